@@ -1,0 +1,83 @@
+#include "engine/Parameter.h"
+
+#include <cmath>
+#include <juce_events/juce_events.h>
+
+bool isUiThread() noexcept
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm == nullptr || mm->isThisTheMessageThread();
+}
+
+Parameter::UiListener& Parameter::UiListener::operator=(std::function<void(float)> f)
+{
+    callback = std::move(f);
+    return *this;
+}
+
+Parameter::UiListener& Parameter::UiListener::operator=(std::nullptr_t)
+{
+    callback = nullptr;
+    return *this;
+}
+
+Parameter::Parameter(std::string n, float lo, float hi, float def)
+    : name(std::move(n)), min(lo), max(hi), defaultValue(def)
+{
+    setValue(def);
+}
+
+Parameter& Parameter::operator=(Parameter&& other) noexcept
+{
+    name = std::move(other.name);
+    min = other.min;
+    max = other.max;
+    defaultValue = other.defaultValue;
+    listener = std::move(other.listener);
+    uiListener = std::move(other.uiListener);
+    value.store(other.value.load());
+    return *this;
+}
+
+void Parameter::setValue(float x)
+{
+    if (!std::isfinite(x))
+        return;
+
+    float v = x > max ? max : (x < min ? min : x);
+    if (v == 0.0f)
+        v = 0.0f;
+
+    const float old = value.exchange(v);
+    if (v == old)
+        return;
+
+    if (listener)
+        listener(v);
+
+    if (isUiThread())
+    {
+        uiChangePending.store(false, std::memory_order_relaxed);
+        if (uiListener)
+            uiListener(v);
+    }
+    else
+    {
+        uiChangePending.store(true, std::memory_order_release);
+    }
+}
+
+void Parameter::setListener(std::function<void(float)> newListener)
+{
+    listener = std::move(newListener);
+    listener(getValue());
+}
+
+bool Parameter::dispatchPendingUiChange()
+{
+    if (!uiChangePending.exchange(false, std::memory_order_acquire))
+        return false;
+    if (uiListener)
+        uiListener(getValue());
+    return true;
+}
