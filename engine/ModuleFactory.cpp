@@ -1,5 +1,8 @@
 #include "engine/ModuleFactory.h"
 
+#include "modules/Envelope.h"
+#include "modules/Oscillator.h"
+
 namespace
 {
 template <typename Module, typename Base>
@@ -17,8 +20,8 @@ struct Entry
 
 // Lookup order matters only for readability: names are unique.
 const Entry<SynthComponent> audioModules[] = {
-    { "Oscillator", nullptr },
-    { "Envelope", nullptr },
+    { "Oscillator", create<Oscillator, SynthComponent> },
+    { "Envelope", create<Envelope, SynthComponent> },
     { "StateVariableFilter", nullptr },
     { "BiquadFilter", nullptr },
     { "Mixer", nullptr },
