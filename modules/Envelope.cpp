@@ -20,12 +20,9 @@ void restore(Parameter& p, const juce::ValueTree& tree, const char* key)
 } // namespace
 
 Envelope::Envelope()
-    : attack(parameterId(id, "attack"), 0.0f, 2.0f, 0.01f),
-      peak(parameterId(id, "peak"), 0.0f, 1.0f, 1.0f),
-      peakHold(parameterId(id, "peak_hold"), 0.0f, 1.0f, 0.0f),
-      decay(parameterId(id, "decay"), 0.0f, 2.0f, 0.1f),
-      sustain(parameterId(id, "sustain"), 0.0f, 1.0f, 1.0f),
-      release(parameterId(id, "release"), 0.0f, 2.0f, 0.1f),
+    : attack(parameterId(id, "attack"), 0.0f, 2.0f, 0.01f), peak(parameterId(id, "peak"), 0.0f, 1.0f, 1.0f),
+      peakHold(parameterId(id, "peak_hold"), 0.0f, 1.0f, 0.0f), decay(parameterId(id, "decay"), 0.0f, 2.0f, 0.1f),
+      sustain(parameterId(id, "sustain"), 0.0f, 1.0f, 1.0f), release(parameterId(id, "release"), 0.0f, 2.0f, 0.1f),
       attackCurveAmount(parameterId(id, "attack_curve_amount"), -6.0f, 6.0f, -1.5f),
       decayCurveAmount(parameterId(id, "decay_curve_amount"), -6.0f, 6.0f, -1.5f),
       releaseCurveAmount(parameterId(id, "release_curve_amount"), -6.0f, 6.0f, -1.5f),
@@ -38,8 +35,8 @@ Envelope::Envelope()
     inputs.push_back(makeInput("Sustain", "Sus", true, this));
     inputs.push_back(makeInput("Release", "Rel", true, this));
     // Controller 73 (attack time) and 72 (release time), in seconds per full controller value.
-    midiConnections.push_back({ MidiState::controllers + 73, attackInput, 1.0f });
-    midiConnections.push_back({ MidiState::controllers + 72, releaseInput, 1.0f });
+    midiConnections.push_back({MidiState::controllers + 73, attackInput, 1.0f});
+    midiConnections.push_back({MidiState::controllers + 72, releaseInput, 1.0f});
 
     polyphonyMode.store(Poly);
     name = "Envelope";
@@ -52,8 +49,8 @@ Envelope::~Envelope() = default;
 void Envelope::reset()
 {
     for (auto& r : voices)
-        r = EnvelopeVoice {};
-    monoVoice = EnvelopeVoice {};
+        r = EnvelopeVoice{};
+    monoVoice = EnvelopeVoice{};
     for (auto& v : heldVoices)
         v = 0;
     heldCount = 0;
@@ -69,9 +66,8 @@ juce::ValueTree Envelope::toValueTree()
 {
     auto tree = SynthComponent::toValueTree();
     tree.setProperty("type", "Envelope", nullptr);
-    const auto put = [&tree](const char* key, const Parameter& p) {
-        tree.setProperty(key, static_cast<double>(p.getValue()), nullptr);
-    };
+    const auto put = [&tree](const char* key, const Parameter& p)
+    { tree.setProperty(key, static_cast<double>(p.getValue()), nullptr); };
     put("attack", attack);
     put("peak", peak);
     put("peakHold", peakHold);
@@ -278,7 +274,8 @@ float Envelope::valueAt(double time, EnvelopeVoice& r, int channel, int inputLan
     const float h = inputs[peakHoldInput]->getValue(peakHold.getValue(), inputLane, channel);
     const float d = inputs[decayInput]->getValue(decay.getValue(), inputLane, channel);
     const float s = inputs[sustainInput]->getValue(sustain.getValue(), inputLane, channel);
-    const float rel = restartPending ? restartFadeTime : inputs[releaseInput]->getValue(release.getValue(), r.voice, channel);
+    const float rel =
+        restartPending ? restartFadeTime : inputs[releaseInput]->getValue(release.getValue(), r.voice, channel);
 
     const bool held = !r.releasing && (sustainPedal || (sostenutoPedal && r.sostenutoHeld));
     if (!r.released || held)
@@ -287,7 +284,8 @@ float Envelope::valueAt(double time, EnvelopeVoice& r, int channel, int inputLan
         const auto t = static_cast<float>(time - r.startTime);
         float value;
         if (t < a)
-            value = p * static_cast<float>(envelopeCurve(static_cast<double>(t / a), static_cast<double>(attackCurveAmount.getValue())));
+            value = p * static_cast<float>(envelopeCurve(static_cast<double>(t / a),
+                                                         static_cast<double>(attackCurveAmount.getValue())));
         else if (t < a + h)
             value = p;
         else if (t < a + h + d)
@@ -311,7 +309,8 @@ float Envelope::valueAt(double time, EnvelopeVoice& r, int channel, int inputLan
         return 0.0f;
     }
     r.releasing = true;
-    const auto c = static_cast<float>(envelopeCurve(elapsed / static_cast<double>(rel), static_cast<double>(releaseCurveAmount.getValue())));
+    const auto c = static_cast<float>(
+        envelopeCurve(elapsed / static_cast<double>(rel), static_cast<double>(releaseCurveAmount.getValue())));
     if (restartPending)
         return (1.0f - c) * (r.releaseLevel > 0.0f ? r.releaseLevel : r.levelAtRelease);
     const float value = (1.0f - c) * r.levelAtRelease;
@@ -322,7 +321,8 @@ float Envelope::valueAt(double time, EnvelopeVoice& r, int channel, int inputLan
 bool Envelope::channelsAgree(int inputLane, int releaseLane) const noexcept
 {
     for (int i = attackInput; i <= sustainInput; ++i)
-        if (inputs[static_cast<size_t>(i)]->getValue(0.0f, inputLane, 0) != inputs[static_cast<size_t>(i)]->getValue(0.0f, inputLane, 1))
+        if (inputs[static_cast<size_t>(i)]->getValue(0.0f, inputLane, 0) !=
+            inputs[static_cast<size_t>(i)]->getValue(0.0f, inputLane, 1))
             return false;
     const Input& rel = *inputs[releaseInput];
     return rel.getValue(0.0f, releaseLane, 0) == rel.getValue(0.0f, releaseLane, 1);

@@ -7,9 +7,9 @@
 // The state of one running envelope.
 struct EnvelopeVoice
 {
-    int32_t voice = 0;          // lane the inputs are read from
-    double startTime = 0.0;     // note-on time, seconds
-    double releaseTime = 0.0;   // start of the release, seconds (valid while `released`)
+    int32_t voice = 0;        // lane the inputs are read from
+    double startTime = 0.0;   // note-on time, seconds
+    double releaseTime = 0.0; // start of the release, seconds (valid while `released`)
     float levelAtRelease = 0.0f;
     float releaseLevel = 0.0f;
     bool sostenutoHeld = false;
@@ -32,7 +32,7 @@ struct EnvelopeVoice
 // sostenuto pedals, and a true-mono mode that runs one envelope on the global lane.
 class Envelope : public SynthComponent
 {
-public:
+  public:
     enum InputIndex
     {
         attackInput = 0,
@@ -72,7 +72,7 @@ public:
     const EnvelopeVoice& voiceRecord(int voice) const { return voices[voice]; }
     const EnvelopeVoice& monoRecord() const { return monoVoice; }
 
-private:
+  private:
     void startNote(int voice, double time, int32_t mode, bool trueMonoOn) noexcept;
     void endNote(int voice, double time, int32_t mode, bool trueMonoOn) noexcept;
     void controllerChange(int number, int value, bool trueMonoOn) noexcept;

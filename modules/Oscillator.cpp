@@ -33,10 +33,8 @@ void restore(Parameter& p, const juce::ValueTree& tree, const char* key)
 } // namespace
 
 Oscillator::Oscillator()
-    : level(parameterId(id, "level"), 0.0f, 1.0f, 0.0f),
-      waveType(parameterId(id, "wave_type"), 0.0f, 4.0f, 0.0f),
-      octave(parameterId(id, "octave"), -5.0f, 5.0f, 0.0f),
-      semitone(parameterId(id, "semitone"), -11.0f, 11.0f, 0.0f),
+    : level(parameterId(id, "level"), 0.0f, 1.0f, 0.0f), waveType(parameterId(id, "wave_type"), 0.0f, 4.0f, 0.0f),
+      octave(parameterId(id, "octave"), -5.0f, 5.0f, 0.0f), semitone(parameterId(id, "semitone"), -11.0f, 11.0f, 0.0f),
       detune(parameterId(id, "detune"), -50.0f, 50.0f, 0.0f),
       pulseWidth(parameterId(id, "pulse_width"), 0.05f, 0.95f, 0.5f),
       retrigger(parameterId(id, "retrigger"), 0.0f, 1.0f, 0.0f),
@@ -52,9 +50,9 @@ Oscillator::Oscillator()
         n = -1.0f;
 
     portamentoTime.setListener([this](float) { updateGlideLength(); });
-    panValue.setListener([this](float v) {
-        panNormalised.store(static_cast<float>(static_cast<double>(v) / 90.0), std::memory_order_relaxed);
-    });
+    panValue.setListener(
+        [this](float v)
+        { panNormalised.store(static_cast<float>(static_cast<double>(v) / 90.0), std::memory_order_relaxed); });
 
     initialiseInputs();
     polyphonyMode.store(Poly);
@@ -73,13 +71,14 @@ void Oscillator::initialiseInputs()
     inputs.push_back(makeInput("Pulse Width", "PW", true, this));
     inputs.push_back(makeInput("Sync", "Sync", true, this));
     inputs.push_back(makeInput("Pan", "Pan", true, this));
-    midiConnections.push_back({ MidiState::pitchBend, frequencyInput, 2.0f });
+    midiConnections.push_back({MidiState::pitchBend, frequencyInput, 2.0f});
 }
 
 void Oscillator::updateGlideLength()
 {
     const double rate = synth != nullptr ? synth->sampleRate : 0.0;
-    const int32_t length = rate > 0.0 ? static_cast<int32_t>(std::ceil(static_cast<double>(portamentoTime.getValue()) * rate)) : 0;
+    const int32_t length =
+        rate > 0.0 ? static_cast<int32_t>(std::ceil(static_cast<double>(portamentoTime.getValue()) * rate)) : 0;
     glideLength.store(length, std::memory_order_relaxed);
 }
 
@@ -114,9 +113,8 @@ juce::ValueTree Oscillator::toValueTree()
 {
     auto tree = SynthComponent::toValueTree();
     tree.setProperty("type", "Oscillator", nullptr);
-    const auto put = [&tree](const char* key, const Parameter& p) {
-        tree.setProperty(key, static_cast<double>(p.getValue()), nullptr);
-    };
+    const auto put = [&tree](const char* key, const Parameter& p)
+    { tree.setProperty(key, static_cast<double>(p.getValue()), nullptr); };
     put("level", level);
     put("waveType", waveType);
     put("octave", octave);
@@ -165,7 +163,8 @@ void Oscillator::handleEvents(double)
         // An index outside the voice lanes would write past the per-voice arrays.
         if (static_cast<unsigned>(e.voiceIndex) >= static_cast<unsigned>(numVoices))
             continue;
-        const auto type = static_cast<int>(portamentoType.getValue()) == 1 ? PortamentoType::Legato : PortamentoType::All;
+        const auto type =
+            static_cast<int>(portamentoType.getValue()) == 1 ? PortamentoType::Legato : PortamentoType::All;
         const float note = static_cast<float>(e.data1) + e.pitchOffset;
         if (e.type == noteOn)
             startNote(e.voiceIndex, note, type);
@@ -304,7 +303,8 @@ float Oscillator::glideNote(int v) noexcept
     const bool glides = static_cast<int>(portamentoType.getValue()) == 0 || heldCount > 0;
     if (!glides || !(static_cast<float>(glideCounters[v]) < static_cast<float>(length)))
         return notes[v];
-    const float n = glideFrom + (notes[v] - glideFrom) * static_cast<float>(glideCounters[v]) / static_cast<float>(length);
+    const float n =
+        glideFrom + (notes[v] - glideFrom) * static_cast<float>(glideCounters[v]) / static_cast<float>(length);
     ++glideCounters[v];
     return n;
 }
@@ -351,7 +351,8 @@ float Oscillator::pulseWidthAt(int v, int c) const noexcept
 
 float Oscillator::renderWave(float note, int v, int c) noexcept
 {
-    const float fm = std::fmin(std::fmax(inputs[frequencyInput]->getValue(0.0f, v, c), -maxFrequencyModulation), maxFrequencyModulation);
+    const float fm = std::fmin(std::fmax(inputs[frequencyInput]->getValue(0.0f, v, c), -maxFrequencyModulation),
+                               maxFrequencyModulation);
 
     float dt;
     if (fixedFrequency.getValue() != 0.0f)
@@ -360,7 +361,8 @@ float Oscillator::renderWave(float note, int v, int c) noexcept
     }
     else
     {
-        const float semitones = semitone.getValue() + note + fm + 12.0f * octave.getValue() + detune.getValue() / 100.0f - 69.0f;
+        const float semitones =
+            semitone.getValue() + note + fm + 12.0f * octave.getValue() + detune.getValue() / 100.0f - 69.0f;
         dt = phaseIncrement(semitones, 440.0f, v, c);
     }
 
@@ -376,31 +378,31 @@ float Oscillator::renderWave(float note, int v, int c) noexcept
     float value = 0.0f;
     switch (static_cast<int>(waveType.getValue()))
     {
-        case static_cast<int>(OscillatorWaveform::Sine):
-            value = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
-            break;
-        case static_cast<int>(OscillatorWaveform::Triangle):
-        {
-            const float w = pulseWidthAt(v, c);
-            const float q = renderPulse(p, dt, w);
-            const float scale = 1.0f / ((1.0f - w) * w);
-            const float step = q * scale * dt;
-            triangleStates[v][c] = static_cast<float>(static_cast<double>(triangleStates[v][c]) * static_cast<double>(1.0f - dt)
-                                                      + static_cast<double>(step));
-            value = triangleStates[v][c];
-            break;
-        }
-        case static_cast<int>(OscillatorWaveform::Square):
-            value = renderPulse(p, dt, pulseWidthAt(v, c));
-            break;
-        case static_cast<int>(OscillatorWaveform::Saw):
-            value = 2.0f * p - 1.0f - polyBlep(p, dt);
-            break;
-        case static_cast<int>(OscillatorWaveform::Noise):
-            value = random.nextBipolar();
-            break;
-        default:
-            break;
+    case static_cast<int>(OscillatorWaveform::Sine):
+        value = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
+        break;
+    case static_cast<int>(OscillatorWaveform::Triangle):
+    {
+        const float w = pulseWidthAt(v, c);
+        const float q = renderPulse(p, dt, w);
+        const float scale = 1.0f / ((1.0f - w) * w);
+        const float step = q * scale * dt;
+        triangleStates[v][c] = static_cast<float>(
+            static_cast<double>(triangleStates[v][c]) * static_cast<double>(1.0f - dt) + static_cast<double>(step));
+        value = triangleStates[v][c];
+        break;
+    }
+    case static_cast<int>(OscillatorWaveform::Square):
+        value = renderPulse(p, dt, pulseWidthAt(v, c));
+        break;
+    case static_cast<int>(OscillatorWaveform::Saw):
+        value = 2.0f * p - 1.0f - polyBlep(p, dt);
+        break;
+    case static_cast<int>(OscillatorWaveform::Noise):
+        value = random.nextBipolar();
+        break;
+    default:
+        break;
     }
 
     const float next = p + dt;

@@ -41,7 +41,7 @@ inline float polyBlep(float t, float dt) noexcept
 // or noise, with glide, hard sync, amplitude modulation and an equal-power pan.
 class Oscillator : public SynthComponent
 {
-public:
+  public:
     enum InputIndex
     {
         levelInput = 0,
@@ -75,7 +75,7 @@ public:
     Parameter fixedFrequency;
     Parameter fixedFrequencyValue;
     // Set by the panel while the fixed frequency is a tempo division; read by the audio thread.
-    std::atomic<bool> fixedFreqTempoSynced { false };
+    std::atomic<bool> fixedFreqTempoSynced{false};
     Parameter stereoMode;
     Parameter panValue;
 
@@ -88,7 +88,7 @@ public:
     int32_t getGlideLength() const noexcept { return glideLength.load(std::memory_order_relaxed); }
     float getPanNormalised() const noexcept { return panNormalised.load(std::memory_order_relaxed); }
 
-private:
+  private:
     void initialiseInputs();
     void updateGlideLength();
     void followTempo();
@@ -103,8 +103,8 @@ private:
     float pulseWidthAt(int voice, int channel) const noexcept;
 
     double lastBpm = 120.0;
-    std::atomic<int32_t> glideLength { 0 };
-    std::atomic<float> panNormalised { 0.0f };
+    std::atomic<int32_t> glideLength{0};
+    std::atomic<float> panNormalised{0.0f};
     float notes[numVoices] = {};
     int32_t heldVoices[numVoices] = {};
     int32_t heldCount = 0;

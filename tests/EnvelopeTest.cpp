@@ -1,6 +1,6 @@
+#include "modules/Envelope.h"
 #include "engine/ModuleFactory.h"
 #include "modules/CurveShape.h"
-#include "modules/Envelope.h"
 #include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
@@ -19,7 +19,7 @@ size_t at(double seconds)
 // An envelope feeding a recording probe; `linear` sets every curve amount to 0.
 struct EnvelopeRig
 {
-    ModuleHarness h { rate };
+    ModuleHarness h{rate};
     std::shared_ptr<Envelope> env;
     std::shared_ptr<ModuleHarness::Probe> probe;
 
@@ -106,17 +106,15 @@ TEST(EnvelopeStages, StraightStagesReachTheirLevelsOnTime)
         float expected;
     };
     const Point points[] = {
-        { 0.05, 0.4f },        // mid-attack
-        { 0.099, 0.792f },     // end of attack
-        { 0.12, 0.8f },        // peak hold
-        { 0.149, 0.8f },
-        { 0.25, 0.6f },        // mid-decay
-        { 0.35, 0.4f },        // sustain
-        { 0.59, 0.4f },
-        { 0.6, 0.4f },         // release starts from the sustain level
-        { 0.75, 0.2f },        // mid-release
-        { 0.899, 0.4f / 300 }, // last sample of the release
-        { 0.9, 0.0f },
+        {0.05, 0.4f},                      // mid-attack
+        {0.099, 0.792f},                   // end of attack
+        {0.12, 0.8f},                      // peak hold
+        {0.149, 0.8f},       {0.25, 0.6f}, // mid-decay
+        {0.35, 0.4f},                      // sustain
+        {0.59, 0.4f},        {0.6, 0.4f},  // release starts from the sustain level
+        {0.75, 0.2f},                      // mid-release
+        {0.899, 0.4f / 300},               // last sample of the release
+        {0.9, 0.0f},
     };
     for (const auto& p : points)
         EXPECT_NEAR(rig.value(p.time), p.expected, 2e-4f) << p.time;
@@ -125,7 +123,7 @@ TEST(EnvelopeStages, StraightStagesReachTheirLevelsOnTime)
 
 TEST(EnvelopeStages, CurveAmountShapesTheAttack)
 {
-    for (float k : { -6.0f, -1.5f, 0.0f, 3.0f, 6.0f })
+    for (float k : {-6.0f, -1.5f, 0.0f, 3.0f, 6.0f})
     {
         EnvelopeRig rig;
         rig.stages(0.1f, 0.5f, 0.0f, 0.1f, 0.5f, 0.1f);
@@ -143,7 +141,7 @@ TEST(EnvelopeStages, InputsModulateStagesPerChannelAndCanSkipThem)
     // its release ends at the first evaluation. The right channel reads its own Sustain input.
     EnvelopeRig rig(true);
     rig.stages(0.5f, 1.0f, 0.5f, 0.5f, 0.6f, 0.5f);
-    for (int input : { Envelope::attackInput, Envelope::peakHoldInput, Envelope::decayInput, Envelope::releaseInput })
+    for (int input : {Envelope::attackInput, Envelope::peakHoldInput, Envelope::decayInput, Envelope::releaseInput})
         rig.feed(input, LaneSource::constant(-1.0f));
     rig.feed(Envelope::sustainInput, [](int64_t, StereoLanes& out) { out[globalLane][1] = -0.2f; });
     rig.h.noteOn(60);
@@ -261,7 +259,7 @@ TEST(EnvelopeModes, MonoWithoutTrueMonoCutsTheReleasedVoiceAndRestartsTheOther)
 
 TEST(EnvelopeModes, TrueMonoRunsOneEnvelopeOnTheGlobalLane)
 {
-    for (const auto mode : { Mono, Legato })
+    for (const auto mode : {Mono, Legato})
     {
         EnvelopeRig rig(true);
         rig.stages(0.01f, 1.0f, 0.0f, 0.05f, 0.5f, 0.1f);
@@ -355,8 +353,16 @@ TEST(EnvelopeState, SavesEveryKeyAndRoundTrips)
 
     const auto tree = a.toValueTree();
     EXPECT_EQ(tree["type"].toString(), "Envelope");
-    const char* keys[] = { "attack", "peak", "peakHold", "decay", "sustain", "release",
-                           "attackCurveAmount", "decayCurveAmount", "releaseCurveAmount", "trueMono" };
+    const char* keys[] = {"attack",
+                          "peak",
+                          "peakHold",
+                          "decay",
+                          "sustain",
+                          "release",
+                          "attackCurveAmount",
+                          "decayCurveAmount",
+                          "releaseCurveAmount",
+                          "trueMono"};
     int firstOwn = 0;
     while (firstOwn < tree.getNumProperties() && tree.getPropertyName(firstOwn).toString() != "type")
         ++firstOwn;

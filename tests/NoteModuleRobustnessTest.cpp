@@ -22,7 +22,9 @@ std::vector<Variant> variants()
     std::vector<Variant> list;
     for (int wave = 0; wave <= 4; ++wave)
     {
-        list.push_back({ "Oscillator", "wave " + std::to_string(wave), [wave](SynthComponent& m) {
+        list.push_back({"Oscillator", "wave " + std::to_string(wave),
+                        [wave](SynthComponent& m)
+                        {
                             auto& osc = dynamic_cast<Oscillator&>(m);
                             osc.level.setValue(1.0f);
                             osc.waveType.setValue(static_cast<float>(wave));
@@ -31,13 +33,15 @@ std::vector<Variant> variants()
                             osc.retrigger.setValue(1.0f);
                             osc.fixedFrequency.setValue(wave == 1 ? 1.0f : 0.0f);
                             osc.fixedFrequencyValue.setValue(20000.0f);
-                        } });
+                        }});
     }
-    for (float trueMono : { 0.0f, 1.0f })
+    for (float trueMono : {0.0f, 1.0f})
     {
-        for (float curve : { -6.0f, 0.0f, 6.0f })
+        for (float curve : {-6.0f, 0.0f, 6.0f})
         {
-            list.push_back({ "Envelope", "true mono " + std::to_string(trueMono) + " curve " + std::to_string(curve), [trueMono, curve](SynthComponent& m) {
+            list.push_back({"Envelope", "true mono " + std::to_string(trueMono) + " curve " + std::to_string(curve),
+                            [trueMono, curve](SynthComponent& m)
+                            {
                                 auto& env = dynamic_cast<Envelope&>(m);
                                 env.trueMono.setValue(trueMono);
                                 env.attackCurveAmount.setValue(curve);
@@ -46,7 +50,7 @@ std::vector<Variant> variants()
                                 env.attack.setValue(0.001f);
                                 env.decay.setValue(0.001f);
                                 env.release.setValue(0.002f);
-                            } });
+                            }});
         }
     }
     return list;
@@ -57,14 +61,20 @@ std::vector<Variant> variants()
 // pedals and pitch bend moving: every lane must stay finite and bounded.
 TEST(NoteModuleRobustness, AllInputsAtExtremesGiveFiniteBoundedLanes)
 {
-    enum Drive { zero, high, low, noise };
+    enum Drive
+    {
+        zero,
+        high,
+        low,
+        noise
+    };
     for (const auto& variant : variants())
     {
-        for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (double rate : {44100.0, 48000.0, 96000.0})
         {
-            for (const auto mode : { Poly, Legato, Mono })
+            for (const auto mode : {Poly, Legato, Mono})
             {
-                for (const auto drive : { zero, high, low, noise })
+                for (const auto drive : {zero, high, low, noise})
                 {
                     ModuleHarness h(rate);
                     auto module = createSynthComponent(&h.synth, variant.type);
@@ -77,10 +87,11 @@ TEST(NoteModuleRobustness, AllInputsAtExtremesGiveFiniteBoundedLanes)
                     {
                         auto source = h.add(std::make_shared<LaneSource>());
                         auto random = std::make_shared<ModuleRandom>(static_cast<uint32_t>(i + 1));
-                        source->signal = [drive, random](int64_t, StereoLanes& out) {
+                        source->signal = [drive, random](int64_t, StereoLanes& out)
+                        {
                             for (auto& lane : out)
                                 for (float& x : lane)
-                                    x = drive == zero ? 0.0f
+                                    x = drive == zero   ? 0.0f
                                         : drive == high ? 1.0e5f
                                         : drive == low  ? -1.0e5f
                                                         : random->nextBipolar();

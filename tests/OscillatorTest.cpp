@@ -1,5 +1,5 @@
-#include "engine/ModuleFactory.h"
 #include "modules/Oscillator.h"
+#include "engine/ModuleFactory.h"
 #include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
@@ -121,15 +121,11 @@ TEST(OscillatorSound, PitchFollowsNoteAndOffsetsWithinACent)
         double expectedNote;
     };
     const Case cases[] = {
-        { OscillatorWaveform::Sine, 69, 0, 0, 0, 69.0 },
-        { OscillatorWaveform::Triangle, 69, 0, 0, 0, 69.0 },
-        { OscillatorWaveform::Square, 69, 0, 0, 0, 69.0 },
-        { OscillatorWaveform::Saw, 69, 0, 0, 0, 69.0 },
-        { OscillatorWaveform::Sine, 60, 0, 0, 0, 60.0 },
-        { OscillatorWaveform::Sine, 81, -1, 0, 0, 69.0 },
-        { OscillatorWaveform::Sine, 69, 0, 7, 0, 76.0 },
-        { OscillatorWaveform::Sine, 69, 0, 0, 50, 69.5 },
-        { OscillatorWaveform::Saw, 127, -5, -11, -50, 55.5 },
+        {OscillatorWaveform::Sine, 69, 0, 0, 0, 69.0},      {OscillatorWaveform::Triangle, 69, 0, 0, 0, 69.0},
+        {OscillatorWaveform::Square, 69, 0, 0, 0, 69.0},    {OscillatorWaveform::Saw, 69, 0, 0, 0, 69.0},
+        {OscillatorWaveform::Sine, 60, 0, 0, 0, 60.0},      {OscillatorWaveform::Sine, 81, -1, 0, 0, 69.0},
+        {OscillatorWaveform::Sine, 69, 0, 7, 0, 76.0},      {OscillatorWaveform::Sine, 69, 0, 0, 50, 69.5},
+        {OscillatorWaveform::Saw, 127, -5, -11, -50, 55.5},
     };
     for (const auto& c : cases)
     {
@@ -141,7 +137,8 @@ TEST(OscillatorSound, PitchFollowsNoteAndOffsetsWithinACent)
         rig.h.noteOn(c.note);
         rig.h.render(44100);
         const double f = crossingFrequency(rig.samples(0, 0, 4410, 44100), 44100.0);
-        EXPECT_NEAR(cents(f, hzOf(c.expectedNote)), 0.0, 1.0) << "wave " << static_cast<int>(c.wave) << " note " << c.note;
+        EXPECT_NEAR(cents(f, hzOf(c.expectedNote)), 0.0, 1.0)
+            << "wave " << static_cast<int>(c.wave) << " note " << c.note;
     }
 }
 
@@ -149,18 +146,16 @@ TEST(OscillatorSound, FrequencyInputPitchBendAndFixedFrequency)
 {
     struct Case
     {
-        float fm;          // semitones on the Frequency input's global lane
-        int bend;          // 14-bit pitch wheel, 8192 centre
+        float fm; // semitones on the Frequency input's global lane
+        int bend; // 14-bit pitch wheel, 8192 centre
         bool fixed;
         double expectedHz;
     };
     const Case cases[] = {
-        { 12.0f, 8192, false, 880.0 },
-        { -7.0f, 8192, false, hzOf(62.0) },
-        { 0.0f, 16383, false, hzOf(71.0) },  // the default route bends by 2 semitones
-        { 0.0f, 0, false, hzOf(67.0) },
-        { 0.0f, 8192, true, 1000.0 },        // fixed ignores note, octave, semitone, detune
-        { 12.0f, 8192, true, 2000.0 },       // but not the Frequency input
+        {12.0f, 8192, false, 880.0},      {-7.0f, 8192, false, hzOf(62.0)},
+        {0.0f, 16383, false, hzOf(71.0)},                             // the default route bends by 2 semitones
+        {0.0f, 0, false, hzOf(67.0)},     {0.0f, 8192, true, 1000.0}, // fixed ignores note, octave, semitone, detune
+        {12.0f, 8192, true, 2000.0},                                  // but not the Frequency input
     };
     for (const auto& c : cases)
     {
@@ -254,7 +249,7 @@ TEST(OscillatorGlide, GlideLengthFollowsTheSampleRateAfterReset)
 
 TEST(OscillatorMonophony, ReleasingTheSoundingNoteGlidesBackAndContinuesTheWave)
 {
-    for (const auto mode : { Legato, Mono })
+    for (const auto mode : {Legato, Mono})
     {
         OscillatorRig rig;
         rig.osc->polyphonyMode.store(mode);
@@ -289,7 +284,7 @@ TEST(OscillatorMonophony, RetriggerRestartsInMonoButNotOnLegatoOverlap)
         PolyphonyMode mode;
         bool restartsOnSecondNote;
     };
-    for (const auto c : { Case { Poly, true }, Case { Legato, false }, Case { Mono, true } })
+    for (const auto c : {Case{Poly, true}, Case{Legato, false}, Case{Mono, true}})
     {
         OscillatorRig rig;
         rig.osc->polyphonyMode.store(c.mode);
@@ -314,9 +309,8 @@ TEST(OscillatorSync, RisingEdgePullsThePhaseToZeroOver64Samples)
     OscillatorRig rig;
     rig.osc->waveType.setValue(static_cast<float>(OscillatorWaveform::Saw));
     const int64_t edge = 1200;
-    rig.feed(Oscillator::syncInput, [edge](int64_t n, StereoLanes& out) {
-        out[globalLane][0] = out[globalLane][1] = n < edge ? -1.0f : 1.0f;
-    });
+    rig.feed(Oscillator::syncInput, [edge](int64_t n, StereoLanes& out)
+             { out[globalLane][0] = out[globalLane][1] = n < edge ? -1.0f : 1.0f; });
     rig.h.noteOn(33); // 55 Hz: the wrap is far from the edge
     rig.h.render(2000);
 
@@ -325,7 +319,7 @@ TEST(OscillatorSync, RisingEdgePullsThePhaseToZeroOver64Samples)
     const double p = (y[edge] + 1.0) / 2.0; // phase at the edge
     ASSERT_GT(p, 0.3);
     ASSERT_LT(p, 0.9);
-    for (int j : { 1, 2, 32, 63, 64 })
+    for (int j : {1, 2, 32, 63, 64})
         EXPECT_NEAR(y[static_cast<size_t>(edge + j)], 2.0 * p * (65 - j) / 64.0 - 1.0, 1e-4) << j;
     EXPECT_NEAR(y[edge + 65], 2.0 * (p / 64.0 + dt) - 1.0, 1e-4);
     EXPECT_NEAR(y[edge + 100], 2.0 * (p / 64.0 + 36.0 * dt) - 1.0, 1e-4);
@@ -337,13 +331,15 @@ TEST(OscillatorSync, SignalThatNeverFallsBelowZeroDoesNotSync)
     reference.h.noteOn(45);
     reference.h.render(3000);
 
-    for (float level : { 0.0f, 0.5f })
+    for (float level : {0.0f, 0.5f})
     {
         OscillatorRig rig;
-        rig.feed(Oscillator::syncInput, [level](int64_t n, StereoLanes& out) {
-            // Steps between 0 and the level, never negative.
-            out[globalLane][0] = out[globalLane][1] = (n / 100) % 2 == 0 ? 0.0f : level;
-        });
+        rig.feed(Oscillator::syncInput,
+                 [level](int64_t n, StereoLanes& out)
+                 {
+                     // Steps between 0 and the level, never negative.
+                     out[globalLane][0] = out[globalLane][1] = (n / 100) % 2 == 0 ? 0.0f : level;
+                 });
         rig.h.noteOn(45);
         rig.h.render(3000);
         EXPECT_EQ(rig.samples(0, 0, 0, 3000), reference.samples(0, 0, 0, 3000)) << level;
@@ -352,7 +348,8 @@ TEST(OscillatorSync, SignalThatNeverFallsBelowZeroDoesNotSync)
 
 TEST(OscillatorShape, PulseWidthShapesAndClampsPulseAndTriangle)
 {
-    const auto render = [](OscillatorWaveform wave, float width, float widthInput) {
+    const auto render = [](OscillatorWaveform wave, float width, float widthInput)
+    {
         OscillatorRig rig;
         rig.osc->waveType.setValue(static_cast<float>(wave));
         rig.osc->pulseWidth.setValue(width);
@@ -417,12 +414,10 @@ TEST(OscillatorOutput, EqualPowerPanAndInputs)
         float expectedLeft, expectedRight;
     };
     const Case cases[] = {
-        { 1, -90, 0, 1.0f, 0.0f },
-        { 1, 0, 0, 0.70711f, 0.70711f },
-        { 1, 90, 0, 0.0f, 1.0f },
-        { 1, 0, 1.0f, 0.0f, 1.0f },  // the Pan input adds to the normalised position
-        { 1, 45, 5.0f, 0.0f, 1.0f }, // and is clamped
-        { 0, -90, 0, 1.0f, 1.0f },   // stereo mode off: both channels at full level
+        {1, -90, 0, 1.0f, 0.0f},   {1, 0, 0, 0.70711f, 0.70711f},
+        {1, 90, 0, 0.0f, 1.0f},    {1, 0, 1.0f, 0.0f, 1.0f}, // the Pan input adds to the normalised position
+        {1, 45, 5.0f, 0.0f, 1.0f},                           // and is clamped
+        {0, -90, 0, 1.0f, 1.0f},                             // stereo mode off: both channels at full level
     };
     for (const auto& c : cases)
     {
@@ -445,9 +440,9 @@ TEST(OscillatorOutput, AmplitudeAndLevelInputsAreClamped)
         float amplitudeInput, levelInput, level, expectedPeak;
     };
     const Case cases[] = {
-        { -1.0f, 0.0f, 1.0f, 0.0f },   { -5.0f, 0.0f, 1.0f, 0.0f },    { 1.0f, 0.0f, 0.5f, 1.0f },
-        { 19.0f, 0.0f, 1.0f, 20.0f },  { 100.0f, 0.0f, 1.0f, 20.0f },  { 0.0f, 0.5f, 0.25f, 0.75f },
-        { 0.0f, 100.0f, 1.0f, 20.0f }, { 0.0f, -100.0f, 1.0f, 20.0f },
+        {-1.0f, 0.0f, 1.0f, 0.0f},   {-5.0f, 0.0f, 1.0f, 0.0f},    {1.0f, 0.0f, 0.5f, 1.0f},
+        {19.0f, 0.0f, 1.0f, 20.0f},  {100.0f, 0.0f, 1.0f, 20.0f},  {0.0f, 0.5f, 0.25f, 0.75f},
+        {0.0f, 100.0f, 1.0f, 20.0f}, {0.0f, -100.0f, 1.0f, 20.0f},
     };
     for (const auto& c : cases)
     {
@@ -502,11 +497,11 @@ TEST(OscillatorTempo, SyncedFixedFrequencyFollowsValidTempoChanges)
         float expected;
     };
     const Case cases[] = {
-        { true, 440.0f, 60.0, 220.0f },
-        { false, 440.0f, 60.0, 440.0f },
-        { true, 15000.0f, 240.0, 20000.0f }, // clamped to the range
-        { true, 440.0f, 0.0, 440.0f },       // a broken tempo changes nothing
-        { true, 440.0f, std::numeric_limits<double>::infinity(), 440.0f },
+        {true, 440.0f, 60.0, 220.0f},
+        {false, 440.0f, 60.0, 440.0f},
+        {true, 15000.0f, 240.0, 20000.0f}, // clamped to the range
+        {true, 440.0f, 0.0, 440.0f},       // a broken tempo changes nothing
+        {true, 440.0f, std::numeric_limits<double>::infinity(), 440.0f},
     };
     for (const auto& c : cases)
     {
@@ -559,9 +554,11 @@ TEST(OscillatorState, SavesEveryKeyAndRoundTrips)
     const auto tree = a.toValueTree();
     EXPECT_EQ(tree.getType().toString(), "juce::Component");
     EXPECT_EQ(tree["type"].toString(), "Oscillator");
-    const char* keys[] = { "level", "waveType", "octave", "semitone", "detune", "pulseWidth", "retrigger", "startPhase",
-                           "portamentoTime", "portamentoType", "fixedFrequency", "fixedFrequencyValue", "panValue",
-                           "stereoMode", "fixedFreqTempoSynced" };
+    const char* keys[] = {"level",          "waveType",       "octave",
+                          "semitone",       "detune",         "pulseWidth",
+                          "retrigger",      "startPhase",     "portamentoTime",
+                          "portamentoType", "fixedFrequency", "fixedFrequencyValue",
+                          "panValue",       "stereoMode",     "fixedFreqTempoSynced"};
     int firstOwn = 0;
     while (firstOwn < tree.getNumProperties() && tree.getPropertyName(firstOwn).toString() != "type")
         ++firstOwn;

@@ -8,7 +8,7 @@
 // lanes, zeroed first) into its destinations. Stays in Poly so every lane passes unchanged.
 class LaneSource : public SynthComponent
 {
-public:
+  public:
     std::function<void(int64_t sample, StereoLanes& lanes)> signal;
 
     LaneSource()
@@ -29,7 +29,9 @@ public:
     void handleEvents(double) override
     {
         MidiEvent e;
-        while (eventQueue.tryDequeue(e)) {}
+        while (eventQueue.tryDequeue(e))
+        {
+        }
     }
 
     void processSample(double) override
@@ -41,6 +43,6 @@ public:
         addToConnections(out);
     }
 
-private:
+  private:
     int64_t sample = 0;
 };
