@@ -34,6 +34,8 @@ Envelope::Envelope()
     inputs.push_back(makeInput("Decay", "Dec", true, this));
     inputs.push_back(makeInput("Sustain", "Sus", true, this));
     inputs.push_back(makeInput("Release", "Rel", true, this));
+    for (size_t i = 0; i < inputs.size(); ++i)
+        inputLanes[i] = inputs[i].get();
     // Controller 73 (attack time) and 72 (release time), in seconds per full controller value.
     midiConnections.push_back({MidiState::controllers + 73, attackInput, 1.0f});
     midiConnections.push_back({MidiState::controllers + 72, releaseInput, 1.0f});
@@ -264,18 +266,40 @@ void Envelope::controllerChange(int number, int value, bool trueMonoOn) noexcept
     }
 }
 
-float Envelope::valueAt(double time, EnvelopeVoice& r, int channel, int inputLane) noexcept
+Envelope::StageSettings Envelope::stageSettings() const noexcept
 {
-    if (isBypassed() || !r.active)
+    StageSettings s;
+    s.attack = attack.getValue();
+    s.peak = peak.getValue();
+    s.hold = peakHold.getValue();
+    s.decay = decay.getValue();
+    s.sustain = sustain.getValue();
+    s.release = release.getValue();
+    s.attackCurve = static_cast<double>(attackCurveAmount.getValue());
+    s.decayCurve = static_cast<double>(decayCurveAmount.getValue());
+    s.releaseCurve = static_cast<double>(releaseCurveAmount.getValue());
+    return s;
+}
+
+float Envelope::read(int input, int lane, int channel) const noexcept
+{
+    const Input& in = *inputLanes[input];
+    if (lane < globalLane)
+        return in.lanes[lane][channel] + in.lanes[globalLane][channel];
+    return in.getValue(0.0f, lane, channel);
+}
+
+float Envelope::valueAt(const StageSettings& s, double time, EnvelopeVoice& r, int channel, int inputLane) noexcept
+{
+    if (!r.active)
         return 0.0f;
 
-    const float a = inputs[attackInput]->getValue(attack.getValue(), inputLane, channel);
-    const float p = inputs[peakInput]->getValue(peak.getValue(), inputLane, channel);
-    const float h = inputs[peakHoldInput]->getValue(peakHold.getValue(), inputLane, channel);
-    const float d = inputs[decayInput]->getValue(decay.getValue(), inputLane, channel);
-    const float s = inputs[sustainInput]->getValue(sustain.getValue(), inputLane, channel);
-    const float rel =
-        restartPending ? restartFadeTime : inputs[releaseInput]->getValue(release.getValue(), r.voice, channel);
+    const float a = s.attack + read(attackInput, inputLane, channel);
+    const float p = s.peak + read(peakInput, inputLane, channel);
+    const float h = s.hold + read(peakHoldInput, inputLane, channel);
+    const float d = s.decay + read(decayInput, inputLane, channel);
+    const float sus = s.sustain + read(sustainInput, inputLane, channel);
+    const float rel = restartPending ? restartFadeTime : s.release + read(releaseInput, r.voice, channel);
 
     const bool held = !r.releasing && (sustainPedal || (sostenutoPedal && r.sostenutoHeld));
     if (!r.released || held)
@@ -284,15 +308,14 @@ float Envelope::valueAt(double time, EnvelopeVoice& r, int channel, int inputLan
         const auto t = static_cast<float>(time - r.startTime);
         float value;
         if (t < a)
-            value = p * static_cast<float>(envelopeCurve(static_cast<double>(t / a),
-                                                         static_cast<double>(attackCurveAmount.getValue())));
+            value = p * static_cast<float>(envelopeCurve(static_cast<double>(t / a), s.attackCurve));
         else if (t < a + h)
             value = p;
         else if (t < a + h + d)
-            value = p + (s - p) * static_cast<float>(envelopeCurve(static_cast<double>((t - (a + h)) / d),
-                                                                   static_cast<double>(decayCurveAmount.getValue())));
+            value =
+                p + (sus - p) * static_cast<float>(envelopeCurve(static_cast<double>((t - (a + h)) / d), s.decayCurve));
         else
-            value = s;
+            value = sus;
 
         r.levelAtRelease = value;
         // A released note held by a pedal starts its release only when the pedal lets go.
@@ -309,8 +332,7 @@ float Envelope::valueAt(double time, EnvelopeVoice& r, int channel, int inputLan
         return 0.0f;
     }
     r.releasing = true;
-    const auto c = static_cast<float>(
-        envelopeCurve(elapsed / static_cast<double>(rel), static_cast<double>(releaseCurveAmount.getValue())));
+    const auto c = static_cast<float>(envelopeCurve(elapsed / static_cast<double>(rel), s.releaseCurve));
     if (restartPending)
         return (1.0f - c) * (r.releaseLevel > 0.0f ? r.releaseLevel : r.levelAtRelease);
     const float value = (1.0f - c) * r.levelAtRelease;
@@ -321,20 +343,18 @@ float Envelope::valueAt(double time, EnvelopeVoice& r, int channel, int inputLan
 bool Envelope::channelsAgree(int inputLane, int releaseLane) const noexcept
 {
     for (int i = attackInput; i <= sustainInput; ++i)
-        if (inputs[static_cast<size_t>(i)]->getValue(0.0f, inputLane, 0) !=
-            inputs[static_cast<size_t>(i)]->getValue(0.0f, inputLane, 1))
+        if (read(i, inputLane, 0) != read(i, inputLane, 1))
             return false;
-    const Input& rel = *inputs[releaseInput];
-    return rel.getValue(0.0f, releaseLane, 0) == rel.getValue(0.0f, releaseLane, 1);
+    return read(releaseInput, releaseLane, 0) == read(releaseInput, releaseLane, 1);
 }
 
-void Envelope::evaluate(double time, EnvelopeVoice& r, int inputLane, float* leftRight) noexcept
+void Envelope::evaluate(const StageSettings& s, double time, EnvelopeVoice& r, int inputLane, float* leftRight) noexcept
 {
     // With equal inputs on both channels the right evaluation repeats the left one exactly
     // (same time, same state after the left one's update), so it is skipped.
     const bool same = channelsAgree(inputLane, r.voice);
-    leftRight[0] = valueAt(time, r, 0, inputLane);
-    leftRight[1] = same ? leftRight[0] : valueAt(time, r, 1, inputLane);
+    leftRight[0] = valueAt(s, time, r, 0, inputLane);
+    leftRight[1] = same ? leftRight[0] : valueAt(s, time, r, 1, inputLane);
 }
 
 void Envelope::processSample(double time)
@@ -352,20 +372,21 @@ void Envelope::processSample(double time)
         if (isBypassed() || !monoVoice.active)
             return;
         float out[2];
-        evaluate(time, monoVoice, globalLane, out);
+        evaluate(stageSettings(), time, monoVoice, globalLane, out);
         addLaneToConnections(globalLane, out[0], out[1]);
         return;
     }
 
     if (isBypassed())
         return;
+    const StageSettings s = stageSettings();
     StereoLanes out = {};
     bool any = false;
     for (int v = 0; v < numVoices; ++v)
     {
         if (!voices[v].active)
             continue;
-        evaluate(time, voices[v], voices[v].voice, out[v]);
+        evaluate(s, time, voices[v], voices[v].voice, out[v]);
         any = true;
     }
     if (any)

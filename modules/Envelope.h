@@ -66,13 +66,22 @@ class Envelope : public SynthComponent
     void handleEvents(double time) override;
     void processSample(double time) override;
 
-    // Evaluates one record for one channel, reading the stage inputs on `inputLane`; advances it.
-    float valueAt(double time, EnvelopeVoice& record, int channel, int inputLane) noexcept;
-
     const EnvelopeVoice& voiceRecord(int voice) const { return voices[voice]; }
     const EnvelopeVoice& monoRecord() const { return monoVoice; }
 
   private:
+    // Parameter values taken once per sample.
+    struct StageSettings
+    {
+        float attack = 0.0f, peak = 0.0f, hold = 0.0f, decay = 0.0f, sustain = 0.0f, release = 0.0f;
+        double attackCurve = 0.0, decayCurve = 0.0, releaseCurve = 0.0;
+    };
+
+    StageSettings stageSettings() const noexcept;
+    // An input's value on a lane, the global lane merged in (lane 16 reads the sum of all lanes).
+    float read(int input, int lane, int channel) const noexcept;
+    // Evaluates one record for one channel, reading the stage inputs on `inputLane`; advances it.
+    float valueAt(const StageSettings& s, double time, EnvelopeVoice& record, int channel, int inputLane) noexcept;
     void startNote(int voice, double time, int32_t mode, bool trueMonoOn) noexcept;
     void endNote(int voice, double time, int32_t mode, bool trueMonoOn) noexcept;
     void controllerChange(int number, int value, bool trueMonoOn) noexcept;
@@ -81,7 +90,7 @@ class Envelope : public SynthComponent
     void restartAll(double time) noexcept;
     static void markReleased(EnvelopeVoice& record, double time) noexcept;
     bool channelsAgree(int inputLane, int releaseLane) const noexcept;
-    void evaluate(double time, EnvelopeVoice& record, int inputLane, float* leftRight) noexcept;
+    void evaluate(const StageSettings& s, double time, EnvelopeVoice& record, int inputLane, float* leftRight) noexcept;
     void addAllLanes(const StereoLanes& out) noexcept;
 
     int32_t heldCount = 0;
@@ -93,4 +102,5 @@ class Envelope : public SynthComponent
     bool restartPending = false;
     bool sustainPedal = false;
     bool sostenutoPedal = false;
+    Input* inputLanes[6] = {};
 };

@@ -71,6 +71,8 @@ void Oscillator::initialiseInputs()
     inputs.push_back(makeInput("Pulse Width", "PW", true, this));
     inputs.push_back(makeInput("Sync", "Sync", true, this));
     inputs.push_back(makeInput("Pan", "Pan", true, this));
+    for (size_t i = 0; i < inputs.size(); ++i)
+        inputLanes[i] = inputs[i].get();
     midiConnections.push_back({MidiState::pitchBend, frequencyInput, 2.0f});
 }
 
@@ -277,12 +279,28 @@ void Oscillator::processSample(double)
     if (isBypassed())
         return;
 
+    // Parameters are read once per sample, not once per lane and channel.
+    SampleSettings s;
+    s.wave = static_cast<int>(waveType.getValue());
+    s.fixed = fixedFrequency.getValue() != 0.0f;
+    s.fixedValue = fixedFrequencyValue.getValue();
+    s.semitone = semitone.getValue();
+    s.octave = octave.getValue();
+    s.detune = detune.getValue();
+    s.pulseWidth = pulseWidth.getValue();
+    s.level = level.getValue();
+    s.stereo = stereoMode.getValue() != 0.0f;
+    s.pan = getPanNormalised();
+    s.glideLength = getGlideLength();
+    s.glides = static_cast<int>(portamentoType.getValue()) == 0 || heldCount > 0;
+    s.sampleRate = getSampleRate();
+
     StereoLanes out = {};
     if (isPoly())
     {
         for (int v = 0; v < numVoices; ++v)
             if (notes[v] >= 0.0f)
-                renderLane(v, out[v]);
+                renderLane(s, v, out[v]);
         addToConnections(out);
     }
     else
@@ -290,18 +308,17 @@ void Oscillator::processSample(double)
         const int v = lastVoice;
         if (static_cast<unsigned>(v) < static_cast<unsigned>(numVoices) && notes[v] >= 0.0f)
         {
-            renderLane(v, out[globalLane]);
+            renderLane(s, v, out[globalLane]);
             addLaneToConnections(globalLane, out[globalLane][0], out[globalLane][1]);
         }
     }
 }
 
-float Oscillator::glideNote(int v) noexcept
+float Oscillator::glideNote(const SampleSettings& s, int v) noexcept
 {
     // The glide advances once per sample of the lane, so it lasts the portamento time.
-    const int32_t length = getGlideLength();
-    const bool glides = static_cast<int>(portamentoType.getValue()) == 0 || heldCount > 0;
-    if (!glides || !(static_cast<float>(glideCounters[v]) < static_cast<float>(length)))
+    const int32_t length = s.glideLength;
+    if (!s.glides || !(static_cast<float>(glideCounters[v]) < static_cast<float>(length)))
         return notes[v];
     const float n =
         glideFrom + (notes[v] - glideFrom) * static_cast<float>(glideCounters[v]) / static_cast<float>(length);
@@ -309,15 +326,15 @@ float Oscillator::glideNote(int v) noexcept
     return n;
 }
 
-void Oscillator::renderLane(int v, float* leftRight) noexcept
+void Oscillator::renderLane(const SampleSettings& s, int v, float* leftRight) noexcept
 {
-    const float note = fixedFrequency.getValue() != 0.0f ? notes[v] : glideNote(v);
-    float left = renderWave(note, v, 0);
-    float right = renderWave(note, v, 1);
+    const float note = s.fixed ? notes[v] : glideNote(s, v);
+    float left = renderWave(s, note, v, 0);
+    float right = renderWave(s, note, v, 1);
 
-    if (stereoMode.getValue() != 0.0f)
+    if (s.stereo)
     {
-        const float a = clampTo(inputs[panInput]->getValue(getPanNormalised(), v, 0), -1.0f, 1.0f);
+        const float a = clampTo(s.pan + merged(panInput, v, 0), -1.0f, 1.0f);
         if (!(a == cachedPan[v]))
         {
             const auto theta = static_cast<float>((static_cast<double>(a) + 1.0) * quarterPi);
@@ -332,58 +349,53 @@ void Oscillator::renderLane(int v, float* leftRight) noexcept
     leftRight[1] = right;
 }
 
-float Oscillator::phaseIncrement(float semitones, float baseFrequency, int v, int c) noexcept
+float Oscillator::phaseIncrement(const SampleSettings& s, float semitones, float baseFrequency, int v, int c) noexcept
 {
-    if (!(semitones == cachedSemitones[v][c]))
+    if (!(semitones == cachedSemitones[v][c]) || !(baseFrequency == cachedBase[v][c]))
     {
         cachedSemitones[v][c] = semitones;
-        cachedRatio[v][c] = std::exp2(semitones / 12.0f);
+        cachedBase[v][c] = baseFrequency;
+        const float f = baseFrequency * std::exp2(semitones / 12.0f);
+        const auto dt = static_cast<float>(static_cast<double>(f) / s.sampleRate);
+        cachedIncrement[v][c] = dt < maxPhaseIncrement ? dt : maxPhaseIncrement;
     }
-    const float f = baseFrequency * cachedRatio[v][c];
-    const auto dt = static_cast<float>(static_cast<double>(f) / getSampleRate());
-    return dt < maxPhaseIncrement ? dt : maxPhaseIncrement;
+    return cachedIncrement[v][c];
 }
 
-float Oscillator::pulseWidthAt(int v, int c) const noexcept
+float Oscillator::renderWave(const SampleSettings& s, float note, int v, int c) noexcept
 {
-    return clampTo(inputs[pulseWidthInput]->getValue(pulseWidth.getValue(), v, c), 0.05f, 0.95f);
-}
-
-float Oscillator::renderWave(float note, int v, int c) noexcept
-{
-    const float fm = std::fmin(std::fmax(inputs[frequencyInput]->getValue(0.0f, v, c), -maxFrequencyModulation),
-                               maxFrequencyModulation);
+    const float fm =
+        std::fmin(std::fmax(merged(frequencyInput, v, c), -maxFrequencyModulation), maxFrequencyModulation);
 
     float dt;
-    if (fixedFrequency.getValue() != 0.0f)
+    if (s.fixed)
     {
-        dt = phaseIncrement(fm, fixedFrequencyValue.getValue(), v, c);
+        dt = phaseIncrement(s, fm, s.fixedValue, v, c);
     }
     else
     {
-        const float semitones =
-            semitone.getValue() + note + fm + 12.0f * octave.getValue() + detune.getValue() / 100.0f - 69.0f;
-        dt = phaseIncrement(semitones, 440.0f, v, c);
+        const float semitones = s.semitone + note + fm + 12.0f * s.octave + s.detune / 100.0f - 69.0f;
+        dt = phaseIncrement(s, semitones, 440.0f, v, c);
     }
 
-    const float s = inputs[syncInput]->getValue(0.0f, v, c);
-    if (previousSync[v][c] < 0.0f && s >= 0.0f)
+    const float sync = merged(syncInput, v, c);
+    if (previousSync[v][c] < 0.0f && sync >= 0.0f)
     {
         syncStartPhases[v][c] = phases[v][c];
         syncCounters[v][c] = syncRampLength;
     }
-    previousSync[v][c] = s;
+    previousSync[v][c] = sync;
 
     const float p = phases[v][c];
     float value = 0.0f;
-    switch (static_cast<int>(waveType.getValue()))
+    switch (s.wave)
     {
     case static_cast<int>(OscillatorWaveform::Sine):
         value = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
         break;
     case static_cast<int>(OscillatorWaveform::Triangle):
     {
-        const float w = pulseWidthAt(v, c);
+        const float w = clampTo(s.pulseWidth + merged(pulseWidthInput, v, c), 0.05f, 0.95f);
         const float q = renderPulse(p, dt, w);
         const float scale = 1.0f / ((1.0f - w) * w);
         const float step = q * scale * dt;
@@ -393,7 +405,7 @@ float Oscillator::renderWave(float note, int v, int c) noexcept
         break;
     }
     case static_cast<int>(OscillatorWaveform::Square):
-        value = renderPulse(p, dt, pulseWidthAt(v, c));
+        value = renderPulse(p, dt, clampTo(s.pulseWidth + merged(pulseWidthInput, v, c), 0.05f, 0.95f));
         break;
     case static_cast<int>(OscillatorWaveform::Saw):
         value = 2.0f * p - 1.0f - polyBlep(p, dt);
@@ -415,8 +427,8 @@ float Oscillator::renderWave(float note, int v, int c) noexcept
         syncCounters[v][c] = e - 1;
     }
 
-    const float amplitude = clampTo(inputs[amplitudeInput]->getValue(1.0f, v, c), 0.0f, 20.0f);
-    const float gain = clampTo(inputs[levelInput]->getValue(level.getValue(), v, c), -20.0f, 20.0f);
+    const float amplitude = clampTo(1.0f + merged(amplitudeInput, v, c), 0.0f, 20.0f);
+    const float gain = clampTo(s.level + merged(levelInput, v, c), -20.0f, 20.0f);
     return value * amplitude * gain;
 }
 

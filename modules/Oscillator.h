@@ -91,16 +91,41 @@ class Oscillator : public SynthComponent
   private:
     void initialiseInputs();
     void updateGlideLength();
+    // Parameter values taken once per sample.
+    struct SampleSettings
+    {
+        int wave = 0;
+        bool fixed = false;
+        float fixedValue = 0.0f;
+        float semitone = 0.0f;
+        float octave = 0.0f;
+        float detune = 0.0f;
+        float pulseWidth = 0.0f;
+        float level = 0.0f;
+        bool stereo = false;
+        float pan = 0.0f;
+        int32_t glideLength = 0;
+        bool glides = false;
+        double sampleRate = 44100.0;
+    };
+
+    // Input value of a voice lane with the global lane merged in.
+    float merged(int input, int v, int c) const noexcept
+    {
+        const Input& in = *inputLanes[input];
+        return in.lanes[v][c] + in.lanes[globalLane][c];
+    }
+
     void followTempo();
     void startNote(int voice, float note, PortamentoType type);
     void endNote(int voice, float note, PortamentoType type);
     void copyWaveState(int from, int to) noexcept;
-    float glideNote(int voice) noexcept;
-    void renderLane(int voice, float* leftRight) noexcept;
-    float renderWave(float note, int voice, int channel) noexcept;
+    float glideNote(const SampleSettings& s, int voice) noexcept;
+    void renderLane(const SampleSettings& s, int voice, float* leftRight) noexcept;
+    float renderWave(const SampleSettings& s, float note, int voice, int channel) noexcept;
     float renderPulse(float phase, float increment, float width) const noexcept;
-    float phaseIncrement(float semitones, float baseFrequency, int voice, int channel) noexcept;
-    float pulseWidthAt(int voice, int channel) const noexcept;
+    float phaseIncrement(const SampleSettings& s, float semitones, float baseFrequency, int voice,
+                         int channel) noexcept;
 
     double lastBpm = 120.0;
     std::atomic<int32_t> glideLength{0};
@@ -117,11 +142,14 @@ class Oscillator : public SynthComponent
     int32_t syncCounters[numVoices][2] = {};
     float previousSync[numVoices][2] = {};
 
-    // exp2 and the pan's cos/sin are recomputed only when their argument changes.
+    // The phase step (exp2 and a division) and the pan's cos/sin are recomputed only when their
+    // arguments change; reset, which follows every sample-rate change, clears them.
     float cachedSemitones[numVoices][2] = {};
-    float cachedRatio[numVoices][2] = {};
+    float cachedBase[numVoices][2] = {};
+    float cachedIncrement[numVoices][2] = {};
     float cachedPan[numVoices] = {};
     float cachedPanGains[numVoices][2] = {};
 
     ModuleRandom random;
+    Input* inputLanes[6] = {};
 };
