@@ -4,6 +4,7 @@
 
 #include "TemporaryHome.h"
 #include "presets/ModulePreset.h"
+#include "support/TestModules.h"
 
 namespace
 {
@@ -29,14 +30,14 @@ void writeText(const juce::File& file, const juce::String& text)
 
 juce::String olderForm(const char* name, const char* type, const char* parameters)
 {
-    return juce::String("<MODULE_PRESET name=\"") + name + "\" moduleType=\"" + type
-           + "\"><MODULE_PRESET_DATA moduleType=\"" + type + "\"><PARAMETERS>" + parameters
-           + "</PARAMETERS></MODULE_PRESET_DATA></MODULE_PRESET>";
+    return juce::String("<MODULE_PRESET name=\"") + name + "\" moduleType=\"" + type +
+           "\"><MODULE_PRESET_DATA moduleType=\"" + type + "\"><PARAMETERS>" + parameters +
+           "</PARAMETERS></MODULE_PRESET_DATA></MODULE_PRESET>";
 }
 
 class ModulePresetTest : public ::testing::Test
 {
-protected:
+  protected:
     TemporaryHome home;
     juce::File root = home.presets().getChildFile("module presets");
     juce::File compressorFolder = root.getChildFile("Compressor");
@@ -70,7 +71,7 @@ TEST_F(ModulePresetTest, SavedPresetsListByNameIgnoringCaseAndTypeFilter)
     writeText(compressorFolder.getChildFile("not a preset.xml"),
               "<MODULE_PRESET name=\"xml\" moduleType=\"Compressor\"/>");
 
-    EXPECT_EQ(load(), juce::StringArray({ "Bright", "lower", "pad", "Warm Pad" }));
+    EXPECT_EQ(load(), juce::StringArray({"Bright", "lower", "pad", "Warm Pad"}));
     EXPECT_EQ(list.getPresetNames({}).size(), 4);
     EXPECT_TRUE(compressorFolder.getChildFile("Warm_Pad.mpreset").existsAsFile());
 
@@ -102,7 +103,7 @@ TEST_F(ModulePresetTest, OlderParameterListsAreConvertedOnceKeepingTheModulesNam
     writeText(compressorFolder.getChildFile("useless.mpreset"),
               olderForm("Useless", "Compressor", "<MODULE_PARAMETER value=\"1\"/>"));
 
-    EXPECT_EQ(load(), juce::StringArray({ "Old", "Useless" }));
+    EXPECT_EQ(load(), juce::StringArray({"Old", "Useless"}));
     const auto* old = list.findPreset("Old");
     ASSERT_NE(old, nullptr);
     EXPECT_TRUE(old->data.parameters.isEmpty());
@@ -167,7 +168,7 @@ TEST_F(ModulePresetTest, SaveAndDeleteActOnTheFileEachPresetCameFrom)
     // "Warm Pad" and "Warm_Pad" both map to Warm_Pad.mpreset: they get separate files.
     ASSERT_TRUE(list.savePreset(ModulePreset::fromModuleState("Warm_Pad", "Compressor", compressorState(0.1))));
     ASSERT_TRUE(list.savePreset(ModulePreset::fromModuleState("Warm Pad", "Compressor", compressorState(0.2))));
-    EXPECT_EQ(load(), juce::StringArray({ "Warm Pad", "Warm_Pad" }));
+    EXPECT_EQ(load(), juce::StringArray({"Warm Pad", "Warm_Pad"}));
     EXPECT_TRUE(compressorFolder.getChildFile("Warm_Pad (2).mpreset").existsAsFile());
 
     // A file whose name says nothing about the preset inside.
@@ -177,21 +178,22 @@ TEST_F(ModulePresetTest, SaveAndDeleteActOnTheFileEachPresetCameFrom)
     // Overwriting "Lead" writes into that file; no Lead.mpreset appears.
     ASSERT_TRUE(list.savePreset(ModulePreset::fromModuleState("Lead", "Compressor", compressorState(0.4))));
     EXPECT_FALSE(compressorFolder.getChildFile("Lead.mpreset").exists());
-    EXPECT_EQ(juce::parseXML(odd)->getChildByName("MODULE_PRESET_DATA")->getChildElement(0)->getStringAttribute("threshold"),
-              "0.4");
+    EXPECT_EQ(
+        juce::parseXML(odd)->getChildByName("MODULE_PRESET_DATA")->getChildElement(0)->getStringAttribute("threshold"),
+        "0.4");
 
     // Deleting removes exactly that file; the others stay.
     EXPECT_TRUE(list.deletePreset("Lead"));
     EXPECT_FALSE(odd.exists());
     EXPECT_TRUE(list.deletePreset("Warm Pad"));
     EXPECT_TRUE(compressorFolder.getChildFile("Warm_Pad.mpreset").existsAsFile());
-    EXPECT_EQ(list.getPresetNames("Compressor"), juce::StringArray({ "Warm_Pad" }));
+    EXPECT_EQ(list.getPresetNames("Compressor"), juce::StringArray({"Warm_Pad"}));
     EXPECT_FALSE(list.deletePreset("Missing"));
 }
 
 TEST_F(ModulePresetTest, HostileNamesAndTypesStayInsideTheModulePresetFolder)
 {
-    const juce::StringArray names { "../x", "/tmp/x", "~x", "..", "a/b", "", "  ", "x\\..\\y" };
+    const juce::StringArray names{"../x", "/tmp/x", "~x", "..", "a/b", "", "  ", "x\\..\\y"};
     for (const auto& name : names)
     {
         const bool saved = list.savePreset(ModulePreset::fromModuleState(name, "Compressor", compressorState(0.5)));
@@ -219,10 +221,44 @@ TEST(ModulePresetFiles, NamingAndCopyingWithoutId)
     preset.name = "P";
     preset.moduleType = "Mixer";
     preset.data.moduleType = "Mixer";
-    preset.data.parameters.add({ "level1", 0.5 });
-    preset.data.parameters.add({ "", 1 });
+    preset.data.parameters.add({"level1", 0.5});
+    preset.data.parameters.add({"", 1});
     const auto tree = preset.toValueTree();
     const auto list = tree.getChildWithName("MODULE_PRESET_DATA").getChildWithName("PARAMETERS");
     ASSERT_EQ(list.getNumChildren(), 1);
     EXPECT_EQ(list.getChild(0)["parameterId"].toString(), "level1");
+}
+
+TEST_F(ModulePresetTest, AModuleSavesAndTakesBackItsPresetKeepingItsSlot)
+{
+    ConstantSource source;
+    source.id = 4;
+    source.name = "Drone";
+    source.bypass.setValue(1.0f);
+    source.midiConnections.assign({MidiConnection{1, 0, 0.5f}});
+    const auto preset = ModulePreset::fromModule("Held", source);
+    EXPECT_EQ(preset.moduleType, "ConstantSource");
+    ASSERT_TRUE(list.savePreset(preset));
+
+    ConstantSource other;
+    other.id = 9;
+    load("ConstantSource");
+    ASSERT_NE(list.findPreset("Held"), nullptr);
+    list.findPreset("Held")->applyTo(other);
+    EXPECT_EQ(other.id, 9);
+    EXPECT_EQ(other.name, "Drone");
+    EXPECT_EQ(other.bypass.getValue(), 1.0f);
+    EXPECT_EQ(other.midiConnections.size(), 1u);
+    EXPECT_EQ(other.modulePresetName, "Held");
+
+    // A converted older preset changes the values it holds, not the module's name or routes.
+    writeText(root.getChildFile("ConstantSource/old.mpreset"),
+              olderForm("Old", "ConstantSource", "<MODULE_PARAMETER parameterId=\"bypassed\" value=\"0\"/>"));
+    load("ConstantSource");
+    list.findPreset("Old")->applyTo(other);
+    EXPECT_EQ(other.id, 9);
+    EXPECT_EQ(other.name, "Drone");
+    EXPECT_EQ(other.bypass.getValue(), 0.0f);
+    EXPECT_EQ(other.colour, juce::Colour(0xff000000));
+    EXPECT_EQ(other.midiConnections.size(), 1u);
 }

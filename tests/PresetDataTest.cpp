@@ -28,7 +28,7 @@ TEST(PresetData, DefaultConvertsToFourEmptyChildrenInOrder)
     const auto tree = PresetData().toValueTree();
     ASSERT_EQ(tree.getType().toString(), "PRESET_DATA");
     ASSERT_EQ(tree.getNumChildren(), 4);
-    const char* expected[] = { "COMPONENTS", "MIDI_COMPONENTS", "CONNECTIONS", "GLOBAL_SETTINGS" };
+    const char* expected[] = {"COMPONENTS", "MIDI_COMPONENTS", "CONNECTIONS", "GLOBAL_SETTINGS"};
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(tree.getChild(i).getType().toString(), expected[i]);
@@ -43,8 +43,8 @@ TEST(PresetData, RoundTripKeepsOrderAndValuesAndSharesNothing)
     data.components.add(module("Oscillator", 3));
     data.components.add(module("Envelope", 1));
     data.midiComponents.add(module("Sequencer", 5));
-    data.connections.add({ 3, -1, "mainOut", 0.5f, -0.25f, 2.0f });
-    data.connections.add({ 1, 3, "Frequency", 1.0f, 1.0f, 1.0f });
+    data.connections.add({3, -1, "mainOut", 0.5f, -0.25f, 2.0f});
+    data.connections.add({1, 3, "Frequency", 1.0f, 1.0f, 1.0f});
     data.globalSettings.setProperty("volume", 0.3, nullptr);
     data.globalSettings.setProperty("sidechain", "12.Main", nullptr);
 
@@ -87,12 +87,16 @@ TEST(PresetData, ConnectionPropertiesTakeTheirDefaultsWhenMissingOrNotFinite)
         float scale, slider, box;
     };
     const Case cases[] = {
-        { {}, -1, -1, 1.0f, 1.0f, 1.0f },
-        { { { "scale", "0.5" } }, -1, -1, 0.5f, 0.5f, 1.0f },
-        { { { "sourceId", "4" }, { "destinationId", "7" }, { "scale", "5" }, { "sliderScale", "0.5" }, { "boxScale", "2" } },
-          4, 7, 5.0f, 0.5f, 2.0f },
-        { { { "scale", "nan" }, { "sliderScale", "inf" }, { "boxScale", "-inf" } }, -1, -1, 1.0f, 1.0f, 1.0f },
-        { { { "scale", "0.25" }, { "sliderScale", "1e300" } }, -1, -1, 0.25f, 0.25f, 1.0f },
+        {{}, -1, -1, 1.0f, 1.0f, 1.0f},
+        {{{"scale", "0.5"}}, -1, -1, 0.5f, 0.5f, 1.0f},
+        {{{"sourceId", "4"}, {"destinationId", "7"}, {"scale", "5"}, {"sliderScale", "0.5"}, {"boxScale", "2"}},
+         4,
+         7,
+         5.0f,
+         0.5f,
+         2.0f},
+        {{{"scale", "nan"}, {"sliderScale", "inf"}, {"boxScale", "-inf"}}, -1, -1, 1.0f, 1.0f, 1.0f},
+        {{{"scale", "0.25"}, {"sliderScale", "1e300"}}, -1, -1, 0.25f, 0.25f, 1.0f},
     };
 
     for (const auto& c : cases)
@@ -139,13 +143,24 @@ TEST(PresetData, GlobalSettingsAreUsedOnlyWithinTheirSafeRanges)
         bool keptInTree;
     };
     const Case cases[] = {
-        { "volume", "0.3", true, true },   { "volume", "nan", false, false }, { "volume", "inf", false, false },
-        { "volume", "7", true, true },     { "pan", "-inf", false, false },   { "pan", "-1", true, true },
-        { "bpm", "120", true, true },      { "bpm", "10", true, true },       { "bpm", "280", true, true },
-        { "bpm", "9.9", false, true },     { "bpm", "1000", false, true },    { "bpm", "nan", false, false },
-        { "keytrackCentre", "60", true, true }, { "keytrackCentre", "0", true, true },
-        { "keytrackCentre", "127", true, true }, { "keytrackCentre", "128", false, true },
-        { "keytrackCentre", "-1", false, true }, { "keytrackCentre", "nan", false, true },
+        {"volume", "0.3", true, true},
+        {"volume", "nan", false, false},
+        {"volume", "inf", false, false},
+        {"volume", "7", true, true},
+        {"pan", "-inf", false, false},
+        {"pan", "-1", true, true},
+        {"bpm", "120", true, true},
+        {"bpm", "10", true, true},
+        {"bpm", "280", true, true},
+        {"bpm", "9.9", false, true},
+        {"bpm", "1000", false, true},
+        {"bpm", "nan", false, false},
+        {"keytrackCentre", "60", true, true},
+        {"keytrackCentre", "0", true, true},
+        {"keytrackCentre", "127", true, true},
+        {"keytrackCentre", "128", false, true},
+        {"keytrackCentre", "-1", false, true},
+        {"keytrackCentre", "nan", false, true},
     };
 
     for (const auto& c : cases)
@@ -160,10 +175,10 @@ TEST(PresetData, GlobalSettingsAreUsedOnlyWithinTheirSafeRanges)
         EXPECT_EQ(data.globalSettings.hasProperty(c.key), c.keptInTree);
 
         const juce::String key(c.key);
-        const bool usable = key == "volume"  ? data.getVolume().has_value()
-                            : key == "pan"   ? data.getPan().has_value()
-                            : key == "bpm"   ? data.getBpm().has_value()
-                                             : data.getKeytrackCentre().has_value();
+        const bool usable = key == "volume" ? data.getVolume().has_value()
+                            : key == "pan"  ? data.getPan().has_value()
+                            : key == "bpm"  ? data.getBpm().has_value()
+                                            : data.getKeytrackCentre().has_value();
         EXPECT_EQ(usable, c.usable);
     }
 

@@ -8,7 +8,7 @@ namespace
 {
 struct TempFolder
 {
-    juce::TemporaryFile temp { "", juce::TemporaryFile::useHiddenFile };
+    juce::TemporaryFile temp{"", juce::TemporaryFile::useHiddenFile};
     juce::File folder = temp.getFile();
     TempFolder() { folder.createDirectory(); }
     ~TempFolder() { folder.deleteRecursively(); }
@@ -47,7 +47,7 @@ TEST(PresetFile, WritesTheFileFormat)
     Preset preset;
     preset.metadata.name = "Warm Pad";
     preset.metadata.author = "Me";
-    preset.metadata.descriptors = { "soft", "wide" };
+    preset.metadata.descriptors = {"soft", "wide"};
     preset.metadata.dateCreated = juce::Time(2024, 2, 3, 4, 5, 6, 789);
     const auto file = dir.folder.getChildFile("Warm Pad.preset");
     ASSERT_TRUE(preset.writeToFile(file));
@@ -70,8 +70,8 @@ TEST(PresetFile, WritesTheFileFormat)
     EXPECT_EQ(metadata->getTagName(), "METADATA");
     EXPECT_EQ(xml->getChildElement(1)->getTagName(), "PRESET_DATA");
 
-    const char* order[] = { "name", "author", "dateCreated", "dateModified", "version",
-                            "category", "description", "descriptors", "tags" };
+    const char* order[] = {"name",     "author",      "dateCreated", "dateModified", "version",
+                           "category", "description", "descriptors", "tags"};
     ASSERT_EQ(metadata->getNumAttributes(), 9);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(metadata->getAttributeName(i), order[i]);
@@ -90,8 +90,8 @@ TEST(PresetFile, WriteThenReadGivesBackEveryField)
     preset.metadata.author = "A";
     preset.metadata.category = "Bass";
     preset.metadata.description = "Deep";
-    preset.metadata.descriptors = { "dark", "a,b" };
-    preset.metadata.tags = { "x" };
+    preset.metadata.descriptors = {"dark", "a,b"};
+    preset.metadata.tags = {"x"};
     preset.metadata.dateCreated = juce::Time(123456789012LL);
     preset.metadata.dateModified = juce::Time(1700000000123LL);
     preset.data.components.add(moduleTree("Oscillator"));
@@ -109,8 +109,8 @@ TEST(PresetFile, WriteThenReadGivesBackEveryField)
     EXPECT_EQ(back.metadata.version, "1.0.5");
     EXPECT_EQ(back.metadata.dateCreated.toMilliseconds(), 123456789012LL);
     EXPECT_EQ(back.metadata.dateModified.toMilliseconds(), 1700000000123LL);
-    EXPECT_EQ(back.metadata.descriptors, juce::StringArray({ "dark", "a", "b" }));
-    EXPECT_EQ(back.metadata.tags, juce::StringArray({ "x" }));
+    EXPECT_EQ(back.metadata.descriptors, juce::StringArray({"dark", "a", "b"}));
+    EXPECT_EQ(back.metadata.tags, juce::StringArray({"x"}));
     ASSERT_EQ(back.data.components.size(), 1);
     EXPECT_EQ(back.data.components[0]["type"].toString(), "Oscillator");
     EXPECT_EQ(back.data.getBpm(), 99.0);
@@ -121,8 +121,9 @@ TEST(PresetFile, MissingPiecesTakeTheirDefaults)
     // No METADATA: the new-preset defaults, no migration.
     auto noMetadata = presetTree("00112233445566778899aabbccddeeff", nullptr);
     noMetadata.removeChild(noMetadata.getChildWithName("METADATA"), nullptr);
-    noMetadata.getChildWithName("PRESET_DATA").getChildWithName("COMPONENTS").appendChild(
-        moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
+    noMetadata.getChildWithName("PRESET_DATA")
+        .getChildWithName("COMPONENTS")
+        .appendChild(moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
     const auto bare = Preset::fromValueTree(noMetadata);
     EXPECT_EQ(bare.metadata.name, "");
     EXPECT_EQ(bare.metadata.version, "1.0.5");
@@ -143,7 +144,7 @@ TEST(PresetFile, MissingPiecesTakeTheirDefaults)
 
     auto lists = presetTree("01", "1.0.5");
     lists.getChildWithName("METADATA").setProperty("tags", "a,, b", nullptr);
-    EXPECT_EQ(Preset::fromValueTree(lists).metadata.tags, juce::StringArray({ "a", "", " b" }));
+    EXPECT_EQ(Preset::fromValueTree(lists).metadata.tags, juce::StringArray({"a", "", " b"}));
 
     // Another root: a default preset with a fresh random id.
     const auto other = Preset::fromValueTree(juce::ValueTree("SOMETHING"));
@@ -159,16 +160,17 @@ TEST(PresetFile, UuidTextIsCutOrPaddedToSixteenBytes)
         const char* expected;
     };
     const Case cases[] = {
-        { nullptr, "00000000000000000000000000000000" },
-        { "", "00000000000000000000000000000000" },
-        { "00112233445566778899AABBCCDDEEFF", "00112233445566778899aabbccddeeff" },
-        { "00112233445566778899aabbccddeeff01234567", "00112233445566778899aabbccddeeff" },
-        { "0123456789", "01234567890000000000000000000000" },
+        {nullptr, "00000000000000000000000000000000"},
+        {"", "00000000000000000000000000000000"},
+        {"00112233445566778899AABBCCDDEEFF", "00112233445566778899aabbccddeeff"},
+        {"00112233445566778899aabbccddeeff01234567", "00112233445566778899aabbccddeeff"},
+        {"0123456789", "01234567890000000000000000000000"},
     };
     for (const auto& c : cases)
     {
         const auto preset = Preset::fromValueTree(presetTree(c.text, "1.0.5"));
-        EXPECT_EQ(juce::String::toHexString(preset.uuid.getRawData(), 16, 0), c.expected) << (c.text ? c.text : "(none)");
+        EXPECT_EQ(juce::String::toHexString(preset.uuid.getRawData(), 16, 0), c.expected)
+            << (c.text ? c.text : "(none)");
     }
 }
 
@@ -179,8 +181,9 @@ TEST(PresetFile, MigrationsDoubleReverbTimesAndDropColourAlphaDigits)
     components.appendChild(moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
     components.appendChild(moduleTree("StereoDelay").setProperty("time", "0.25", nullptr), nullptr);
     components.appendChild(moduleTree("Mixer").setProperty("colour", "ff510fde", nullptr), nullptr);
-    tree.getChildWithName("PRESET_DATA").getChildWithName("MIDI_COMPONENTS").appendChild(
-        moduleTree("Transposer").setProperty("colour", "ff123456", nullptr), nullptr);
+    tree.getChildWithName("PRESET_DATA")
+        .getChildWithName("MIDI_COMPONENTS")
+        .appendChild(moduleTree("Transposer").setProperty("colour", "ff123456", nullptr), nullptr);
 
     const auto preset = Preset::fromValueTree(tree);
     EXPECT_EQ(preset.metadata.version, "1.0.5");
@@ -195,19 +198,21 @@ TEST(PresetFile, MigrationsDoubleReverbTimesAndDropColourAlphaDigits)
         const char* before;
         const char* after;
     };
-    const Case colours[] = { { "ff510fde", "510fde" }, { "ab", "" }, { "a", "" }, { "", "" } };
+    const Case colours[] = {{"ff510fde", "510fde"}, {"ab", ""}, {"a", ""}, {"", ""}};
     for (const auto& c : colours)
     {
         auto t = presetTree("01", "1.0.4");
-        t.getChildWithName("PRESET_DATA").getChildWithName("COMPONENTS").appendChild(
-            moduleTree("Mixer").setProperty("colour", c.before, nullptr), nullptr);
+        t.getChildWithName("PRESET_DATA")
+            .getChildWithName("COMPONENTS")
+            .appendChild(moduleTree("Mixer").setProperty("colour", c.before, nullptr), nullptr);
         EXPECT_EQ(Preset::fromValueTree(t).data.components[0]["colour"].toString(), c.after) << c.before;
     }
 
     // Any other version text is left alone.
     auto future = presetTree("01", "2.0");
-    future.getChildWithName("PRESET_DATA").getChildWithName("COMPONENTS").appendChild(
-        moduleTree("Mixer").setProperty("colour", "ff510fde", nullptr), nullptr);
+    future.getChildWithName("PRESET_DATA")
+        .getChildWithName("COMPONENTS")
+        .appendChild(moduleTree("Mixer").setProperty("colour", "ff510fde", nullptr), nullptr);
     const auto untouched = Preset::fromValueTree(future);
     EXPECT_EQ(untouched.metadata.version, "2.0");
     EXPECT_EQ(untouched.data.components[0]["colour"].toString(), "ff510fde");
@@ -217,8 +222,9 @@ TEST(PresetFile, MigratedFilesAreWrittenBackOnlyWhenAllowed)
 {
     TempFolder dir;
     auto tree = presetTree("00112233445566778899aabbccddeeff", nullptr);
-    tree.getChildWithName("PRESET_DATA").getChildWithName("COMPONENTS").appendChild(
-        moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
+    tree.getChildWithName("PRESET_DATA")
+        .getChildWithName("COMPONENTS")
+        .appendChild(moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
     const auto original = tree.createXml()->toString();
 
     const auto user = dir.folder.getChildFile("user.preset");
@@ -258,7 +264,7 @@ TEST(PresetFile, UnreadableFilesGiveADefaultPresetAndCreateNothing)
     const auto broken = dir.folder.getChildFile("broken.preset");
     writeText(broken, "<PRESET uuid=\"01\"><METADATA");
 
-    for (const auto& file : { missing, broken, dir.folder, juce::File() })
+    for (const auto& file : {missing, broken, dir.folder, juce::File()})
     {
         const auto preset = Preset::readFromFile(file, true);
         EXPECT_EQ(preset.metadata.name, "");

@@ -10,7 +10,7 @@ namespace
 {
 struct ResourcesFolder
 {
-    juce::TemporaryFile temp { "", juce::TemporaryFile::useHiddenFile };
+    juce::TemporaryFile temp{"", juce::TemporaryFile::useHiddenFile};
     juce::File folder = temp.getFile();
     ResourcesFolder() { folder.createDirectory(); }
     ~ResourcesFolder() { folder.deleteRecursively(); }
@@ -27,13 +27,13 @@ TEST(PresetOptions, ReadsTheWordListsAndLeavesBadOnesEmpty)
         juce::StringArray expected;
     };
     const Case cases[] = {
-        { R"({"categories": ["Bass", "Lead", "Pad"]})", { "Bass", "Lead", "Pad" } },
-        { R"({"other": 1, "categories": ["A", 7, null, true, "", "A"]})", { "A", "7", "", "1", "", "A" } },
-        { R"(["Bass"])", {} },
-        { R"({"categories": "Bass"})", {} },
-        { R"({"Categories": ["Bass"]})", {} },
-        { "{ not json", {} },
-        { "", {} },
+        {R"({"categories": ["Bass", "Lead", "Pad"]})", {"Bass", "Lead", "Pad"}},
+        {R"({"other": 1, "categories": ["A", 7, null, true, "", "A"]})", {"A", "7", "", "1", "", "A"}},
+        {R"(["Bass"])", {}},
+        {R"({"categories": "Bass"})", {}},
+        {R"({"Categories": ["Bass"]})", {}},
+        {"{ not json", {}},
+        {"", {}},
     };
 
     for (const auto& c : cases)
@@ -43,7 +43,7 @@ TEST(PresetOptions, ReadsTheWordListsAndLeavesBadOnesEmpty)
         resources.write("descriptors.json", R"({"descriptors": ["warm"]})");
         PresetOptions::getInstance().load(resources.folder);
         EXPECT_EQ(PresetOptions::getInstance().getCategories(), c.expected) << c.json;
-        EXPECT_EQ(PresetOptions::getInstance().getDescriptors(), juce::StringArray({ "warm" }));
+        EXPECT_EQ(PresetOptions::getInstance().getDescriptors(), juce::StringArray({"warm"}));
     }
 }
 
@@ -59,7 +59,7 @@ TEST(PresetOptions, EveryLoadReplacesBothLists)
     resources.write("categories.json", R"({"categories": ["Keys", "Pad"]})");
     resources.folder.getChildFile("descriptors.json").deleteFile();
     options.load(resources.folder);
-    EXPECT_EQ(options.getCategories(), juce::StringArray({ "Keys", "Pad" }));
+    EXPECT_EQ(options.getCategories(), juce::StringArray({"Keys", "Pad"}));
     EXPECT_TRUE(options.getDescriptors().isEmpty());
 
     options.load(resources.folder.getChildFile("missing"));
@@ -70,11 +70,11 @@ TEST(PresetOptions, ReadJsonStringArrayLeavesTheListAloneOnFailure)
 {
     ResourcesFolder resources;
     resources.write("bad.json", R"({"key": {"not": "an array"}})");
-    juce::StringArray out { "kept" };
+    juce::StringArray out{"kept"};
     EXPECT_FALSE(readJsonStringArray(resources.folder.getChildFile("bad.json"), "key", out));
     EXPECT_FALSE(readJsonStringArray(resources.folder, "key", out));
     EXPECT_FALSE(readJsonStringArray(juce::File(), "key", out));
-    EXPECT_EQ(out, juce::StringArray({ "kept" }));
+    EXPECT_EQ(out, juce::StringArray({"kept"}));
 }
 
 // Two processors constructed on different threads load the shared lists at once; readers on a
@@ -86,18 +86,31 @@ TEST(PresetOptions, ConcurrentLoadsAndReadsAreSafe)
     second.write("categories.json", R"({"categories": ["c", "d"]})");
     auto& options = PresetOptions::getInstance();
 
-    std::atomic<bool> done { false };
-    std::atomic<bool> torn { false };
-    std::thread reader([&] {
-        while (!done)
+    std::atomic<bool> done{false};
+    std::atomic<bool> torn{false};
+    std::thread reader(
+        [&]
         {
-            const auto words = options.getCategories();
-            if (!words.isEmpty() && words != juce::StringArray({ "a", "b" }) && words != juce::StringArray({ "c", "d" }))
-                torn = true;
-        }
-    });
-    std::thread loaderA([&] { for (int i = 0; i < 200; ++i) options.load(first.folder); });
-    std::thread loaderB([&] { for (int i = 0; i < 200; ++i) options.load(second.folder); });
+            while (!done)
+            {
+                const auto words = options.getCategories();
+                if (!words.isEmpty() && words != juce::StringArray({"a", "b"}) &&
+                    words != juce::StringArray({"c", "d"}))
+                    torn = true;
+            }
+        });
+    std::thread loaderA(
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+                options.load(first.folder);
+        });
+    std::thread loaderB(
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+                options.load(second.folder);
+        });
     loaderA.join();
     loaderB.join();
     done = true;

@@ -64,7 +64,7 @@ void writeText(const juce::File& file, const juce::String& text)
 
 class PresetStoreTest : public ::testing::Test
 {
-protected:
+  protected:
     TemporaryHome home;
     juce::File factory = home.presets().getChildFile("Factory");
     juce::File user = home.presets().getChildFile("User");
@@ -161,7 +161,7 @@ TEST_F(PresetStoreTest, ScanReadsManifestsFallsBackToFolderNamesAndSkipsBadPrese
     for (const auto& p : factoryLibrary->banks.getReference(0).presets)
         names.add(p.metadata.name);
     names.sort(false);
-    EXPECT_EQ(names, juce::StringArray({ "Init", "Long Flute", "Named Inside" }));
+    EXPECT_EQ(names, juce::StringArray({"Init", "Long Flute", "Named Inside"}));
 
     auto* pads = store.findLibrary("My.Pads");
     ASSERT_NE(pads, nullptr);
@@ -171,7 +171,7 @@ TEST_F(PresetStoreTest, ScanReadsManifestsFallsBackToFolderNamesAndSkipsBadPrese
     ASSERT_NE(keys, nullptr);
     EXPECT_FALSE(keys->isFactory); // whatever the manifest says
     EXPECT_EQ(keys->description, "Pianos");
-    EXPECT_EQ(keys->getBankNames(), juce::StringArray({ "Untitled Bank" }));
+    EXPECT_EQ(keys->getBankNames(), juce::StringArray({"Untitled Bank"}));
     EXPECT_EQ(keys->banks.getReference(0).description, "d");
 
     EXPECT_NE(store.findLibrary("Untitled Library"), nullptr);
@@ -185,7 +185,7 @@ TEST_F(PresetStoreTest, SavedLibrariesComeBackFromDiskInTheirFileFormat)
     store.initialise(factory, user);
     auto& library = addUserLibrary("User");
     library.description = "Mine";
-    auto bank = makeBank("Default", { "Bass", "Lead" });
+    auto bank = makeBank("Default", {"Bass", "Lead"});
     bank.description = "First";
     bank.presets.getReference(0).data.globalSettings.setProperty("bpm", 100.0, nullptr);
     library.addBank(bank);
@@ -193,12 +193,11 @@ TEST_F(PresetStoreTest, SavedLibrariesComeBackFromDiskInTheirFileFormat)
 
     ASSERT_TRUE(store.saveUserLibraries());
 
-    EXPECT_EQ(filesBelow(user), juce::StringArray({ "User.library", "User.library/Default.bank",
-                                                    "User.library/Default.bank/Bass.preset",
-                                                    "User.library/Default.bank/Lead.preset",
-                                                    "User.library/Default.bank/manifest.xml",
-                                                    "User.library/Empty.bank", "User.library/Empty.bank/manifest.xml",
-                                                    "User.library/manifest.xml" }));
+    EXPECT_EQ(filesBelow(user),
+              juce::StringArray({"User.library", "User.library/Default.bank", "User.library/Default.bank/Bass.preset",
+                                 "User.library/Default.bank/Lead.preset", "User.library/Default.bank/manifest.xml",
+                                 "User.library/Empty.bank", "User.library/Empty.bank/manifest.xml",
+                                 "User.library/manifest.xml"}));
 
     const auto libraryManifest = juce::parseXML(user.getChildFile("User.library/manifest.xml"));
     ASSERT_NE(libraryManifest, nullptr);
@@ -235,7 +234,7 @@ TEST_F(PresetStoreTest, RemovedPresetsGoToTheTrashAndRenamedBanksKeepTheirOldFol
 {
     store.initialise(factory, user);
     auto& library = addUserLibrary("User");
-    library.addBank(makeBank("Pads", { "Warm", "Cold" }));
+    library.addBank(makeBank("Pads", {"Warm", "Cold"}));
     ASSERT_TRUE(store.saveUserLibraries());
 
     auto& bank = store.findLibrary("User")->banks.getReference(0);
@@ -267,14 +266,14 @@ TEST_F(PresetStoreTest, RemovedPresetsGoToTheTrashAndRenamedBanksKeepTheirOldFol
 TEST_F(PresetStoreTest, HostileNamesStayInsideTheUserFolderAndComeBackUnchanged)
 {
     const juce::String longName = juce::String::repeatedString(juce::CharPointer_UTF8("\xc3\xa9"), 200);
-    const juce::StringArray names { "../x", "/tmp/x", "~x", "..", ".", "  ", "a\nb", "C:\\evil",
-                                    "x/../../y", "A/B", "A_B", "A:B", longName };
+    const juce::StringArray names{"../x",     "/tmp/x",    "~x",  "..",  ".",   "  ",    "a\nb",
+                                  "C:\\evil", "x/../../y", "A/B", "A_B", "A:B", longName};
     const auto outside = home.folder().getChildFile("x");
 
     // Each name as a library, as a bank and as a preset.
     store.initialise(factory, user);
     for (const auto& name : names)
-        addUserLibrary(name).addBank(makeBank("B", { "P" }));
+        addUserLibrary(name).addBank(makeBank("B", {"P"}));
     auto& mixed = addUserLibrary("Mixed");
     for (const auto& name : names)
     {
@@ -315,9 +314,9 @@ TEST_F(PresetStoreTest, NamesSharingAFileNameGetDistinctFilesThatStayPut)
 {
     store.initialise(factory, user);
     auto& first = addUserLibrary("A/B");
-    first.addBank(makeBank("Pads", { "A/B", "A_B", "Lead", "Lead" }));
-    first.addBank(makeBank("Pads", { "Other" }));
-    addUserLibrary("A_B").addBank(makeBank("Pads", { "Third" }));
+    first.addBank(makeBank("Pads", {"A/B", "A_B", "Lead", "Lead"}));
+    first.addBank(makeBank("Pads", {"Other"}));
+    addUserLibrary("A_B").addBank(makeBank("Pads", {"Third"}));
     ASSERT_TRUE(store.saveUserLibraries());
 
     EXPECT_TRUE(user.getChildFile("A_B.library/Pads.bank/A_B.preset").existsAsFile());
@@ -354,8 +353,8 @@ TEST_F(PresetStoreTest, AFailedWriteLosesNothing)
 {
     store.initialise(factory, user);
     auto& library = addUserLibrary("User");
-    library.addBank(makeBank("Blocked", { "Keep" }));
-    library.addBank(makeBank("Open", { "Fine" }));
+    library.addBank(makeBank("Blocked", {"Keep"}));
+    library.addBank(makeBank("Open", {"Fine"}));
     ASSERT_TRUE(store.saveUserLibraries());
 
     // The bank's manifest cannot be written: its stale file stays, the other bank is saved.
@@ -377,7 +376,7 @@ TEST_F(PresetStoreTest, AFailedWriteLosesNothing)
     elsewhere.initialise(factory, plainFile);
     PresetLibrary lib;
     lib.name = "X";
-    lib.banks.add(makeBank("B", { "P" }));
+    lib.banks.add(makeBank("B", {"P"}));
     elsewhere.libraries.add(lib);
     EXPECT_FALSE(elsewhere.saveUserLibraries());
     EXPECT_EQ(plainFile.loadFileAsString(), "keep me");
@@ -395,7 +394,7 @@ TEST_F(PresetStoreTest, APresetThatCannotBeWrittenKeepsTheBanksOldFiles)
     deepStore.initialise(factory, deep);
     PresetLibrary library;
     library.name = "L";
-    library.banks.add(makeBank("B", { "Old" }));
+    library.banks.add(makeBank("B", {"Old"}));
     deepStore.libraries.add(library);
     ASSERT_TRUE(deepStore.saveUserLibraries());
     const auto bankFolder = deep.getChildFile("L.library/B.bank");
@@ -476,10 +475,10 @@ TEST_F(PresetStoreTest, RescanReadsTheFoldersUnderTheApplicationDataFolder)
 TEST_F(PresetStoreTest, BanksAreFoundAndAddedByExactName)
 {
     PresetLibrary library;
-    library.addBank(makeBank("Pads", { "Warm", "Warm" }));
+    library.addBank(makeBank("Pads", {"Warm", "Warm"}));
     auto* added = library.addBank(makeBank("pads", {}));
     EXPECT_EQ(added, &library.banks.getReference(1));
-    EXPECT_EQ(library.getBankNames(), juce::StringArray({ "Pads", "pads" }));
+    EXPECT_EQ(library.getBankNames(), juce::StringArray({"Pads", "pads"}));
     auto& pads = library.banks.getReference(0);
     EXPECT_EQ(pads.findPreset("Warm"), &pads.presets.getReference(0));
     EXPECT_EQ(pads.findPreset("warm"), nullptr);

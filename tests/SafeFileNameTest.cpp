@@ -14,20 +14,20 @@ TEST(SafeFileName, TurnsAnyNameIntoOneHarmlessFileName)
         juce::String stem;
     };
     const Case cases[] = {
-        { "Warm Pad", "Warm Pad" },
-        { "A/B", "A_B" },
-        { "a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i" },
-        { "../x", "_._x" },
-        { "/tmp/x", "_tmp_x" },
-        { "~x", "_x" },
-        { ".hidden", "_hidden" },
-        { "..", "_." },
-        { "  padded  ", "padded" },
-        { "line\nbreak\t", "line_break" },
-        { juce::String("del") + juce::String::charToString(0x7f), "del_" },
-        { "", "Untitled" },
-        { "   ", "Untitled" },
-        { juce::CharPointer_UTF8("Gr\xc3\xbc\xc3\x9f"), juce::CharPointer_UTF8("Gr\xc3\xbc\xc3\x9f") },
+        {"Warm Pad", "Warm Pad"},
+        {"A/B", "A_B"},
+        {"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i"},
+        {"../x", "_._x"},
+        {"/tmp/x", "_tmp_x"},
+        {"~x", "_x"},
+        {".hidden", "_hidden"},
+        {"..", "_."},
+        {"  padded  ", "padded"},
+        {"line\nbreak\t", "line_break"},
+        {juce::String("del") + juce::String::charToString(0x7f), "del_"},
+        {"", "Untitled"},
+        {"   ", "Untitled"},
+        {juce::CharPointer_UTF8("Gr\xc3\xbc\xc3\x9f"), juce::CharPointer_UTF8("Gr\xc3\xbc\xc3\x9f")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(safeFileStem(c.name), c.stem) << c.name;
@@ -60,7 +60,7 @@ TEST(Trash, MovesFilesIntoTheFreedesktopTrashWithoutReplacingEarlierOnes)
     ASSERT_TRUE(folder.createDirectory());
     const auto file = folder.getChildFile("Pad.preset");
 
-    for (const char* content : { "first", "second" })
+    for (const char* content : {"first", "second"})
     {
         ASSERT_TRUE(file.replaceWithText(content));
         ASSERT_TRUE(moveToTrash(file));

@@ -12,14 +12,14 @@
 // object, so nothing a test does reaches the real home folder.
 class TemporaryHome
 {
-public:
+  public:
     TemporaryHome()
         : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
                    .getNonexistentChildFile("morvane-home", "", false))
     {
         root.createDirectory();
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" })
-            saved.push_back({ name, read(name) });
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            saved.push_back({name, read(name)});
         ::setenv("HOME", root.getFullPathName().toRawUTF8(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_DATA_HOME");
@@ -45,7 +45,7 @@ public:
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 
-private:
+  private:
     static std::optional<std::string> read(const char* name)
     {
         const char* v = std::getenv(name);
