@@ -79,7 +79,7 @@ TEST(PresetOptions, ReadJsonStringArrayLeavesTheListAloneOnFailure)
 
 // Two processors constructed on different threads load the shared lists at once; readers on a
 // third thread always see one complete list.
-TEST(PresetOptions, ConcurrentLoadsAndReadsAreSafe)
+TEST(PresetOptionsConcurrency, LoadsAndReadsFromSeveralThreads)
 {
     ResourcesFolder first, second;
     first.write("categories.json", R"({"categories": ["a", "b"]})");
@@ -118,4 +118,12 @@ TEST(PresetOptions, ConcurrentLoadsAndReadsAreSafe)
 
     EXPECT_FALSE(torn);
     EXPECT_EQ(options.getCategories().size(), 2);
+}
+
+TEST(PresetOptions, TheInstalledWordListsLoad)
+{
+    auto& options = PresetOptions::getInstance();
+    options.load(juce::File(MORVANE_TEST_RESOURCES));
+    EXPECT_TRUE(options.getCategories().contains("Bass"));
+    EXPECT_FALSE(options.getDescriptors().isEmpty());
 }
