@@ -44,6 +44,7 @@ Compressor::Compressor()
 
 void Compressor::reset()
 {
+    refreshSampleRate();
     for (int v = 0; v < numLanes; ++v)
     {
         smoothedGains[v] = 1.0f;

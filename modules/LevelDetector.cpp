@@ -22,6 +22,7 @@ LevelDetector::LevelDetector()
 
 void LevelDetector::reset()
 {
+    refreshSampleRate();
     for (auto& lane : followerStates)
         lane[0] = lane[1] = 0.0f;
 }
