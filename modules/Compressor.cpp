@@ -137,7 +137,9 @@ float Compressor::detectLevel(StereoValue pair, int lane) noexcept
 float Compressor::computeGainReduction(float level, int lane) noexcept
 {
     LaneCache& cache = caches[lane];
-    const float levelDb = 20.0f * std::log10(std::max(level, 1.0e-20f));
+    // Silence (and anything below 1e-20) counts as -400 dB without a logarithm: idle voice lanes
+    // are the common case.
+    const float levelDb = level > 1.0e-20f ? 20.0f * std::log10(level) : -400.0f;
     const float thresholdDb = cache.thresholdDb.get(modulated(threshold, thresholdInput, lane),
                                                     [](float t) { return 20.0f * std::log10(std::abs(t)); });
     const float r = modulated(ratio, ratioInput, lane);
