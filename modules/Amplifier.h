@@ -6,11 +6,11 @@
 // "Level". Silent until the level is raised or "Level" is fed.
 class Amplifier : public SynthComponent
 {
-public:
+  public:
     Amplifier();
     ~Amplifier() override = default;
 
-    Parameter level { "amplifier-1level", 0.0f, 1.0f, 0.0f };
+    Parameter level{"amplifier-1level", 0.0f, 1.0f, 0.0f};
 
     void handleEvents(double) override {}
     void processSample(double time) override;

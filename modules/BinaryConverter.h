@@ -6,11 +6,11 @@
 // input), 0 elsewhere.
 class BinaryConverter : public SynthComponent
 {
-public:
+  public:
     BinaryConverter();
     ~BinaryConverter() override = default;
 
-    Parameter threshold { "binary_converter-1threshold", 0.0f, 1.0f, 0.5f };
+    Parameter threshold{"binary_converter-1threshold", 0.0f, 1.0f, 0.5f};
 
     void handleEvents(double) override {}
     void processSample(double time) override;

@@ -6,9 +6,8 @@
 // moves when a knob or a modulation signal moves costs one comparison per sample.
 class CachedConversion
 {
-public:
-    template <typename Convert>
-    float get(float x, Convert&& convert) noexcept
+  public:
+    template <typename Convert> float get(float x, Convert&& convert) noexcept
     {
         if (!(x == input))
         {
@@ -20,7 +19,7 @@ public:
 
     void invalidate() noexcept { input = std::numeric_limits<float>::quiet_NaN(); }
 
-private:
+  private:
     float input = std::numeric_limits<float>::quiet_NaN();
     float output = 0.0f;
 };

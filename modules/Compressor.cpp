@@ -20,17 +20,17 @@ float boundedGain(CachedConversion& cache, float decibels, const Parameter& para
 Compressor::Compressor()
 {
     static const char* const names[][2] = {
-        { "Main", "Main" },
-        { "Sidechain", "Schn" },
-        { "Input Gain", "InGain" },
-        { "Makeup", "Mkup" },
-        { "Threshold", "Thresh" },
-        { "Ratio", "Ratio" },
-        { "Knee", "Knee" },
-        { "Attack", "Atk" },
-        { "Release", "Rel" },
-        { "Gain Detection Attack", "GD Atk" },
-        { "Gain Detection Release", "GD Rel" },
+        {"Main", "Main"},
+        {"Sidechain", "Schn"},
+        {"Input Gain", "InGain"},
+        {"Makeup", "Mkup"},
+        {"Threshold", "Thresh"},
+        {"Ratio", "Ratio"},
+        {"Knee", "Knee"},
+        {"Attack", "Atk"},
+        {"Release", "Rel"},
+        {"Gain Detection Attack", "GD Atk"},
+        {"Gain Detection Release", "GD Rel"},
     };
     // Only "Main" reads its lane alone; the rest merge the global lane.
     for (const auto& n : names)
@@ -78,7 +78,7 @@ void Compressor::processSample(double)
         StereoLanes out;
         for (int v = 0; v < numLanes; ++v)
         {
-            const StereoValue x { main.lanes[v][0], main.lanes[v][1] };
+            const StereoValue x{main.lanes[v][0], main.lanes[v][1]};
             const StereoValue y = bypassed ? x : processVoice(x, v);
             out[v][0] = y.left;
             out[v][1] = y.right;
@@ -87,7 +87,7 @@ void Compressor::processSample(double)
         return;
     }
 
-    const StereoValue x { main.getSum(0.0f, 0), main.getSum(0.0f, 1) };
+    const StereoValue x{main.getSum(0.0f, 0), main.getSum(0.0f, 1)};
     const StereoValue y = bypassed ? x : processVoice(x, globalLane);
     addLaneToConnections(globalLane, y.left, y.right);
 }
@@ -96,7 +96,7 @@ StereoValue Compressor::processVoice(StereoValue input, int lane) noexcept
 {
     LaneCache& cache = caches[lane];
     const float inGain = boundedGain(cache.inputGain, modulated(input_gain, inputGainInput, lane), input_gain);
-    const StereoValue x { input.left * inGain, input.right * inGain };
+    const StereoValue x{input.left * inGain, input.right * inGain};
 
     // The sidechain is read without the input gain; on lane 16 it is the global lane alone.
     const StereoValue detection = sidechain.getValue() != 0.0f ? inputs[sidechainInput]->getStereoValue({}, lane) : x;
@@ -105,7 +105,7 @@ StereoValue Compressor::processVoice(StereoValue input, int lane) noexcept
     const StereoValue y = smoothGain(x, reduction, lane);
 
     const float makeup = boundedGain(cache.makeupGain, modulated(makeup_gain, makeupInput, lane), makeup_gain);
-    return { y.left * makeup, y.right * makeup };
+    return {y.left * makeup, y.right * makeup};
 }
 
 float Compressor::detectLevel(StereoValue pair, int lane) noexcept
@@ -113,16 +113,24 @@ float Compressor::detectLevel(StereoValue pair, int lane) noexcept
     LaneCache& cache = caches[lane];
     const double rate = cachedSampleRate;
     auto coefficient = [rate](float t) { return timeConstantCoefficient(t, rate); };
-    const float ca = cache.detectionAttack.get(std::max(0.0f, modulated(gain_detection_attack, detectionAttackInput, lane)), coefficient);
-    const float cr = cache.detectionRelease.get(std::max(0.0f, modulated(gain_detection_release, detectionReleaseInput, lane)), coefficient);
+    const float ca = cache.detectionAttack.get(
+        std::max(0.0f, modulated(gain_detection_attack, detectionAttackInput, lane)), coefficient);
+    const float cr = cache.detectionRelease.get(
+        std::max(0.0f, modulated(gain_detection_release, detectionReleaseInput, lane)), coefficient);
 
     const int mode = static_cast<int>(stereo_level_mode.getValue());
     float v;
     switch (mode)
     {
-        case Stereo::RMS: v = (pair.left * pair.left + pair.right * pair.right) / 2.0f; break;
-        case Stereo::Mean: v = (std::abs(pair.left) + std::abs(pair.right)) / 2.0f; break;
-        default: v = std::max(std::abs(pair.left), std::abs(pair.right)); break;
+    case Stereo::RMS:
+        v = (pair.left * pair.left + pair.right * pair.right) / 2.0f;
+        break;
+    case Stereo::Mean:
+        v = (std::abs(pair.left) + std::abs(pair.right)) / 2.0f;
+        break;
+    default:
+        v = std::max(std::abs(pair.left), std::abs(pair.right));
+        break;
     }
 
     const float s = detectorLevels[lane];
@@ -171,7 +179,7 @@ StereoValue Compressor::smoothGain(StereoValue pair, float reduction, int lane) 
     const float g = smoothedGains[lane];
     const float next = onePoleStep(target, g, g > target ? ca : cr);
     smoothedGains[lane] = next;
-    return { pair.left * next, pair.right * next };
+    return {pair.left * next, pair.right * next};
 }
 
 juce::ValueTree Compressor::toValueTree()

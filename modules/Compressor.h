@@ -19,21 +19,21 @@ enum LevelDetectionMode : int
 // Every lane has its own detector and gain.
 class Compressor : public SynthComponent
 {
-public:
+  public:
     Compressor();
     ~Compressor() override = default;
 
-    Parameter input_gain { "compressor-1input_gain", -10.0f, 10.0f, 0.0f };
-    Parameter makeup_gain { "compressor-1makeup_gain", -3.0f, 20.0f, 0.0f };
-    Parameter sidechain { "compressor-1sidechain", 0.0f, 1.0f, 0.0f };
-    Parameter stereo_level_mode { "compressor-1stereo_level_mode", 0.0f, 2.0f, 0.0f };
-    Parameter threshold { "compressor-1threshold", 0.001f, 1.0f, 0.12589f };
-    Parameter ratio { "compressor-1ratio", 1.01f, 20.0f, 2.0f };
-    Parameter knee { "compressor-1knee", 0.25119f, 1.0f, 0.50119f };
-    Parameter attack { "compressor-1attack", 0.0f, 0.5f, 0.05f };
-    Parameter release { "compressor-1release", 0.01f, 1.0f, 0.1f };
-    Parameter gain_detection_attack { "compressor-1gain_detection_attack", 0.0f, 0.5f, 0.05f };
-    Parameter gain_detection_release { "compressor-1gain_detection_release", 0.01f, 1.0f, 0.1f };
+    Parameter input_gain{"compressor-1input_gain", -10.0f, 10.0f, 0.0f};
+    Parameter makeup_gain{"compressor-1makeup_gain", -3.0f, 20.0f, 0.0f};
+    Parameter sidechain{"compressor-1sidechain", 0.0f, 1.0f, 0.0f};
+    Parameter stereo_level_mode{"compressor-1stereo_level_mode", 0.0f, 2.0f, 0.0f};
+    Parameter threshold{"compressor-1threshold", 0.001f, 1.0f, 0.12589f};
+    Parameter ratio{"compressor-1ratio", 1.01f, 20.0f, 2.0f};
+    Parameter knee{"compressor-1knee", 0.25119f, 1.0f, 0.50119f};
+    Parameter attack{"compressor-1attack", 0.0f, 0.5f, 0.05f};
+    Parameter release{"compressor-1release", 0.01f, 1.0f, 0.1f};
+    Parameter gain_detection_attack{"compressor-1gain_detection_attack", 0.0f, 0.5f, 0.05f};
+    Parameter gain_detection_release{"compressor-1gain_detection_release", 0.01f, 1.0f, 0.1f};
 
     float detectorLevels[numLanes] = {};
     float smoothedGains[numLanes] = {};
@@ -51,7 +51,7 @@ public:
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
 
-private:
+  private:
     enum InputIndex
     {
         mainInput,

@@ -24,7 +24,7 @@ void DCGenerator::processSample(double)
         StereoLanes out;
         for (int v = 0; v < numLanes; ++v)
         {
-            const StereoValue x = levelInput.getStereoValue({ p, p }, v);
+            const StereoValue x = levelInput.getStereoValue({p, p}, v);
             out[v][0] = x.left;
             out[v][1] = x.right;
         }

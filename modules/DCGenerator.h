@@ -5,11 +5,11 @@
 // A constant level, plus its "Level" input, on every lane: an offset or a fixed modulation source.
 class DCGenerator : public SynthComponent
 {
-public:
+  public:
     DCGenerator();
     ~DCGenerator() override = default;
 
-    Parameter level { "dc_generator-1level", -1.0f, 1.0f, 0.0f };
+    Parameter level{"dc_generator-1level", -1.0f, 1.0f, 0.0f};
 
     void handleEvents(double) override {}
     void processSample(double time) override;

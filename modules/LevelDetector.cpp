@@ -30,7 +30,9 @@ void LevelDetector::reset()
 void LevelDetector::handleEvents(double)
 {
     // Events act only through the MIDI modulation values; the queue is kept empty.
-    while (eventQueue.tryDequeue(currentEvent)) {}
+    while (eventQueue.tryDequeue(currentEvent))
+    {
+    }
 }
 
 void LevelDetector::refreshSampleRate() noexcept
@@ -61,7 +63,7 @@ void LevelDetector::processSample(double)
         StereoLanes out;
         for (int v = 0; v < numLanes; ++v)
         {
-            const StereoValue y = processVoice({ main.lanes[v][0], main.lanes[v][1] }, v);
+            const StereoValue y = processVoice({main.lanes[v][0], main.lanes[v][1]}, v);
             out[v][0] = y.left;
             out[v][1] = y.right;
         }
@@ -69,7 +71,7 @@ void LevelDetector::processSample(double)
         return;
     }
 
-    const StereoValue y = processVoice({ main.getSum(0.0f, 0), main.getSum(0.0f, 1) }, globalLane);
+    const StereoValue y = processVoice({main.getSum(0.0f, 0), main.getSum(0.0f, 1)}, globalLane);
     addLaneToConnections(globalLane, y.left, y.right);
 }
 
@@ -81,13 +83,14 @@ StereoValue LevelDetector::processVoice(StereoValue input, int lane) noexcept
     // where the decibel conversion would overflow to infinity.
     auto gainOf = [this](float db) { return decibelsToGain(std::min(db, output_level.max)); };
 
-    const float x[2] = { input.left, input.right };
+    const float x[2] = {input.left, input.right};
     for (int c = 0; c < 2; ++c)
     {
         ChannelCache& cache = caches[lane][c];
         const float g = cache.gain.get(inputs[1]->getValue(output_level.getValue(), lane, c), gainOf);
         const float ca = cache.attack.get(std::max(0.0f, inputs[2]->getValue(attack.getValue(), lane, c)), coefficient);
-        const float cr = cache.release.get(std::max(0.0f, inputs[3]->getValue(release.getValue(), lane, c)), coefficient);
+        const float cr =
+            cache.release.get(std::max(0.0f, inputs[3]->getValue(release.getValue(), lane, c)), coefficient);
 
         const float in = x[c] * g;
         float& s = followerStates[lane][c];
@@ -95,7 +98,7 @@ StereoValue LevelDetector::processVoice(StereoValue input, int lane) noexcept
         // One infinite or NaN sample must not leave the follower stuck until the next reset.
         s = std::isfinite(next) ? next : 0.0f;
     }
-    return { followerStates[lane][0], followerStates[lane][1] };
+    return {followerStates[lane][0], followerStates[lane][1]};
 }
 
 juce::ValueTree LevelDetector::toValueTree()

@@ -8,14 +8,14 @@
 // or control signal into a slower modulation signal.
 class LevelDetector : public SynthComponent
 {
-public:
+  public:
     LevelDetector();
     ~LevelDetector() override = default;
 
     // An input gain in decibels, applied to the Main signal before the follower (saved as "inputGain").
-    Parameter output_level { "level_detector-1output_level", -10.0f, 10.0f, 0.0f };
-    Parameter attack { "level_detector-1attack", 0.0f, 0.5f, 0.05f };
-    Parameter release { "level_detector-1release", 0.01f, 1.0f, 0.1f };
+    Parameter output_level{"level_detector-1output_level", -10.0f, 10.0f, 0.0f};
+    Parameter attack{"level_detector-1attack", 0.0f, 0.5f, 0.05f};
+    Parameter release{"level_detector-1release", 0.01f, 1.0f, 0.1f};
 
     float followerStates[numLanes][2] = {};
 
@@ -28,7 +28,7 @@ public:
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
 
-private:
+  private:
     void refreshSampleRate() noexcept;
 
     struct ChannelCache

@@ -8,8 +8,8 @@
 
 namespace
 {
-const char* const levelKeys[Mixer::numChannels] = { "levelChannel1", "levelChannel2", "levelChannel3", "levelChannel4" };
-const char* const panKeys[Mixer::numChannels] = { "panChannel1", "panChannel2", "panChannel3", "panChannel4" };
+const char* const levelKeys[Mixer::numChannels] = {"levelChannel1", "levelChannel2", "levelChannel3", "levelChannel4"};
+const char* const panKeys[Mixer::numChannels] = {"panChannel1", "panChannel2", "panChannel3", "panChannel4"};
 
 float panAngle(float position) noexcept
 {
@@ -22,12 +22,13 @@ Mixer::Mixer()
     for (int k = 0; k < numChannels; ++k)
     {
         std::atomic<float>& position = panPositions[k];
-        panParameters[k]->setListener([&position](float v) { position.store(static_cast<float>(v / 90.0), std::memory_order_relaxed); });
+        panParameters[k]->setListener([&position](float v)
+                                      { position.store(static_cast<float>(v / 90.0), std::memory_order_relaxed); });
     }
 
     static const char* const names[][2] = {
-        { "Audio 1", "Aud1" }, { "Audio 2", "Aud2" }, { "Audio 3", "Aud3" }, { "Audio 4", "Aud4" },
-        { "Pan 1", "Pan1" },   { "Pan 2", "Pan2" },   { "Pan 3", "Pan3" },   { "Pan 4", "Pan4" },
+        {"Audio 1", "Aud1"}, {"Audio 2", "Aud2"}, {"Audio 3", "Aud3"}, {"Audio 4", "Aud4"},
+        {"Pan 1", "Pan1"},   {"Pan 2", "Pan2"},   {"Pan 3", "Pan3"},   {"Pan 4", "Pan4"},
     };
     for (const auto& n : names)
         inputs.push_back(makeInput(n[0], n[1], true, this));
@@ -41,8 +42,8 @@ Mixer::Mixer()
 Mixer::PanGains Mixer::panGains(float position, int lane, int channel) noexcept
 {
     const float p = std::min(std::max(position, -1.0f), 1.0f);
-    return { panLeft[lane][channel].get(p, [](float q) { return std::cos(panAngle(q)); }),
-             panRight[lane][channel].get(p, [](float q) { return std::sin(panAngle(q)); }) };
+    return {panLeft[lane][channel].get(p, [](float q) { return std::cos(panAngle(q)); }),
+            panRight[lane][channel].get(p, [](float q) { return std::sin(panAngle(q)); })};
 }
 
 void Mixer::processSample(double)
@@ -65,7 +66,8 @@ void Mixer::processSample(double)
             {
                 // The audio is read on the lane alone; the pan modulation merges the global lane.
                 const Input& audio = *inputs[static_cast<size_t>(k)];
-                const auto gains = panGains(inputs[static_cast<size_t>(numChannels + k)]->getValue(positions[k], v, 0), v, k);
+                const auto gains =
+                    panGains(inputs[static_cast<size_t>(numChannels + k)]->getValue(positions[k], v, 0), v, k);
                 out[v][0] += gains.left * (levels[k] * audio.lanes[v][0]);
                 out[v][1] += gains.right * (levels[k] * audio.lanes[v][1]);
             }
@@ -79,7 +81,8 @@ void Mixer::processSample(double)
     for (int k = 0; k < numChannels; ++k)
     {
         const Input& audio = *inputs[static_cast<size_t>(k)];
-        const auto gains = panGains(inputs[static_cast<size_t>(numChannels + k)]->getSum(positions[k], 0), globalLane, k);
+        const auto gains =
+            panGains(inputs[static_cast<size_t>(numChannels + k)]->getSum(positions[k], 0), globalLane, k);
         left += gains.left * (levels[k] * audio.getSum(0.0f, 0));
         right += gains.right * (levels[k] * audio.getSum(0.0f, 1));
     }

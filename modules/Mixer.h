@@ -9,23 +9,23 @@
 // the stereo pair); the pans can be modulated.
 class Mixer : public SynthComponent
 {
-public:
+  public:
     static constexpr int numChannels = 4;
 
     Mixer();
     ~Mixer() override = default;
 
-    Parameter level1 { "mixer-1level1", 0.0f, 1.0f, 0.5f };
-    Parameter level2 { "mixer-1level2", 0.0f, 1.0f, 0.5f };
-    Parameter level3 { "mixer-1level3", 0.0f, 1.0f, 0.5f };
-    Parameter level4 { "mixer-1level4", 0.0f, 1.0f, 0.5f };
-    Parameter pan1 { "mixer-1pan1", -90.0f, 90.0f, 0.0f };
-    Parameter pan2 { "mixer-1pan2", -90.0f, 90.0f, 0.0f };
-    Parameter pan3 { "mixer-1pan3", -90.0f, 90.0f, 0.0f };
-    Parameter pan4 { "mixer-1pan4", -90.0f, 90.0f, 0.0f };
+    Parameter level1{"mixer-1level1", 0.0f, 1.0f, 0.5f};
+    Parameter level2{"mixer-1level2", 0.0f, 1.0f, 0.5f};
+    Parameter level3{"mixer-1level3", 0.0f, 1.0f, 0.5f};
+    Parameter level4{"mixer-1level4", 0.0f, 1.0f, 0.5f};
+    Parameter pan1{"mixer-1pan1", -90.0f, 90.0f, 0.0f};
+    Parameter pan2{"mixer-1pan2", -90.0f, 90.0f, 0.0f};
+    Parameter pan3{"mixer-1pan3", -90.0f, 90.0f, 0.0f};
+    Parameter pan4{"mixer-1pan4", -90.0f, 90.0f, 0.0f};
 
-    Parameter* const levelParameters[numChannels] = { &level1, &level2, &level3, &level4 };
-    Parameter* const panParameters[numChannels] = { &pan1, &pan2, &pan3, &pan4 };
+    Parameter* const levelParameters[numChannels] = {&level1, &level2, &level3, &level4};
+    Parameter* const panParameters[numChannels] = {&pan1, &pan2, &pan3, &pan4};
     // Each pan divided by 90; written by the pan listeners on the thread that sets the pan.
     std::atomic<float> panPositions[numChannels] = {};
 
@@ -35,7 +35,7 @@ public:
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
 
-private:
+  private:
     struct PanGains
     {
         float left = 0.0f;

@@ -34,24 +34,24 @@ StereoLFO::StereoLFO()
 void StereoLFO::initialiseInputs()
 {
     static const char* const names[][2] = {
-        { "Level", "Lvl" },
-        { "Amplitude", "AM" },
-        { "Amplitude L", "AM L" },
-        { "Amplitude R", "AM R" },
-        { "Frequency", "FM" },
-        { "Frequency L", "FM L" },
-        { "Frequency R", "FM R" },
-        { "Pulse Width", "PW" },
-        { "Pulse Width L", "PW L" },
-        { "Pulse Width R", "PW R" },
-        { "Envelope Level 1", "E Lv1" },
-        { "Envelope Level 2", "E Lv2" },
-        { "Envelope Level 3", "E Lv3" },
-        { "Envelope Level 4", "E Lv4" },
-        { "Envelope Curve 1", "E Cv1" },
-        { "Envelope Curve 2", "E Cv2" },
-        { "Envelope Curve 3", "E Cv3" },
-        { "Envelope Curve 4", "E Cv4" },
+        {"Level", "Lvl"},
+        {"Amplitude", "AM"},
+        {"Amplitude L", "AM L"},
+        {"Amplitude R", "AM R"},
+        {"Frequency", "FM"},
+        {"Frequency L", "FM L"},
+        {"Frequency R", "FM R"},
+        {"Pulse Width", "PW"},
+        {"Pulse Width L", "PW L"},
+        {"Pulse Width R", "PW R"},
+        {"Envelope Level 1", "E Lv1"},
+        {"Envelope Level 2", "E Lv2"},
+        {"Envelope Level 3", "E Lv3"},
+        {"Envelope Level 4", "E Lv4"},
+        {"Envelope Curve 1", "E Cv1"},
+        {"Envelope Curve 2", "E Cv2"},
+        {"Envelope Curve 3", "E Cv3"},
+        {"Envelope Curve 4", "E Cv4"},
     };
     for (const auto& n : names)
         inputs.push_back(makeInput(n[0], n[1], true, this));
@@ -137,7 +137,8 @@ void StereoLFO::processSample(double)
     followTempo();
 
     const bool locked = lock_stereo.getValue() != 0.0f;
-    auto renderLane = [this, locked](int v, float& left, float& right) {
+    auto renderLane = [this, locked](int v, float& left, float& right)
+    {
         left = renderWave(v, 0);
         if (locked)
         {
@@ -172,11 +173,13 @@ float StereoLFO::renderWave(int voice, int channel) noexcept
     if (isBypassed())
         return 0.0f;
 
-    auto input = [this, voice, channel](int index, float base) { return inputs[static_cast<size_t>(index)]->getValue(base, voice, channel); };
+    auto input = [this, voice, channel](int index, float base)
+    { return inputs[static_cast<size_t>(index)]->getValue(base, voice, channel); };
 
     const float baseFrequency = channel == 0 ? frequency_l.getValue() : frequency_r.getValue();
     const float semitones = input(5 + channel, 0.0f) + input(4, 0.0f);
-    const float ratio = pitchRatios[voice][channel].get(semitones, [](float s) { return static_cast<float>(std::exp2(static_cast<double>(s) / 12.0)); });
+    const float ratio = pitchRatios[voice][channel].get(
+        semitones, [](float s) { return static_cast<float>(std::exp2(static_cast<double>(s) / 12.0)); });
     const float frequency = baseFrequency * ratio;
     float dt = static_cast<float>(frequency / getSampleRate());
     // Modulation can push the rate to infinity; the phase then holds instead of turning into NaN.
@@ -184,7 +187,8 @@ float StereoLFO::renderWave(int voice, int channel) noexcept
         dt = 0.0f;
 
     const float p = phases[voice][channel];
-    auto pulseWidth = [&] {
+    auto pulseWidth = [&]
+    {
         const float base = channel == 0 ? pulse_width_l.getValue() : pulse_width_r.getValue();
         return clampPulseWidth(input(7, base) + input(8 + channel, 0.0f));
     };
@@ -192,34 +196,34 @@ float StereoLFO::renderWave(int voice, int channel) noexcept
     float shape = 0.0f;
     switch (static_cast<StereoLFOWaveform>(static_cast<int>(wave_type.getValue())))
     {
-        case StereoLFOWaveform::sine:
-            shape = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
-            break;
-        case StereoLFOWaveform::triangle:
-        {
-            const float w = pulseWidth();
-            shape = p < w ? 2.0f * p / w - 1.0f : 1.0f - 2.0f * (p - w) / (1.0f - w);
-            break;
-        }
-        case StereoLFOWaveform::square:
-            shape = p < pulseWidth() ? 1.0f : -1.0f;
-            break;
-        case StereoLFOWaveform::sawDown:
-            shape = 1.0f - 2.0f * p;
-            break;
-        case StereoLFOWaveform::sawUp:
-            shape = 2.0f * p - 1.0f;
-            break;
-        case StereoLFOWaveform::sampleAndHold:
-            if (p - dt <= 0.0f)
-                sampleHoldValues[voice][channel] = random.nextBipolar();
-            shape = sampleHoldValues[voice][channel];
-            break;
-        case StereoLFOWaveform::envelope:
-            shape = envelopeShape(p, voice, channel);
-            break;
-        default:
-            break;
+    case StereoLFOWaveform::sine:
+        shape = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
+        break;
+    case StereoLFOWaveform::triangle:
+    {
+        const float w = pulseWidth();
+        shape = p < w ? 2.0f * p / w - 1.0f : 1.0f - 2.0f * (p - w) / (1.0f - w);
+        break;
+    }
+    case StereoLFOWaveform::square:
+        shape = p < pulseWidth() ? 1.0f : -1.0f;
+        break;
+    case StereoLFOWaveform::sawDown:
+        shape = 1.0f - 2.0f * p;
+        break;
+    case StereoLFOWaveform::sawUp:
+        shape = 2.0f * p - 1.0f;
+        break;
+    case StereoLFOWaveform::sampleAndHold:
+        if (p - dt <= 0.0f)
+            sampleHoldValues[voice][channel] = random.nextBipolar();
+        shape = sampleHoldValues[voice][channel];
+        break;
+    case StereoLFOWaveform::envelope:
+        shape = envelopeShape(p, voice, channel);
+        break;
+    default:
+        break;
     }
 
     const float next = dt + p;
@@ -235,8 +239,8 @@ float StereoLFO::envelopeShape(float phase, int voice, int channel) const noexce
     const float r2 = env_ratio_stage_2.getValue();
     const float r3 = env_ratio_stage_3.getValue();
     const float r4 = env_ratio_stage_4.getValue();
-    const Parameter* const levels[4] = { &env_level_stage_1, &env_level_stage_2, &env_level_stage_3, &env_level_stage_4 };
-    const Parameter* const curves[4] = { &env_curve_stage_1, &env_curve_stage_2, &env_curve_stage_3, &env_curve_stage_4 };
+    const Parameter* const levels[4] = {&env_level_stage_1, &env_level_stage_2, &env_level_stage_3, &env_level_stage_4};
+    const Parameter* const curves[4] = {&env_curve_stage_1, &env_curve_stage_2, &env_curve_stage_3, &env_curve_stage_4};
 
     const float total = ((r2 + r1) + r3) + r4;
     const float c = total * phase;
@@ -268,10 +272,14 @@ float StereoLFO::envelopeShape(float phase, int voice, int channel) const noexce
 
     // The level and curve inputs modulate the stage Parameters; the curve stays within the
     // Parameter's range, beyond which the exponential segment overflows.
-    auto levelOf = [&](int stage) { return inputs[static_cast<size_t>(10 + stage)]->getValue(levels[stage]->getValue(), voice, channel); };
+    auto levelOf = [&](int stage)
+    { return inputs[static_cast<size_t>(10 + stage)]->getValue(levels[stage]->getValue(), voice, channel); };
     const float from = levelOf(segment);
     const float to = levelOf((segment + 1) % 4);
-    const float k = std::min(std::max(inputs[static_cast<size_t>(14 + segment)]->getValue(curves[segment]->getValue(), voice, channel), -6.0f), 6.0f);
+    const float k = std::min(
+        std::max(inputs[static_cast<size_t>(14 + segment)]->getValue(curves[segment]->getValue(), voice, channel),
+                 -6.0f),
+        6.0f);
     return from + (to - from) * static_cast<float>(envelopeCurve(static_cast<double>(x), static_cast<double>(k)));
 }
 

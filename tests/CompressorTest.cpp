@@ -46,16 +46,12 @@ TEST(CompressorTest, GainComputerWithSoftAndHardKnee)
     };
     // Threshold -18 dB; the default knee (-6 dB) is 6 dB wide, centred on the threshold.
     const Case cases[] = {
-        { 0.50119f, 2.0f, 0.0, 9.0f },
-        { 0.50119f, 2.0f, -14.0, 2.0f },      // above the knee: (1 - 1/2) * 4
-        { 0.50119f, 2.0f, -16.0, 1.0416667f }, // in the knee: 5^2 / 12 * 0.5
-        { 0.50119f, 2.0f, -18.0, 0.375f },     // in the middle of the knee: 3^2 / 12 * 0.5
-        { 0.50119f, 2.0f, -21.0, 0.0f },
-        { 0.50119f, 2.0f, -60.0, 0.0f },
-        { 0.50119f, 4.0f, 0.0, 13.5f },
-        { 1.0f, 2.0f, -18.0, 0.0f }, // hard knee
-        { 1.0f, 2.0f, -12.0, 3.0f },
-        { 1.0f, 20.0f, -8.0, 9.5f },
+        {0.50119f, 2.0f, 0.0, 9.0f},         {0.50119f, 2.0f, -14.0, 2.0f}, // above the knee: (1 - 1/2) * 4
+        {0.50119f, 2.0f, -16.0, 1.0416667f},                                // in the knee: 5^2 / 12 * 0.5
+        {0.50119f, 2.0f, -18.0, 0.375f},                                    // in the middle of the knee: 3^2 / 12 * 0.5
+        {0.50119f, 2.0f, -21.0, 0.0f},       {0.50119f, 2.0f, -60.0, 0.0f},
+        {0.50119f, 4.0f, 0.0, 13.5f},        {1.0f, 2.0f, -18.0, 0.0f}, // hard knee
+        {1.0f, 2.0f, -12.0, 3.0f},           {1.0f, 20.0f, -8.0, 9.5f},
     };
     for (const auto& c : cases)
     {
@@ -90,25 +86,25 @@ TEST(CompressorTest, GainSmoothingTimeConstants)
 
     // A 20 dB reduction pulls the gain from 1 towards 0.1 with the attack time: 1/e of the way
     // remains after 441 samples at 44.1 kHz.
-    StereoValue y {};
+    StereoValue y{};
     for (int n = 0; n < 441; ++n)
-        y = c.smoothGain({ 1.0f, 2.0f }, 20.0f, 3);
+        y = c.smoothGain({1.0f, 2.0f}, 20.0f, 3);
     EXPECT_NEAR(y.left, 0.1f + 0.9f * std::exp(-1.0f), 2e-4);
     EXPECT_NEAR(y.right, 2.0f * y.left, 1e-6);
 
     // Back to no reduction: the gain rises with the release time.
     const float start = c.smoothedGains[3];
     for (int n = 0; n < 2205; ++n)
-        y = c.smoothGain({ 1.0f, 1.0f }, 0.0f, 3);
+        y = c.smoothGain({1.0f, 1.0f}, 0.0f, 3);
     EXPECT_NEAR(y.left, 1.0f - (1.0f - start) * std::exp(-1.0f), 2e-4);
 
     // Attack 0 reaches the target within one sample; a reduction that is not a number, or below
     // 0, counts as none.
     c.attack.setValue(0.0f);
-    EXPECT_NEAR(c.smoothGain({ 1.0f, 1.0f }, 20.0f, 4).left, 0.1f, 1e-6);
+    EXPECT_NEAR(c.smoothGain({1.0f, 1.0f}, 20.0f, 4).left, 0.1f, 1e-6);
     c.smoothedGains[5] = 1.0f;
-    EXPECT_EQ(c.smoothGain({ 1.0f, 1.0f }, std::nanf(""), 5).left, 1.0f);
-    EXPECT_EQ(c.smoothGain({ 1.0f, 1.0f }, -6.0f, 5).left, 1.0f);
+    EXPECT_EQ(c.smoothGain({1.0f, 1.0f}, std::nanf(""), 5).left, 1.0f);
+    EXPECT_EQ(c.smoothGain({1.0f, 1.0f}, -6.0f, 5).left, 1.0f);
 }
 
 TEST(CompressorTest, LevelFollowerTimeConstants)
@@ -120,16 +116,16 @@ TEST(CompressorTest, LevelFollowerTimeConstants)
 
     float level = 0.0f;
     for (int n = 0; n < 882; ++n)
-        level = c.detectLevel({ 1.0f, -0.5f }, 2);
+        level = c.detectLevel({1.0f, -0.5f}, 2);
     EXPECT_NEAR(level, 1.0f - std::exp(-1.0f), 2e-4);
 
     const float start = level;
     for (int n = 0; n < 4410; ++n)
-        level = c.detectLevel({ 0.0f, 0.0f }, 2);
+        level = c.detectLevel({0.0f, 0.0f}, 2);
     EXPECT_NEAR(level, start * std::exp(-1.0f), 2e-4);
 
     c.gain_detection_attack.setValue(0.0f);
-    EXPECT_EQ(c.detectLevel({ -0.75f, 0.25f }, 2), 0.75f); // a rising peak is taken at once
+    EXPECT_EQ(c.detectLevel({-0.75f, 0.25f}, 2), 0.75f); // a rising peak is taken at once
 }
 
 TEST(CompressorTest, StereoLevelModesOnAFullScaleSine)
@@ -140,7 +136,8 @@ TEST(CompressorTest, StereoLevelModesOnAFullScaleSine)
         float level;
     };
     // Equal follower times smooth the instantaneous value; RMS then reads -3 dB.
-    for (const auto& k : { Case { Stereo::RMS, 0.70710678f }, Case { Stereo::Mean, 0.63661977f }, Case { Stereo::Max, 0.63661977f } })
+    for (const auto& k :
+         {Case{Stereo::RMS, 0.70710678f}, Case{Stereo::Mean, 0.63661977f}, Case{Stereo::Max, 0.63661977f}})
     {
         CompressorRig rig;
         Compressor& c = *rig.compressor;
@@ -151,7 +148,7 @@ TEST(CompressorTest, StereoLevelModesOnAFullScaleSine)
         for (int n = 0; n < 44100; ++n)
         {
             const auto x = static_cast<float>(std::sin(2.0 * pi * 1000.0 * n / 44100.0));
-            level = c.detectLevel({ x, -x }, 0);
+            level = c.detectLevel({x, -x}, 0);
         }
         EXPECT_NEAR(level, k.level, 5e-3) << "mode " << k.mode;
     }
@@ -167,7 +164,7 @@ TEST(CompressorTest, SidechainDrivesDetection)
         float sidechainSignal;
         float gain;
     };
-    for (const auto& k : { Case { true, 1.0f, fromDecibels(-9.0) }, Case { true, 0.0f, 1.0f }, Case { false, 1.0f, 1.0f } })
+    for (const auto& k : {Case{true, 1.0f, fromDecibels(-9.0)}, Case{true, 0.0f, 1.0f}, Case{false, 1.0f, 1.0f}})
     {
         CompressorRig rig;
         rig.feed(0)->setLane(0, 0.01f, 0.01f);
@@ -206,11 +203,11 @@ TEST(CompressorTest, BypassPassesMainUnchangedAndKeepsState)
 
 TEST(CompressorTest, LegatoCompressesTheSumOnTheGlobalLane)
 {
-    for (PolyphonyMode mode : { Legato, Mono })
+    for (PolyphonyMode mode : {Legato, Mono})
     {
         CompressorRig rig(mode);
         auto main = rig.feed(0);
-        for (int v : { 0, 1, 2, globalLane })
+        for (int v : {0, 1, 2, globalLane})
             main->setLane(v, 0.25f, 0.25f);
         rig.harness.render(44100);
         EXPECT_NEAR(rig.probe->left(44099, globalLane), fromDecibels(-9.0), 1e-4) << "mode " << mode;
@@ -240,13 +237,11 @@ TEST(CompressorTest, ExtremeModulationAndInputStayFinite)
         EXPECT_NEAR(rig.probe->left(0, 0), 0.1f, 1e-6);
     }
     // One non-finite sample does not leave the detector stuck: compression resumes.
-    for (float bad : { std::nanf(""), INFINITY })
+    for (float bad : {std::nanf(""), INFINITY})
     {
         CompressorRig rig;
         auto main = rig.feed(0);
-        main->generator = [bad](int64_t n, StereoLanes& out) {
-            out[0][0] = out[0][1] = n == 0 ? bad : 1.0f;
-        };
+        main->generator = [bad](int64_t n, StereoLanes& out) { out[0][0] = out[0][1] = n == 0 ? bad : 1.0f; };
         rig.harness.render(44100);
         EXPECT_NEAR(rig.probe->left(44099, 0), fromDecibels(-9.0), 1e-4) << bad;
     }

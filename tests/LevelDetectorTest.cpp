@@ -41,11 +41,11 @@ TEST(LevelDetectorTest, FollowsConstantsWithAttackFromBelowAndReleaseFromAbove)
         float expected;
     };
     const Case cases[] = {
-        { 0.01f, 0.1f, 0.0f, 0.5f, 441, 0.5f * (1.0f - e1) },          // rises with the attack time
-        { 0.01f, 0.1f, 0.5f, 0.2f, 4410, 0.2f + 0.3f * e1 },           // falls with the release time
-        { 0.01f, 0.1f, 0.0f, -0.5f, 4410, -0.5f * (1.0f - e1) },       // signed: a negative input goes below 0
-        { 0.0f, 0.1f, -0.3f, 0.4f, 1, 0.4f },                          // attack 0 jumps
-        { 0.01f, 0.1f, 0.25f, 0.25f, 1000, 0.25f },                    // settled stays
+        {0.01f, 0.1f, 0.0f, 0.5f, 441, 0.5f * (1.0f - e1)},    // rises with the attack time
+        {0.01f, 0.1f, 0.5f, 0.2f, 4410, 0.2f + 0.3f * e1},     // falls with the release time
+        {0.01f, 0.1f, 0.0f, -0.5f, 4410, -0.5f * (1.0f - e1)}, // signed: a negative input goes below 0
+        {0.0f, 0.1f, -0.3f, 0.4f, 1, 0.4f},                    // attack 0 jumps
+        {0.01f, 0.1f, 0.25f, 0.25f, 1000, 0.25f},              // settled stays
     };
     for (const auto& c : cases)
     {
@@ -53,9 +53,9 @@ TEST(LevelDetectorTest, FollowsConstantsWithAttackFromBelowAndReleaseFromAbove)
         rig.detector->attack.setValue(c.attack);
         rig.detector->release.setValue(c.release);
         rig.detector->followerStates[4][0] = rig.detector->followerStates[4][1] = c.start;
-        StereoValue y {};
+        StereoValue y{};
         for (int n = 0; n < c.samples; ++n)
-            y = rig.detector->processVoice({ c.input, c.input }, 4);
+            y = rig.detector->processVoice({c.input, c.input}, 4);
         EXPECT_NEAR(y.left, c.expected, 2e-4) << c.start << " -> " << c.input;
         EXPECT_EQ(y.right, y.left);
     }
@@ -68,7 +68,7 @@ TEST(LevelDetectorTest, SymmetricSignalRidesAboveZeroOnlyWithAShorterAttack)
         float attack, release;
         float minMean, maxMean;
     };
-    for (const auto& c : { Case { 0.001f, 0.5f, 0.5f, 1.0f }, Case { 0.05f, 0.05f, -0.02f, 0.02f } })
+    for (const auto& c : {Case{0.001f, 0.5f, 0.5f, 1.0f}, Case{0.05f, 0.05f, -0.02f, 0.02f}})
     {
         DetectorRig rig;
         rig.detector->attack.setValue(c.attack);
@@ -77,7 +77,7 @@ TEST(LevelDetectorTest, SymmetricSignalRidesAboveZeroOnlyWithAShorterAttack)
         for (int n = 0; n < 44100; ++n)
         {
             const auto x = static_cast<float>(std::sin(2.0 * pi * 100.0 * n / 44100.0));
-            const float y = rig.detector->processVoice({ x, x }, 0).left;
+            const float y = rig.detector->processVoice({x, x}, 0).left;
             if (n >= 22050)
                 sum += y;
         }
@@ -89,7 +89,7 @@ TEST(LevelDetectorTest, SymmetricSignalRidesAboveZeroOnlyWithAShorterAttack)
 
 TEST(LevelDetectorTest, LanesPerModeAndBypass)
 {
-    for (PolyphonyMode mode : { Poly, Legato, Mono })
+    for (PolyphonyMode mode : {Poly, Legato, Mono})
     {
         DetectorRig rig(mode);
         rig.detector->attack.setValue(0.0f);
@@ -129,11 +129,11 @@ TEST(LevelDetectorTest, InputGainAndModulatedTimes)
     // Main is 0.25; the attack parameter is 0.05 s, so one sample only moves when modulation
     // brings the attack to 0.
     const Case cases[] = {
-        { 6.0206f, 0.0f, -1.0f, 0.5f },
-        { 0.0f, 1.0e5f, -1.0f, 0.25f * 3.1622777f }, // the gain stops at +10 dB
-        { 0.0f, -1.0e5f, -1.0f, 0.0f },
-        { 0.0f, 0.0f, -0.05f, 0.25f },
-        { 0.0f, 0.0f, 0.0f, 0.25f * (1.0f - std::exp(-1.0f / (0.05f * 44100.0f))) },
+        {6.0206f, 0.0f, -1.0f, 0.5f},
+        {0.0f, 1.0e5f, -1.0f, 0.25f * 3.1622777f}, // the gain stops at +10 dB
+        {0.0f, -1.0e5f, -1.0f, 0.0f},
+        {0.0f, 0.0f, -0.05f, 0.25f},
+        {0.0f, 0.0f, 0.0f, 0.25f * (1.0f - std::exp(-1.0f / (0.05f * 44100.0f)))},
     };
     for (const auto& c : cases)
     {

@@ -37,13 +37,13 @@ TEST(MixerPanTest, EqualPowerBalanceOfOneChannel)
     };
     // Audio 1 carries (0.8, -0.4) on lane 2.
     const Case cases[] = {
-        { 0.5f, 0.0f, 0.0f, false, 0.28284271f, -0.14142136f }, // defaults: both sides times 0.5 cos(pi/4)
-        { 1.0f, 90.0f, 0.0f, false, 0.0f, -0.4f },              // full right drops the left input
-        { 1.0f, -90.0f, 0.0f, false, 0.8f, 0.0f },
-        { 1.0f, 45.0f, 0.0f, false, 0.30614675f, -0.36955181f }, // cos and sin of 3 pi / 8
-        { 1.0f, 0.0f, 2.0f, false, 0.0f, -0.4f },               // modulation clamps to full right
-        { 1.0f, -90.0f, 1.0f, false, 0.56568542f, -0.28284271f },
-        { 0.25f, 90.0f, 0.0f, true, 0.0f, -0.4f },              // bypass: level 1, pan kept
+        {0.5f, 0.0f, 0.0f, false, 0.28284271f, -0.14142136f}, // defaults: both sides times 0.5 cos(pi/4)
+        {1.0f, 90.0f, 0.0f, false, 0.0f, -0.4f},              // full right drops the left input
+        {1.0f, -90.0f, 0.0f, false, 0.8f, 0.0f},
+        {1.0f, 45.0f, 0.0f, false, 0.30614675f, -0.36955181f}, // cos and sin of 3 pi / 8
+        {1.0f, 0.0f, 2.0f, false, 0.0f, -0.4f},                // modulation clamps to full right
+        {1.0f, -90.0f, 1.0f, false, 0.56568542f, -0.28284271f},
+        {0.25f, 90.0f, 0.0f, true, 0.0f, -0.4f}, // bypass: level 1, pan kept
     };
     for (const auto& c : cases)
     {
@@ -63,11 +63,12 @@ TEST(MixerPanTest, EqualPowerBalanceOfOneChannel)
 TEST(MixerPanTest, SumsFourChannelsWithTheirOwnLevels)
 {
     MixerRig rig;
-    const float levels[] = { 1.0f, 0.5f, 0.25f, 0.0f };
-    Parameter* params[] = { &rig.mixer->level1, &rig.mixer->level2, &rig.mixer->level3, &rig.mixer->level4 };
+    const float levels[] = {1.0f, 0.5f, 0.25f, 0.0f};
+    Parameter* params[] = {&rig.mixer->level1, &rig.mixer->level2, &rig.mixer->level3, &rig.mixer->level4};
     for (int k = 0; k < 4; ++k)
     {
-        rig.feed(static_cast<size_t>(k))->setLane(0, 0.1f * static_cast<float>(k + 1), -0.1f * static_cast<float>(k + 1));
+        rig.feed(static_cast<size_t>(k))
+            ->setLane(0, 0.1f * static_cast<float>(k + 1), -0.1f * static_cast<float>(k + 1));
         params[k]->setValue(levels[k]);
     }
     rig.mixer->pan4.setValue(-90.0f);
@@ -88,7 +89,7 @@ TEST(MixerPanTest, LanesPerPolyphonyMode)
         EXPECT_NEAR(rig.probe->left(0, globalLane), 0.5f * 0.70710678f, 1e-6);
     }
     // Legato and Mono: lane 16 only, from each input's sum over all 17 lanes.
-    for (PolyphonyMode mode : { Legato, Mono })
+    for (PolyphonyMode mode : {Legato, Mono})
     {
         MixerRig rig;
         rig.mixer->polyphonyMode = mode;

@@ -43,7 +43,7 @@ TEST(StereoLFOTest, DefaultIsOneHertzSineOnEveryVoiceLaneInStep)
 {
     LfoRig rig(44100.0);
     rig.harness.render(11026);
-    for (size_t n : { size_t(0), size_t(441), size_t(7350), size_t(11025) })
+    for (size_t n : {size_t(0), size_t(441), size_t(7350), size_t(11025)})
     {
         const float expected = static_cast<float>(std::sin(2.0 * pi * static_cast<double>(n) / 44100.0));
         for (int v = 0; v < numVoices; ++v)
@@ -65,27 +65,27 @@ TEST(StereoLFOTest, ShapesAtKnownPhases)
         float expected;
     };
     const Case cases[] = {
-        { StereoLFOWaveform::sine, 0.5f, 25, 1.0f },
-        { StereoLFOWaveform::sine, 0.5f, 10, 0.5877853f },
-        { StereoLFOWaveform::triangle, 0.2f, 0, -1.0f },
-        { StereoLFOWaveform::triangle, 0.2f, 10, 0.0f },
-        { StereoLFOWaveform::triangle, 0.2f, 20, 1.0f },
-        { StereoLFOWaveform::triangle, 0.2f, 40, 0.5f },
-        { StereoLFOWaveform::triangle, 0.2f, 60, 0.0f },
-        { StereoLFOWaveform::square, 0.05f, 3, 1.0f },
-        { StereoLFOWaveform::square, 0.05f, 7, -1.0f },
-        { StereoLFOWaveform::square, 0.5f, 49, 1.0f },
-        { StereoLFOWaveform::square, 0.5f, 51, -1.0f },
-        { StereoLFOWaveform::sawDown, 0.5f, 0, 1.0f },
-        { StereoLFOWaveform::sawDown, 0.5f, 25, 0.5f },
-        { StereoLFOWaveform::sawUp, 0.5f, 0, -1.0f },
-        { StereoLFOWaveform::sawUp, 0.5f, 75, 0.5f },
+        {StereoLFOWaveform::sine, 0.5f, 25, 1.0f},
+        {StereoLFOWaveform::sine, 0.5f, 10, 0.5877853f},
+        {StereoLFOWaveform::triangle, 0.2f, 0, -1.0f},
+        {StereoLFOWaveform::triangle, 0.2f, 10, 0.0f},
+        {StereoLFOWaveform::triangle, 0.2f, 20, 1.0f},
+        {StereoLFOWaveform::triangle, 0.2f, 40, 0.5f},
+        {StereoLFOWaveform::triangle, 0.2f, 60, 0.0f},
+        {StereoLFOWaveform::square, 0.05f, 3, 1.0f},
+        {StereoLFOWaveform::square, 0.05f, 7, -1.0f},
+        {StereoLFOWaveform::square, 0.5f, 49, 1.0f},
+        {StereoLFOWaveform::square, 0.5f, 51, -1.0f},
+        {StereoLFOWaveform::sawDown, 0.5f, 0, 1.0f},
+        {StereoLFOWaveform::sawDown, 0.5f, 25, 0.5f},
+        {StereoLFOWaveform::sawUp, 0.5f, 0, -1.0f},
+        {StereoLFOWaveform::sawUp, 0.5f, 75, 0.5f},
         // The default envelope: two triangle periods per cycle starting at +1.
-        { StereoLFOWaveform::envelope, 0.5f, 0, 1.0f },
-        { StereoLFOWaveform::envelope, 0.5f, 10, 0.2f },
-        { StereoLFOWaveform::envelope, 0.5f, 25, -1.0f },
-        { StereoLFOWaveform::envelope, 0.5f, 50, 1.0f },
-        { StereoLFOWaveform::envelope, 0.5f, 60, 0.2f },
+        {StereoLFOWaveform::envelope, 0.5f, 0, 1.0f},
+        {StereoLFOWaveform::envelope, 0.5f, 10, 0.2f},
+        {StereoLFOWaveform::envelope, 0.5f, 25, -1.0f},
+        {StereoLFOWaveform::envelope, 0.5f, 50, 1.0f},
+        {StereoLFOWaveform::envelope, 0.5f, 60, 0.2f},
     };
     for (const auto& c : cases)
     {
@@ -94,8 +94,10 @@ TEST(StereoLFOTest, ShapesAtKnownPhases)
         rig.lfo->pulse_width_l.setValue(c.pulseWidth);
         rig.lfo->pulse_width_r.setValue(c.pulseWidth);
         rig.harness.render(static_cast<int>(c.sample) + 1);
-        EXPECT_NEAR(rig.probe->left(c.sample, 3), c.expected, 1e-4) << "wave " << static_cast<int>(c.wave) << " sample " << c.sample;
-        EXPECT_NEAR(rig.probe->right(c.sample, 3), c.expected, 1e-4) << "wave " << static_cast<int>(c.wave) << " sample " << c.sample;
+        EXPECT_NEAR(rig.probe->left(c.sample, 3), c.expected, 1e-4)
+            << "wave " << static_cast<int>(c.wave) << " sample " << c.sample;
+        EXPECT_NEAR(rig.probe->right(c.sample, 3), c.expected, 1e-4)
+            << "wave " << static_cast<int>(c.wave) << " sample " << c.sample;
     }
 }
 
@@ -111,25 +113,25 @@ TEST(StereoLFOTest, EnvelopeSegmentsRatiosAndCurves)
     };
     const Case cases[] = {
         // Segments 2 and 3 take no time: L1 -> L2 over the first half, then a jump to L4 -> L1.
-        { { 1, 0, 0, 1 }, { 1, -1, 0.5f, -0.5f }, { 0, 0, 0, 0 }, 25, 0.0f },
-        { { 1, 0, 0, 1 }, { 1, -1, 0.5f, -0.5f }, { 0, 0, 0, 0 }, 49, -0.96f },
-        { { 1, 0, 0, 1 }, { 1, -1, 0.5f, -0.5f }, { 0, 0, 0, 0 }, 51, -0.47f },
-        { { 1, 0, 0, 1 }, { 1, -1, 0.5f, -0.5f }, { 0, 0, 0, 0 }, 75, 0.25f },
+        {{1, 0, 0, 1}, {1, -1, 0.5f, -0.5f}, {0, 0, 0, 0}, 25, 0.0f},
+        {{1, 0, 0, 1}, {1, -1, 0.5f, -0.5f}, {0, 0, 0, 0}, 49, -0.96f},
+        {{1, 0, 0, 1}, {1, -1, 0.5f, -0.5f}, {0, 0, 0, 0}, 51, -0.47f},
+        {{1, 0, 0, 1}, {1, -1, 0.5f, -0.5f}, {0, 0, 0, 0}, 75, 0.25f},
         // x = 0.4 into segment 1 (1 -> -1): a positive curve starts slowly, a negative one fast.
-        { { 1, 1, 1, 1 }, { 1, -1, 1, -1 }, { 2, 0, 0, 0 }, 10, 0.6163624f },
-        { { 1, 1, 1, 1 }, { 1, -1, 1, -1 }, { -2, 0, 0, 0 }, 10, -0.2737215f },
+        {{1, 1, 1, 1}, {1, -1, 1, -1}, {2, 0, 0, 0}, 10, 0.6163624f},
+        {{1, 1, 1, 1}, {1, -1, 1, -1}, {-2, 0, 0, 0}, 10, -0.2737215f},
         // No length at all: the shape holds the last stage's level.
-        { { 0, 0, 0, 0 }, { 1, -1, 1, 0.25f }, { 0, 0, 0, 0 }, 0, 0.25f },
-        { { 0, 0, 0, 0 }, { 1, -1, 1, 0.25f }, { 0, 0, 0, 0 }, 37, 0.25f },
+        {{0, 0, 0, 0}, {1, -1, 1, 0.25f}, {0, 0, 0, 0}, 0, 0.25f},
+        {{0, 0, 0, 0}, {1, -1, 1, 0.25f}, {0, 0, 0, 0}, 37, 0.25f},
     };
     for (const auto& c : cases)
     {
         LfoRig rig;
         auto& m = *rig.lfo;
         setWave(m, StereoLFOWaveform::envelope);
-        Parameter* ratios[] = { &m.env_ratio_stage_1, &m.env_ratio_stage_2, &m.env_ratio_stage_3, &m.env_ratio_stage_4 };
-        Parameter* levels[] = { &m.env_level_stage_1, &m.env_level_stage_2, &m.env_level_stage_3, &m.env_level_stage_4 };
-        Parameter* curves[] = { &m.env_curve_stage_1, &m.env_curve_stage_2, &m.env_curve_stage_3, &m.env_curve_stage_4 };
+        Parameter* ratios[] = {&m.env_ratio_stage_1, &m.env_ratio_stage_2, &m.env_ratio_stage_3, &m.env_ratio_stage_4};
+        Parameter* levels[] = {&m.env_level_stage_1, &m.env_level_stage_2, &m.env_level_stage_3, &m.env_level_stage_4};
+        Parameter* curves[] = {&m.env_curve_stage_1, &m.env_curve_stage_2, &m.env_curve_stage_3, &m.env_curve_stage_4};
         for (int k = 0; k < 4; ++k)
         {
             ratios[k]->setValue(c.ratios[k]);
@@ -145,7 +147,7 @@ TEST(StereoLFOTest, EnvelopeInputsModulateStageLevelAndCurve)
 {
     LfoRig rig;
     setWave(*rig.lfo, StereoLFOWaveform::envelope);
-    rig.feed(10, 0.5f, 0.0f);  // Envelope Level 1, left only
+    rig.feed(10, 0.5f, 0.0f);   // Envelope Level 1, left only
     rig.feed(14, 100.0f, 0.0f); // Envelope Curve 1: held at the curve's limit of 6
     rig.harness.render(11);
     EXPECT_NEAR(rig.probe->left(0, 0), 1.5f, 1e-5);
@@ -176,7 +178,7 @@ TEST(StereoLFOTest, FrequencyInputsAreSemitones)
         size_t input;
         double leftRate, rightRate;
     };
-    for (const auto& c : { Case { 4, 2.0, 2.0 }, Case { 5, 2.0, 1.0 }, Case { 6, 1.0, 2.0 } })
+    for (const auto& c : {Case{4, 2.0, 2.0}, Case{5, 2.0, 1.0}, Case{6, 1.0, 2.0}})
     {
         LfoRig rig;
         rig.feed(c.input, 12.0f, 12.0f);
@@ -194,7 +196,7 @@ TEST(StereoLFOTest, PulseWidthInputsStayWithinLimits)
         size_t lastHigh, firstLow;
     };
     // At 1000 Hz one cycle is 1000 samples: a width of 0.05 is high for the first 50.
-    for (const auto& c : { Case { 0.05f, -1.0f, 48, 52 }, Case { 0.5f, 2.0f, 948, 952 }, Case { 0.5f, 0.2f, 698, 702 } })
+    for (const auto& c : {Case{0.05f, -1.0f, 48, 52}, Case{0.5f, 2.0f, 948, 952}, Case{0.5f, 0.2f, 698, 702}})
     {
         LfoRig rig(1000.0);
         setWave(*rig.lfo, StereoLFOWaveform::square);
@@ -215,12 +217,11 @@ TEST(StereoLFOTest, LevelAndAmplitudeInputs)
         float leftGain, rightGain;
     };
     const Case cases[] = {
-        { 0, 0.5f, 1.5f, 1.5f },  // Level adds to the level
-        { 1, -1.0f, 0.0f, 0.0f }, // Amplitude -1 silences both
-        { 1, -5.0f, 0.0f, 0.0f },
-        { 1, 5.0f, 2.0f, 2.0f },  // the factor never exceeds 2
-        { 2, -0.5f, 0.5f, 1.0f }, // Amplitude L
-        { 3, 0.5f, 1.0f, 1.5f },  // Amplitude R
+        {0, 0.5f, 1.5f, 1.5f},                         // Level adds to the level
+        {1, -1.0f, 0.0f, 0.0f},                        // Amplitude -1 silences both
+        {1, -5.0f, 0.0f, 0.0f}, {1, 5.0f, 2.0f, 2.0f}, // the factor never exceeds 2
+        {2, -0.5f, 0.5f, 1.0f},                        // Amplitude L
+        {3, 0.5f, 1.0f, 1.5f},                         // Amplitude R
     };
     for (const auto& c : cases)
     {
@@ -269,12 +270,9 @@ TEST(StereoLFOTest, TempoFollowKeepsTheNoteDivisionAndSkipsUnusableTempi)
         float left;
     };
     const Step steps[] = {
-        { 240.0, 2.0f },
-        { 0.0, 2.0f },
-        { std::nan(""), 2.0f },
-        { -60.0, 2.0f },
-        { 60.0, 0.5f }, // measured against the last usable tempo, 240
-        { 1.0e9, 20.0f }, // clamped to the range
+        {240.0, 2.0f},  {0.0, 2.0f},  {std::nan(""), 2.0f},
+        {-60.0, 2.0f},  {60.0, 0.5f}, // measured against the last usable tempo, 240
+        {1.0e9, 20.0f},               // clamped to the range
     };
     for (const auto& s : steps)
     {
@@ -304,7 +302,7 @@ TEST(StereoLFOTest, RetriggerRestartsPerModeOnTheSoundingLane)
         float secondNoteStart; // saw-up value where the second, overlapping note begins
     };
     // Legato restarts only a note played alone; the second lane then resumes its own phase (0).
-    for (const auto& c : { Case { Legato, -1.0f }, Case { Mono, -0.5f } })
+    for (const auto& c : {Case{Legato, -1.0f}, Case{Mono, -0.5f}})
     {
         LfoRig rig;
         rig.lfo->polyphonyMode = c.mode;
@@ -336,7 +334,8 @@ TEST(StereoLFOTest, RetriggerRestartsPerModeOnTheSoundingLane)
 TEST(StereoLFOTest, HeldNotesAreTrackedOldestFirst)
 {
     StereoLFO lfo;
-    auto send = [&lfo](int type, int voice) {
+    auto send = [&lfo](int type, int voice)
+    {
         MidiEvent e;
         e.type = type;
         e.voiceIndex = voice;

@@ -20,22 +20,50 @@ struct ModuleKeys
 const std::vector<ModuleKeys>& utilityModules()
 {
     static const std::vector<ModuleKeys> modules = {
-        { "StereoLFO", "Stereo LFO", "LFO", "119700",
-          { "level", "waveType", "frequency_l", "frequency_r", "pulse_width_l", "pulse_width_r", "env_ratio_stage_1",
-            "env_ratio_stage_2", "env_ratio_stage_3", "env_ratio_stage_4", "env_level_stage_1", "env_level_stage_2",
-            "env_level_stage_3", "env_level_stage_4", "env_curve_stage_1", "env_curve_stage_2", "env_curve_stage_3",
-            "env_curve_stage_4", "tempoSyncedL", "tempoSyncedR", "retrigger", "lockStereo", "start_phase_l",
-            "start_phase_r" } },
-        { "Mixer", "Mixer", "Mix", "93b8a5",
-          { "levelChannel1", "levelChannel2", "levelChannel3", "levelChannel4", "panChannel1", "panChannel2",
-            "panChannel3", "panChannel4" } },
-        { "DCGenerator", "DC Generator", "DC", "d0a192", { "outputLevel" } },
-        { "Amplifier", "Amplifier", "Amp", "7d8d96", { "outputLevel" } },
-        { "BinaryConverter", "Binary Converter", "BinCv", "bbd4e4", { "threshold" } },
-        { "Compressor", "Compressor", "Comp", "f79e00",
-          { "inputGain", "makeupGain", "sidechain", "stereoLevelMode", "threshold", "ratio", "knee", "attack", "release",
-            "gainDetectionAttack", "gainDetectionRelease" } },
-        { "LevelDetector", "Level Detector", "LvlDet", "ffb133", { "inputGain", "attack", "release" } },
+        {"StereoLFO",
+         "Stereo LFO",
+         "LFO",
+         "119700",
+         {"level",
+          "waveType",
+          "frequency_l",
+          "frequency_r",
+          "pulse_width_l",
+          "pulse_width_r",
+          "env_ratio_stage_1",
+          "env_ratio_stage_2",
+          "env_ratio_stage_3",
+          "env_ratio_stage_4",
+          "env_level_stage_1",
+          "env_level_stage_2",
+          "env_level_stage_3",
+          "env_level_stage_4",
+          "env_curve_stage_1",
+          "env_curve_stage_2",
+          "env_curve_stage_3",
+          "env_curve_stage_4",
+          "tempoSyncedL",
+          "tempoSyncedR",
+          "retrigger",
+          "lockStereo",
+          "start_phase_l",
+          "start_phase_r"}},
+        {"Mixer",
+         "Mixer",
+         "Mix",
+         "93b8a5",
+         {"levelChannel1", "levelChannel2", "levelChannel3", "levelChannel4", "panChannel1", "panChannel2",
+          "panChannel3", "panChannel4"}},
+        {"DCGenerator", "DC Generator", "DC", "d0a192", {"outputLevel"}},
+        {"Amplifier", "Amplifier", "Amp", "7d8d96", {"outputLevel"}},
+        {"BinaryConverter", "Binary Converter", "BinCv", "bbd4e4", {"threshold"}},
+        {"Compressor",
+         "Compressor",
+         "Comp",
+         "f79e00",
+         {"inputGain", "makeupGain", "sidechain", "stereoLevelMode", "threshold", "ratio", "knee", "attack", "release",
+          "gainDetectionAttack", "gainDetectionRelease"}},
+        {"LevelDetector", "Level Detector", "LvlDet", "ffb133", {"inputGain", "attack", "release"}},
     };
     return modules;
 }
@@ -112,7 +140,7 @@ TEST(UtilityModuleStateTest, AbsentOrNonNumericKeysRestoreDefaults)
     for (const auto& m : utilityModules())
     {
         const auto defaults = createSynthComponent(&synth, m.type)->toValueTree();
-        for (bool absent : { true, false })
+        for (bool absent : {true, false})
         {
             auto module = createSynthComponent(&synth, m.type);
             module->fromValueTree(withChangedKeys(defaults, m));
@@ -126,7 +154,8 @@ TEST(UtilityModuleStateTest, AbsentOrNonNumericKeysRestoreDefaults)
 
             const auto restored = module->toValueTree();
             for (const char* key : m.keys)
-                EXPECT_EQ(restored.getProperty(key), defaults.getProperty(key)) << m.type << " " << key << (absent ? " absent" : " NaN");
+                EXPECT_EQ(restored.getProperty(key), defaults.getProperty(key))
+                    << m.type << " " << key << (absent ? " absent" : " NaN");
         }
     }
 }

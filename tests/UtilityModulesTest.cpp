@@ -9,8 +9,7 @@
 
 namespace
 {
-template <typename Module>
-struct Rig
+template <typename Module> struct Rig
 {
     explicit Rig(PolyphonyMode mode = Poly, float scale = 1.0f)
     {
@@ -92,7 +91,7 @@ TEST(AmplifierTest, GainFromLevelAndTheLeftChannelOfItsInput)
     EXPECT_FLOAT_EQ(rig.probe->right(0, 3), -0.2f);
     EXPECT_EQ(rig.probe->left(0, 5), 0.0f);
     EXPECT_EQ(rig.probe->right(0, 5), 0.0f);
-    EXPECT_EQ(rig.probe->left(0, 0), 0.0f); // the default level is 0: silent
+    EXPECT_EQ(rig.probe->left(0, 0), 0.0f);                // the default level is 0: silent
     EXPECT_FLOAT_EQ(rig.probe->left(0, globalLane), 0.4f); // lane 16 reads the sum of all lanes of "Level"
 
     rig.module->bypass.setValue(1.0f);
@@ -129,11 +128,11 @@ TEST(BinaryConverterTest, StrictComparisonPerChannel)
     };
     const float justAbove = std::nextafter(0.5f, 1.0f);
     const Case cases[] = {
-        { 0.5f, 0.5f, 0.0f, 0.0f, 0.0f }, // equal gives 0
-        { justAbove, justAbove, 0.0f, 1.0f, 1.0f },
-        { 0.9f, 0.1f, 0.0f, 1.0f, 0.0f },
-        { 0.9f, 0.9f, 0.5f, 0.0f, 1.0f }, // "Threshold" raises the left threshold to 1
-        { std::nanf(""), -1.0f, -2.0f, 0.0f, 0.0f },
+        {0.5f, 0.5f, 0.0f, 0.0f, 0.0f}, // equal gives 0
+        {justAbove, justAbove, 0.0f, 1.0f, 1.0f},
+        {0.9f, 0.1f, 0.0f, 1.0f, 0.0f},
+        {0.9f, 0.9f, 0.5f, 0.0f, 1.0f}, // "Threshold" raises the left threshold to 1
+        {std::nanf(""), -1.0f, -2.0f, 0.0f, 0.0f},
     };
     for (const auto& c : cases)
     {

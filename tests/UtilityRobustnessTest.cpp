@@ -32,17 +32,24 @@ void pushParameters(SynthComponent& module, int direction)
 
 TEST(UtilityRobustnessTest, AllInputsDrivenHardStayFiniteAndBounded)
 {
-    const char* types[] = { "StereoLFO", "Mixer", "DCGenerator", "Amplifier", "BinaryConverter", "Compressor", "LevelDetector" };
-    const double rates[] = { 44100.0, 48000.0, 96000.0 };
-    const PolyphonyMode modes[] = { Poly, Legato, Mono };
-    const int parameterSettings[] = { 0, 1, -1 };
-    enum Drive { zero, high, low, noise };
+    const char* types[] = {"StereoLFO",       "Mixer",      "DCGenerator",  "Amplifier",
+                           "BinaryConverter", "Compressor", "LevelDetector"};
+    const double rates[] = {44100.0, 48000.0, 96000.0};
+    const PolyphonyMode modes[] = {Poly, Legato, Mono};
+    const int parameterSettings[] = {0, 1, -1};
+    enum Drive
+    {
+        zero,
+        high,
+        low,
+        noise
+    };
 
     for (const char* type : types)
         for (double rate : rates)
             for (PolyphonyMode mode : modes)
                 for (int setting : parameterSettings)
-                    for (Drive drive : { zero, high, low, noise })
+                    for (Drive drive : {zero, high, low, noise})
                     {
                         ModuleHarness harness(rate);
                         auto module = harness.add(createSynthComponent(&harness.synth, type));
@@ -54,10 +61,14 @@ TEST(UtilityRobustnessTest, AllInputsDrivenHardStayFiniteAndBounded)
 
                         auto source = harness.add(std::make_shared<LaneSource>());
                         juce::Random random(42);
-                        source->generator = [drive, &random](int64_t, StereoLanes& out) {
+                        source->generator = [drive, &random](int64_t, StereoLanes& out)
+                        {
                             for (auto& lane : out)
                                 for (float& x : lane)
-                                    x = drive == high ? 1.0e5f : drive == low ? -1.0e5f : drive == noise ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
+                                    x = drive == high    ? 1.0e5f
+                                        : drive == low   ? -1.0e5f
+                                        : drive == noise ? random.nextFloat() * 2.0f - 1.0f
+                                                         : 0.0f;
                         };
                         for (size_t i = 0; i < module->inputs.size(); ++i)
                             harness.connect(*source, *module, i);

@@ -8,7 +8,7 @@
 // writes for that sample), whatever the polyphony mode of the module it feeds.
 class LaneSource : public SynthComponent
 {
-public:
+  public:
     LaneSource()
     {
         name = "Lane Source";
@@ -36,7 +36,9 @@ public:
 
     void handleEvents(double) override
     {
-        while (eventQueue.tryDequeue(currentEvent)) {}
+        while (eventQueue.tryDequeue(currentEvent))
+        {
+        }
     }
 
     void processSample(double) override
@@ -57,6 +59,6 @@ public:
         }
     }
 
-private:
+  private:
     int64_t sample = 0;
 };
