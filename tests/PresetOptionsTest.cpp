@@ -85,6 +85,8 @@ TEST(PresetOptionsConcurrency, LoadsAndReadsFromSeveralThreads)
     first.write("categories.json", R"({"categories": ["a", "b"]})");
     second.write("categories.json", R"({"categories": ["c", "d"]})");
     auto& options = PresetOptions::getInstance();
+    // The instance is shared with every other test: start from a known list.
+    options.load(first.folder);
 
     std::atomic<bool> done{false};
     std::atomic<bool> torn{false};
