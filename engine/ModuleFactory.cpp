@@ -1,7 +1,14 @@
 #include "engine/ModuleFactory.h"
 
+#include "modules/Amplifier.h"
+#include "modules/BinaryConverter.h"
+#include "modules/Compressor.h"
+#include "modules/DCGenerator.h"
 #include "modules/Envelope.h"
+#include "modules/LevelDetector.h"
+#include "modules/Mixer.h"
 #include "modules/Oscillator.h"
+#include "modules/StereoLFO.h"
 
 namespace
 {
@@ -24,20 +31,20 @@ const Entry<SynthComponent> audioModules[] = {
     { "Envelope", create<Envelope, SynthComponent> },
     { "StateVariableFilter", nullptr },
     { "BiquadFilter", nullptr },
-    { "Mixer", nullptr },
+    { "Mixer", create<Mixer, SynthComponent> },
     { "StereoDelay", nullptr },
     { "DigitalReverb", nullptr },
     { "Flanger", nullptr },
     { "Chorus", nullptr },
     { "Phaser", nullptr },
     { "ClipDistortion", nullptr },
-    { "Amplifier", nullptr },
-    { "StereoLFO", nullptr },
+    { "Amplifier", create<Amplifier, SynthComponent> },
+    { "StereoLFO", create<StereoLFO, SynthComponent> },
     { "EQ5", nullptr },
-    { "Compressor", nullptr },
-    { "LevelDetector", nullptr },
-    { "DCGenerator", nullptr },
-    { "BinaryConverter", nullptr },
+    { "Compressor", create<Compressor, SynthComponent> },
+    { "LevelDetector", create<LevelDetector, SynthComponent> },
+    { "DCGenerator", create<DCGenerator, SynthComponent> },
+    { "BinaryConverter", create<BinaryConverter, SynthComponent> },
 };
 
 const Entry<MidiComponent> midiModules[] = {

@@ -9,6 +9,12 @@
 
 namespace
 {
+// A constant on the global lane, both channels, which every voice lane merges in.
+std::function<void(int64_t, StereoLanes&)> onGlobalLane(float value)
+{
+    return [value](int64_t, StereoLanes& out) { out[globalLane][0] = out[globalLane][1] = value; };
+}
+
 constexpr double rate = 44100.0;
 
 size_t at(double seconds)
@@ -48,7 +54,7 @@ struct EnvelopeRig
     void feed(int input, std::function<void(int64_t, StereoLanes&)> signal)
     {
         auto source = h.add(std::make_shared<LaneSource>());
-        source->signal = std::move(signal);
+        source->generator = std::move(signal);
         h.connect(*source, *env, static_cast<size_t>(input));
     }
 
@@ -142,7 +148,7 @@ TEST(EnvelopeStages, InputsModulateStagesPerChannelAndCanSkipThem)
     EnvelopeRig rig(true);
     rig.stages(0.5f, 1.0f, 0.5f, 0.5f, 0.6f, 0.5f);
     for (int input : {Envelope::attackInput, Envelope::peakHoldInput, Envelope::decayInput, Envelope::releaseInput})
-        rig.feed(input, LaneSource::constant(-1.0f));
+        rig.feed(input, onGlobalLane(-1.0f));
     rig.feed(Envelope::sustainInput, [](int64_t, StereoLanes& out) { out[globalLane][1] = -0.2f; });
     rig.h.noteOn(60);
     rig.renderTo(0.1);

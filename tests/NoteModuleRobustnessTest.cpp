@@ -87,7 +87,7 @@ TEST(NoteModuleRobustness, AllInputsAtExtremesGiveFiniteBoundedLanes)
                     {
                         auto source = h.add(std::make_shared<LaneSource>());
                         auto random = std::make_shared<ModuleRandom>(static_cast<uint32_t>(i + 1));
-                        source->signal = [drive, random](int64_t, StereoLanes& out)
+                        source->generator = [drive, random](int64_t, StereoLanes& out)
                         {
                             for (auto& lane : out)
                                 for (float& x : lane)

@@ -9,6 +9,12 @@
 
 namespace
 {
+// A constant on the global lane, both channels, which every voice lane merges in.
+std::function<void(int64_t, StereoLanes&)> onGlobalLane(float value)
+{
+    return [value](int64_t, StereoLanes& out) { out[globalLane][0] = out[globalLane][1] = value; };
+}
+
 // An oscillator at full level feeding a recording probe.
 struct OscillatorRig
 {
@@ -26,7 +32,7 @@ struct OscillatorRig
     void feed(int input, std::function<void(int64_t, StereoLanes&)> signal)
     {
         auto source = h.add(std::make_shared<LaneSource>());
-        source->signal = std::move(signal);
+        source->generator = std::move(signal);
         h.connect(*source, *osc, static_cast<size_t>(input));
     }
 
@@ -161,7 +167,7 @@ TEST(OscillatorSound, FrequencyInputPitchBendAndFixedFrequency)
     {
         OscillatorRig rig;
         if (c.fm != 0.0f)
-            rig.feed(Oscillator::frequencyInput, LaneSource::constant(c.fm));
+            rig.feed(Oscillator::frequencyInput, onGlobalLane(c.fm));
         if (c.fixed)
         {
             rig.osc->fixedFrequency.setValue(1.0f);
@@ -354,7 +360,7 @@ TEST(OscillatorShape, PulseWidthShapesAndClampsPulseAndTriangle)
         rig.osc->waveType.setValue(static_cast<float>(wave));
         rig.osc->pulseWidth.setValue(width);
         if (widthInput != 0.0f)
-            rig.feed(Oscillator::pulseWidthInput, LaneSource::constant(widthInput));
+            rig.feed(Oscillator::pulseWidthInput, onGlobalLane(widthInput));
         rig.h.noteOn(45); // 110 Hz
         rig.h.render(44100);
         return rig.samples(0, 0, 4410, 44100);
@@ -425,7 +431,7 @@ TEST(OscillatorOutput, EqualPowerPanAndInputs)
         rig.osc->stereoMode.setValue(c.stereo);
         rig.osc->panValue.setValue(c.pan);
         if (c.panInput != 0.0f)
-            rig.feed(Oscillator::panInput, LaneSource::constant(c.panInput));
+            rig.feed(Oscillator::panInput, onGlobalLane(c.panInput));
         rig.h.noteOn(69);
         rig.h.render(4410);
         EXPECT_NEAR(rig.peak(0, 0, 0, 4410), c.expectedLeft, 1e-3f) << c.pan << " " << c.panInput;
@@ -448,8 +454,8 @@ TEST(OscillatorOutput, AmplitudeAndLevelInputsAreClamped)
     {
         OscillatorRig rig;
         rig.osc->level.setValue(c.level);
-        rig.feed(Oscillator::amplitudeInput, LaneSource::constant(c.amplitudeInput));
-        rig.feed(Oscillator::levelInput, LaneSource::constant(c.levelInput));
+        rig.feed(Oscillator::amplitudeInput, onGlobalLane(c.amplitudeInput));
+        rig.feed(Oscillator::levelInput, onGlobalLane(c.levelInput));
         rig.h.noteOn(69);
         rig.h.render(4410);
         EXPECT_NEAR(rig.peak(0, 0, 0, 4410), c.expectedPeak, 2e-3f * std::max(1.0f, c.expectedPeak))

@@ -4,43 +4,59 @@
 
 #include <functional>
 
-// A test-only signal source: at every sample it writes `signal(sample, lanes)` (all 17 stereo
-// lanes, zeroed first) into its destinations. Stays in Poly so every lane passes unchanged.
+// A test signal source: at every sample it outputs `values` on all 17 lanes (or what `generator`
+// writes for that sample), whatever the polyphony mode of the module it feeds.
 class LaneSource : public SynthComponent
 {
   public:
-    std::function<void(int64_t sample, StereoLanes& lanes)> signal;
-
     LaneSource()
     {
         name = "Lane Source";
         abbreviatedName = "Src";
     }
 
-    // A constant on one lane (the global lane by default), both channels.
-    static std::function<void(int64_t, StereoLanes&)> constant(float value, int lane = globalLane)
+    StereoLanes values = {};
+    // Optional: fills the lanes for the given sample index (counted from the first render).
+    std::function<void(int64_t sample, StereoLanes& out)> generator;
+
+    void setLane(int lane, float left, float right)
     {
-        return [value, lane](int64_t, StereoLanes& out) { out[lane][0] = out[lane][1] = value; };
+        values[lane][0] = left;
+        values[lane][1] = right;
+    }
+
+    void setAll(float left, float right)
+    {
+        for (int v = 0; v < numLanes; ++v)
+            setLane(v, left, right);
     }
 
     juce::ValueTree toValueTree() override { return SynthComponent::toValueTree(); }
-    void fromValueTree(const juce::ValueTree& tree) override { SynthComponent::fromValueTree(tree); }
+    void fromValueTree(const juce::ValueTree& t) override { SynthComponent::fromValueTree(t); }
 
     void handleEvents(double) override
     {
-        MidiEvent e;
-        while (eventQueue.tryDequeue(e))
+        while (eventQueue.tryDequeue(currentEvent))
         {
         }
     }
 
     void processSample(double) override
     {
-        StereoLanes out = {};
-        if (signal)
-            signal(sample, out);
+        StereoLanes out;
+        std::memcpy(out, values, sizeof(out));
+        if (generator)
+            generator(sample, out);
         ++sample;
-        addToConnections(out);
+        // Always all lanes: the source's own polyphony mode must not hide lanes from the module under test.
+        for (const auto& c : connections.audioView())
+        {
+            if (c->destination == nullptr)
+                continue;
+            const float g = c->getScale();
+            for (int v = 0; v < numLanes; ++v)
+                c->destination->add(v, out[v][0] * g, out[v][1] * g);
+        }
     }
 
   private:
