@@ -7,7 +7,8 @@
 namespace
 {
 // Glyph coordinates: an em of height 1 with the baseline at y 0 and the ascent 0.8, so an icon
-// in the box x 0.1..0.9, y -0.7..0.1 sits centred on the text line.
+// drawn in the box x 0.1..0.9, y -0.7..0.1 sits centred on the text line. Glyphs are then moved
+// left by 0.1 and advance by 0.8, so an icon takes no more width than height.
 constexpr float ascent = 0.8f;
 constexpr float stroke = 0.075f;
 constexpr float centreY = -0.3f;
@@ -108,11 +109,16 @@ juce::Typeface::Ptr makeIconTypeface()
 {
     auto* typeface = new juce::CustomTypeface();
     typeface->setCharacteristics("Morvane Icons", ascent, false, false, 0);
-    typeface->addGlyph(0xF11B, copyGlyph(), 1.0f);
-    typeface->addGlyph(0xF112, connectionsGlyph(), 1.0f);
-    typeface->addGlyph(0xF16B, powerGlyph(), 1.0f);
-    typeface->addGlyph(0xF158, midiPlugGlyph(), 1.0f);
-    typeface->addGlyph(0xF189, speakerGlyph(), 1.0f);
+
+    const std::pair<juce::juce_wchar, juce::Path> glyphs[] = {
+        { 0xF11B, copyGlyph() },    { 0xF112, connectionsGlyph() }, { 0xF16B, powerGlyph() },
+        { 0xF158, midiPlugGlyph() }, { 0xF189, speakerGlyph() },
+    };
+    for (auto [character, path] : glyphs)
+    {
+        path.applyTransform(juce::AffineTransform::translation(-0.1f, 0.0f));
+        typeface->addGlyph(character, path, 0.8f);
+    }
     return juce::Typeface::Ptr(typeface);
 }
 
