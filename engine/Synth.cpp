@@ -1,0 +1,138 @@
+#include "engine/Synth.h"
+
+#include "engine/MidiComponent.h"
+#include "engine/SynthComponent.h"
+
+#include <algorithm>
+#include <iostream>
+
+Synth::Synth()
+    : mainOut(std::make_shared<Input>("Main Out", "Out", true, nullptr)),
+      currentModuleLists(std::make_shared<ModuleLists>()),
+      currentMidiModules(std::make_shared<MidiModuleList>())
+{
+    activeModuleLists.store(currentModuleLists.get(), std::memory_order_release);
+    activeMidiModules.store(currentMidiModules.get(), std::memory_order_release);
+    setRate(44100.0, 64);
+}
+
+Synth::~Synth() = default;
+
+void Synth::setRate(double rate, int size)
+{
+    if (rate > 192000.0)
+    {
+        std::cerr << "Sample rate " << rate << " clamped to " << "192000" << std::endl;
+        rate = 192000.0;
+    }
+    sampleRate = rate;
+    blockSize = size;
+}
+
+int64_t Synth::publishComponents(std::vector<SynthComponent*>&& components, std::vector<float*>&& inputBuffers)
+{
+    auto next = std::make_shared<ModuleLists>();
+    next->components = std::move(components);
+    next->inputBuffers = std::move(inputBuffers);
+
+    const int64_t g = beginPublication();
+    activeModuleLists.store(next.get(), std::memory_order_release);
+    retire(g, std::move(currentModuleLists));
+    currentModuleLists = std::move(next);
+    return g;
+}
+
+int64_t Synth::publishMidiComponents(std::vector<MidiComponent*>&& midiComponents)
+{
+    auto next = std::make_shared<MidiModuleList>(std::move(midiComponents));
+
+    const int64_t g = beginPublication();
+    activeMidiModules.store(next.get(), std::memory_order_release);
+    retire(g, std::move(currentMidiModules));
+    currentMidiModules = std::move(next);
+    return g;
+}
+
+void Synth::retire(int64_t publicationGeneration, std::shared_ptr<const void> object)
+{
+    releaseRetired();
+    if (object != nullptr)
+        retired.push_back({ publicationGeneration, std::move(object) });
+}
+
+void Synth::releaseRetired()
+{
+    retired.erase(std::remove_if(retired.begin(), retired.end(),
+                                 [this](const Retired& r) { return canRelease(r.generation); }),
+                  retired.end());
+}
+
+void Synth::pushEvent(const MidiEvent& event) noexcept
+{
+    pushOrYieldOnce(*currentOutputQueue, event);
+}
+
+void Synth::dispatchEvent(const MidiEvent& event) noexcept
+{
+    if (event.channel < 1 || event.channel > 16)
+        return;
+    const uint16_t bit = static_cast<uint16_t>(1u << (event.channel - 1));
+    for (SynthComponent* c : activeComponents())
+    {
+        if ((c->midiChannels.load(std::memory_order_relaxed) & bit) == 0)
+            continue;
+        c->updateMidiState(event);
+        c->eventQueue.tryEnqueue(event);
+    }
+}
+
+void Synth::allNotesOff() noexcept
+{
+    for (int i = 0; i < numVoices; ++i)
+    {
+        VoiceSlot& slot = voices[i];
+        if (!slot.active)
+            continue;
+        MidiEvent off;
+        off.time = slot.startTime;
+        off.channel = slot.channel;
+        off.voiceIndex = i;
+        off.type = noteOff;
+        off.data1 = slot.note;
+        off.data2 = 0;
+        off.pitchOffset = 0.0f;
+        dispatchEvent(off);
+        // The note-off went out: a later note-off for the same note must not find a stale slot.
+        slot.active = false;
+    }
+}
+
+void Synth::resetComponents() noexcept
+{
+    for (SynthComponent* c : activeComponents())
+        c->reset();
+}
+
+void Synth::resetMidiState() noexcept
+{
+    for (SynthComponent* c : activeComponents())
+        c->resetMidiState();
+}
+
+void Synth::handleResetRequest() noexcept
+{
+    if (resetRequested.exchange(false, std::memory_order_acq_rel))
+        resetComponents();
+}
+
+void Synth::setSidechainDestination(std::shared_ptr<Input> input)
+{
+    sidechainDestinationRef = input;
+    sidechainDestination.store(input.get(), std::memory_order_release);
+}
+
+void Synth::clearSidechainDestination()
+{
+    sidechainDestination.store(nullptr, std::memory_order_release);
+    sidechainDestinationRef.reset();
+}

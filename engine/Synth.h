@@ -1,0 +1,162 @@
+#pragma once
+
+#include "engine/EventQueue.h"
+#include "engine/Input.h"
+#include "engine/Parameter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class SynthComponent;
+class MidiComponent;
+
+struct VoiceSlot
+{
+    bool active = false;
+    uint8_t note = 0;
+    uint8_t channel = 0;
+    double startTime = 0.0;
+};
+
+// Engine state shared by the processor and every module.
+//
+// Hand-over between threads: the message thread never rewrites anything the audio thread may be
+// reading. Every publication (module lists, a module's connection or route list) builds a fresh
+// immutable snapshot, raises `generation`, switches an atomic pointer to the snapshot and retires
+// the old one under that generation. The audio thread records the generation it read at the start
+// of each block in `processedGeneration` when the block ends; a snapshot or module retired under
+// generation g is freed, on the message thread, only once g < processedGeneration, when no block
+// that could still reach it is running. Two publications within one block therefore never touch
+// a list the audio thread is walking, and the message thread never waits.
+class Synth
+{
+public:
+    struct ModuleLists
+    {
+        std::vector<SynthComponent*> components;
+        std::vector<float*> inputBuffers;
+    };
+    using MidiModuleList = std::vector<MidiComponent*>;
+
+    Synth();
+    ~Synth();
+    Synth(const Synth&) = delete;
+    Synth& operator=(const Synth&) = delete;
+
+    std::shared_ptr<Input> mainOut;
+    std::atomic<Input*> sidechainDestination { nullptr };
+    std::weak_ptr<Input> sidechainDestinationRef;
+
+    double sampleRate = 44100.0;
+    int32_t blockSize = 64;
+    std::atomic<double> bpm { 120.0 };
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<bool> useHostBpm { false };
+    std::atomic<int32_t> keytrackCentre { 60 };
+    std::atomic<double> ppqPosition { 0.0 };
+    std::atomic<double> ppqAtPlayStart { 0.0 };
+    std::atomic<bool> isPlaying { false };
+
+    Parameter masterVolume { "master_volume", 0.0f, 1.0f, 0.125f };
+    Parameter masterPan { "master_pan", -1.0f, 1.0f, 0.0f };
+    float midiVolume = 1.0f;
+
+    const float* sidechainLeft = nullptr;
+    const float* sidechainRight = nullptr;
+
+    VoiceSlot voices[numVoices];
+
+    std::atomic<int64_t> generation { 1 };
+    std::atomic<int64_t> processedGeneration { 0 };
+
+    EventQueue hostInputQueue;
+    EventQueue midiQueueA;
+    EventQueue midiQueueB;
+    EventQueue* currentOutputQueue = &midiQueueA;
+
+    // Events the message thread hands to the audio thread (a module that goes away with notes
+    // still pending sends their note-offs through here). Drained by the audio callback at the
+    // start of each block, into the host-input stream.
+    EventQueue messageThreadEvents;
+
+    void setRate(double sampleRate, int blockSize);
+
+    // Message thread: publishes the audio modules in processing order and the lane storage of
+    // every Input (main output first); returns the generation of this publication.
+    int64_t publishComponents(std::vector<SynthComponent*>&& components, std::vector<float*>&& inputBuffers);
+    // Message thread: publishes the MIDI modules in chain order; returns the generation.
+    int64_t publishMidiComponents(std::vector<MidiComponent*>&& midiComponents);
+
+    // Audio thread: the published lists.
+    const std::vector<SynthComponent*>& activeComponents() const noexcept
+    {
+        return activeModuleLists.load(std::memory_order_acquire)->components;
+    }
+    const std::vector<float*>& activeInputBuffers() const noexcept
+    {
+        return activeModuleLists.load(std::memory_order_acquire)->inputBuffers;
+    }
+    const MidiModuleList& activeMidiComponents() const noexcept
+    {
+        return *activeMidiModules.load(std::memory_order_acquire);
+    }
+
+    // Message thread: raises the generation and returns it; the caller then switches its pointer
+    // and retires what it replaced under the returned generation.
+    int64_t beginPublication() noexcept { return generation.fetch_add(1) + 1; }
+    // Message thread: keeps `object` alive until the audio thread can no longer reach it.
+    void retire(int64_t publicationGeneration, std::shared_ptr<const void> object);
+    // Message thread: frees what was retired under a generation older than the processed one.
+    void releaseRetired();
+    bool canRelease(int64_t publicationGeneration) const noexcept
+    {
+        return publicationGeneration < processedGeneration.load(std::memory_order_acquire);
+    }
+
+    // Audio thread: end of block bookkeeping.
+    void markBlockProcessed(int64_t generationAtBlockStart) noexcept
+    {
+        processedGeneration.store(generationAtBlockStart, std::memory_order_release);
+    }
+
+    void pushEvent(const MidiEvent& event) noexcept;
+    void dispatchEvent(const MidiEvent& event) noexcept;
+    void allNotesOff() noexcept;
+    void resetComponents() noexcept;
+    void resetMidiState() noexcept;
+
+    // Message thread: asks the audio thread to reset every active audio module at the start of
+    // its next block (the editor's "Reset Modules" command).
+    void requestResetComponents() noexcept { resetRequested.store(true, std::memory_order_release); }
+    // Audio thread, start of a block: performs a requested reset.
+    void handleResetRequest() noexcept;
+
+    // Message thread: queues an event for the audio thread; false when its queue is full.
+    bool postFromMessageThread(const MidiEvent& event) noexcept { return messageThreadEvents.tryEnqueue(event); }
+
+    void setSidechainDestination(std::shared_ptr<Input> input);
+    void clearSidechainDestination();
+
+    // The tempo modules follow: the host tempo while host sync is on, else the engine's own.
+    double getBpm() const noexcept
+    {
+        return useHostBpm.load(std::memory_order_relaxed) ? hostBpm.load(std::memory_order_relaxed)
+                                                          : bpm.load(std::memory_order_relaxed);
+    }
+
+private:
+    struct Retired
+    {
+        int64_t generation;
+        std::shared_ptr<const void> object;
+    };
+
+    std::atomic<ModuleLists*> activeModuleLists;
+    std::atomic<MidiModuleList*> activeMidiModules;
+    std::shared_ptr<ModuleLists> currentModuleLists;
+    std::shared_ptr<MidiModuleList> currentMidiModules;
+    std::vector<Retired> retired;
+    std::atomic<bool> resetRequested { false };
+};

@@ -1,0 +1,289 @@
+#include "engine/SynthComponent.h"
+
+#include "engine/ColourHex.h"
+
+#include <algorithm>
+#include <cmath>
+
+SynthComponent::SynthComponent()
+{
+    currentEvent.pitchOffset = 0.0f;
+    resetMidiState();
+}
+
+SynthComponent::~SynthComponent() = default;
+
+double SynthComponent::getBpm()
+{
+    if (synth == nullptr)
+        return 120.0;
+    return static_cast<double>(static_cast<float>(synth->getBpm()));
+}
+
+std::string SynthComponent::getDisplayName(bool abbreviated) const
+{
+    return (abbreviated ? abbreviatedName : name) + " " + std::to_string(id);
+}
+
+void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
+{
+    const int k = e.voiceIndex;
+    switch (e.type)
+    {
+        case noteOn:
+        {
+            if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
+                return;
+            const float centre = synth != nullptr ? static_cast<float>(synth->keytrackCentre.load(std::memory_order_relaxed)) : 60.0f;
+            midiState[MidiState::keytrack + k] = (static_cast<float>(e.data1) + e.pitchOffset - centre) / 12.0f;
+            midiState[MidiState::velocity + k] = static_cast<float>(e.data2) / 127.0f + 100.0f / 127.0f;
+            break;
+        }
+        case polyAftertouch:
+            if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
+                return;
+            midiState[MidiState::polyAftertouch + k] = static_cast<float>(e.data2 / 127.0);
+            break;
+        case controller:
+        {
+            const int n = e.data1 & 0x7F;
+            const int value = e.data2 & 0x7F;
+            if (n >= 64)
+            {
+                midiState[MidiState::controllers + n] = static_cast<float>(value / 127.0);
+            }
+            else
+            {
+                const int c = n < 32 ? n : n - 32;
+                if (n < 32)
+                    controllerMsb[c] = static_cast<uint8_t>(value);
+                else
+                    controllerLsb[c] = static_cast<uint8_t>(value);
+                midiState[MidiState::controllers + c] = static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0);
+            }
+            lastController.store(n, std::memory_order_relaxed);
+            break;
+        }
+        case channelPressure:
+            midiState[MidiState::channelPressure] = static_cast<float>(e.data1 / 127.0);
+            break;
+        case pitchBend:
+        {
+            const int v = e.data2 * 128 + e.data1;
+            midiState[MidiState::pitchBend] = v < 8192 ? static_cast<float>(v - 8192) / 8192.0f
+                                                       : static_cast<float>(v - 8192) / 8191.0f;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SynthComponent::resetMidiState() noexcept
+{
+    for (auto& v : midiState.values)
+        v = 0.0f;
+    for (int i = 0; i < numVoices; ++i)
+        midiState[MidiState::velocity + i] = 100.0f;
+    for (int i = 0; i < 32; ++i)
+        controllerMsb[i] = controllerLsb[i] = 0;
+    smoothedMidiState = midiState;
+}
+
+void SynthComponent::updateMidiModulation() noexcept
+{
+    const float r = synth != nullptr ? static_cast<float>(synth->sampleRate) : 44100.0f;
+    const float t = r * 0.01f;
+    const double b = std::exp(-1.0 / static_cast<double>(t));
+    const float k = static_cast<float>(1.0 - b);
+
+    float* s = smoothedMidiState.values;
+    const float* m = midiState.values;
+    s[0] += (m[0] - s[0]) * k;
+    for (int i = 1; i <= 32; ++i)
+        s[i] = m[i];
+    for (int i = 33; i < MidiState::size; ++i)
+        s[i] += (m[i] - s[i]) * k;
+
+    const auto& routes = midiConnections.audioView();
+    const int numInputs = static_cast<int>(inputs.size());
+    for (const auto& route : routes)
+    {
+        if (route.source < 0 || route.source >= MidiState::size || route.destination < 0 || route.destination >= numInputs)
+            continue;
+        Input& in = *inputs[static_cast<size_t>(route.destination)];
+        const float c = route.scale;
+        if (route.source == MidiState::keytrack || route.source == MidiState::velocity || route.source == MidiState::polyAftertouch)
+        {
+            for (int v = 0; v < numVoices; ++v)
+            {
+                const float x = c * s[route.source + v];
+                in.lanes[v][0] += x;
+                in.lanes[v][1] += x;
+            }
+        }
+        else
+        {
+            const float x = c * s[route.source];
+            in.lanes[globalLane][0] += x;
+            in.lanes[globalLane][1] += x;
+        }
+    }
+}
+
+void SynthComponent::removeConnection(Connection* connection)
+{
+    if (connection == nullptr)
+        return;
+    Input* destination = connection->destination;
+    connections.eraseIf([connection](const std::shared_ptr<Connection>& c) { return c.get() == connection; });
+    if (destination != nullptr && destination->owner != nullptr)
+    {
+        auto& incoming = destination->owner->incomingConnections;
+        // Removed connections can outlive their removal (a viewer, or a list snapshot the audio
+        // thread may still be walking); they are gone from the patch all the same.
+        incoming.erase(std::remove_if(incoming.begin(), incoming.end(),
+                                      [](const std::weak_ptr<Connection>& w) {
+                                          auto c = w.lock();
+                                          return c == nullptr || !isAttached(*c);
+                                      }),
+                       incoming.end());
+    }
+}
+
+void SynthComponent::addToConnections(const StereoLanes& out) noexcept
+{
+    const bool poly = isPoly();
+    for (const auto& c : connections.audioView())
+    {
+        Input* d = c->destination;
+        if (d == nullptr)
+            continue;
+        const float g = c->getScale();
+        if (d->owner == this)
+        {
+            if (poly)
+                for (int v = 0; v < numLanes; ++v)
+                    addSelfFeedback(*c, v, out[v][0] * g, out[v][1] * g);
+            else
+                addSelfFeedback(*c, globalLane, out[globalLane][0] * g, out[globalLane][1] * g);
+        }
+        else if (poly)
+        {
+            float* __restrict dst = d->laneData();
+            const float* __restrict src = &out[0][0];
+            for (int i = 0; i < Input::floatsPerInput; ++i)
+                dst[i] += src[i] * g;
+        }
+        else
+        {
+            d->lanes[globalLane][0] += out[globalLane][0] * g;
+            d->lanes[globalLane][1] += out[globalLane][1] * g;
+        }
+    }
+}
+
+void SynthComponent::addLaneToConnections(int lane, float left, float right) noexcept
+{
+    for (const auto& c : connections.audioView())
+    {
+        Input* d = c->destination;
+        if (d == nullptr)
+            continue;
+        const float g = c->getScale();
+        if (d->owner == this)
+            addSelfFeedback(*c, lane, left * g, right * g);
+        else
+            d->add(lane, left * g, right * g);
+    }
+}
+
+void SynthComponent::addSelfFeedback(const Connection& c, int lane, float left, float right) noexcept
+{
+    if (numSelfFeedback < maxSelfFeedback)
+        selfFeedback[numSelfFeedback++] = { c.destination, lane, left, right };
+}
+
+void SynthComponent::applySelfFeedback() noexcept
+{
+    for (int i = 0; i < numSelfFeedback; ++i)
+        selfFeedback[i].input->add(selfFeedback[i].lane, selfFeedback[i].left, selfFeedback[i].right);
+    numSelfFeedback = 0;
+}
+
+void SynthComponent::clearInputs() noexcept
+{
+    for (const auto& in : inputs)
+        in->clear();
+    if (numSelfFeedback > 0)
+        applySelfFeedback();
+}
+
+bool isAttached(const Connection& connection)
+{
+    if (connection.source == nullptr)
+        return false;
+    const auto& list = connection.source->connections;
+    return std::any_of(list.begin(), list.end(), [&connection](const auto& c) { return c.get() == &connection; });
+}
+
+juce::ValueTree SynthComponent::toValueTree()
+{
+    juce::ValueTree tree("juce::Component");
+    tree.setProperty("id", id, nullptr);
+    tree.setProperty("name", juce::String(name), nullptr);
+    tree.setProperty("abbreviatedName", juce::String(abbreviatedName), nullptr);
+    tree.setProperty("colour", colourToHexString(colour), nullptr);
+    tree.setProperty("bypassed", static_cast<double>(bypass.getValue()), nullptr);
+    tree.setProperty("polyphonyMode", static_cast<int>(getPolyphonyMode()), nullptr);
+    tree.setProperty("midiChannels", static_cast<int>(midiChannels.load()), nullptr);
+    tree.setProperty("modulePresetName", juce::String(modulePresetName), nullptr);
+
+    juce::ValueTree routes("midiConnections");
+    for (const auto& r : midiConnections)
+    {
+        juce::ValueTree route("midiConnection");
+        route.setProperty("source", r.source, nullptr);
+        route.setProperty("destination", r.destination, nullptr);
+        route.setProperty("scale", static_cast<double>(r.scale), nullptr);
+        routes.appendChild(route, nullptr);
+    }
+    tree.appendChild(routes, nullptr);
+    return tree;
+}
+
+void SynthComponent::fromValueTree(const juce::ValueTree& tree)
+{
+    if (tree.hasProperty("id"))
+        id = static_cast<int>(tree.getProperty("id"));
+    if (tree.hasProperty("name"))
+        name = tree.getProperty("name").toString().toStdString();
+    if (tree.hasProperty("abbreviatedName"))
+        abbreviatedName = tree.getProperty("abbreviatedName").toString().toStdString();
+    if (tree.hasProperty("colour"))
+        colour = colourFromHex(tree.getProperty("colour").toString());
+    if (tree.hasProperty("bypassed"))
+        bypass.setValue(static_cast<float>(static_cast<double>(tree.getProperty("bypassed"))));
+    if (tree.hasProperty("polyphonyMode"))
+        polyphonyMode.store(juce::jlimit(0, 2, static_cast<int>(tree.getProperty("polyphonyMode"))));
+    if (tree.hasProperty("midiChannels"))
+        midiChannels.store(static_cast<uint16_t>(static_cast<int>(tree.getProperty("midiChannels")) & 0xFFFF));
+    if (tree.hasProperty("modulePresetName"))
+        modulePresetName = tree.getProperty("modulePresetName").toString().toStdString();
+
+    const auto routes = tree.getChildWithName("midiConnections");
+    if (routes.isValid())
+    {
+        std::vector<MidiConnection> list;
+        for (const auto& child : routes)
+        {
+            MidiConnection r;
+            r.source = static_cast<int>(child.getProperty("source", 0));
+            r.destination = static_cast<int>(child.getProperty("destination", 0));
+            const auto scale = static_cast<float>(static_cast<double>(child.getProperty("scale", 1.0)));
+            r.scale = std::isfinite(scale) ? scale : 1.0f;
+            list.push_back(r);
+        }
+        midiConnections.assign(std::move(list));
+    }
+}

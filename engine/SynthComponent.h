@@ -1,0 +1,128 @@
+#pragma once
+
+#include "engine/Connection.h"
+#include "engine/EventQueue.h"
+#include "engine/Input.h"
+#include "engine/Parameter.h"
+#include "engine/PublishedList.h"
+#include "engine/Synth.h"
+
+#include <atomic>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum PolyphonyMode : int32_t
+{
+    Poly = 0,
+    Legato = 1,
+    Mono = 2
+};
+
+// The MIDI modulation values of one module; the index is a MIDI route's source number.
+struct MidiState
+{
+    static constexpr int size = 178;
+    static constexpr int pitchBend = 0;
+    static constexpr int keytrack = 1;        // + voice
+    static constexpr int velocity = 17;       // + voice
+    static constexpr int polyAftertouch = 33; // + voice
+    static constexpr int channelPressure = 49;
+    static constexpr int controllers = 50;    // + controller number
+
+    alignas(16) float values[size] = {};
+
+    float& operator[](int i) noexcept { return values[i]; }
+    float operator[](int i) const noexcept { return values[i]; }
+};
+
+// The 17 stereo lanes of one output sample, laid out like an Input's lanes.
+using StereoLanes = float[numLanes][2];
+
+// Base class of every audio module.
+class alignas(64) SynthComponent
+{
+public:
+    SynthComponent();
+    virtual ~SynthComponent();
+    SynthComponent(const SynthComponent&) = delete;
+    SynthComponent& operator=(const SynthComponent&) = delete;
+
+    std::string name;
+    std::string abbreviatedName;
+    int32_t id = -1;
+    juce::Colour colour { 0u };
+    std::vector<std::shared_ptr<Input>> inputs;
+    std::vector<std::weak_ptr<Connection>> incomingConnections;
+    // Outgoing connections (owned here) and MIDI routes: edited on the message thread through
+    // PublishedList's mutators, walked by the audio thread through audioView().
+    PublishedList<std::shared_ptr<Connection>> connections { &synth };
+    PublishedList<MidiConnection> midiConnections { &synth };
+    Synth* synth = nullptr;
+    std::atomic<int32_t> polyphonyMode { Poly };
+    int32_t lastVoice = 0;
+    Parameter bypass { "synthcomponent-1bypassed", 0.0f, 1.0f, 0.0f };
+    std::string modulePresetName { "No Preset" };
+    EventQueue eventQueue;
+    MidiEvent currentEvent;
+    std::atomic<uint16_t> midiChannels { 0xFFFF };
+    MidiState midiState;
+    MidiState smoothedMidiState;
+    uint8_t controllerMsb[32] = {};
+    uint8_t controllerLsb[32] = {};
+    std::atomic<int32_t> lastController { -1 };
+
+    virtual void reset() {}
+    virtual double getBpm();
+    // Abstract, with the base part of the saved state as body: every module calls
+    // SynthComponent::toValueTree() / fromValueTree() first, then adds "type" and its own keys.
+    virtual juce::ValueTree toValueTree() = 0;
+    virtual void fromValueTree(const juce::ValueTree& tree) = 0;
+    virtual void handleEvents(double time) = 0;
+    virtual void processSample(double time) = 0;
+
+    std::string getDisplayName(bool abbreviated) const;
+
+    void updateMidiState(const MidiEvent& event) noexcept;
+    void resetMidiState() noexcept;
+    void updateMidiModulation() noexcept;
+
+    // Message thread: detaches one outgoing connection (the caller rebuilds the processing order).
+    void removeConnection(Connection* connection);
+
+    // Audio thread helpers for module code.
+    bool isBypassed() const noexcept { return bypass.getValue() != 0.0f; }
+    int32_t getPolyphonyMode() const noexcept { return polyphonyMode.load(std::memory_order_relaxed); }
+    bool isPoly() const noexcept { return getPolyphonyMode() == Poly; }
+    double getSampleRate() const noexcept { return synth != nullptr ? synth->sampleRate : 44100.0; }
+    // Adds one sample of output into every destination, scaled per connection: all 17 lanes in
+    // Poly, the global lane only in Legato and Mono.
+    void addToConnections(const StereoLanes& output) noexcept;
+    // Adds a single lane into every destination.
+    void addLaneToConnections(int lane, float left, float right) noexcept;
+    // Sets every lane of every input of this module to 0, then feeds back what the module sent
+    // into its own inputs this sample, so a self-connection arrives at the next sample.
+    void clearInputs() noexcept;
+
+private:
+    void addSelfFeedback(const Connection& c, int lane, float left, float right) noexcept;
+    void applySelfFeedback() noexcept;
+
+    // Contributions into this module's own inputs, held until its inputs have been cleared.
+    struct SelfFeedback
+    {
+        Input* input;
+        int lane;
+        float left;
+        float right;
+    };
+    static constexpr int maxSelfFeedback = 4 * numLanes;
+    SelfFeedback selfFeedback[maxSelfFeedback];
+    int numSelfFeedback = 0;
+};
+
+// A connection still listed by its source module (not merely kept alive by a viewer or by a
+// snapshot the audio thread may still be reading).
+bool isAttached(const Connection& connection);
