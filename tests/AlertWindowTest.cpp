@@ -1,5 +1,5 @@
-#include "support/UiTestSupport.h"
 #include "ui/kit/AlertWindow.h"
+#include "support/UiTestSupport.h"
 #include "ui/kit/Style.h"
 
 #include <gtest/gtest.h>

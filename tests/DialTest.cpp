@@ -1,5 +1,5 @@
-#include "support/UiTestSupport.h"
 #include "ui/kit/Dial.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@ using bma::ui::ExponentialDial;
 
 namespace
 {
-const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
-const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+const juce::ModifierKeys leftButton{juce::ModifierKeys::leftButtonModifier};
+const juce::ModifierKeys rightButton{juce::ModifierKeys::rightButtonModifier};
 } // namespace
 
 TEST(Dials, TextShowsScaledValueAndNeverANegativeZero)
@@ -42,7 +42,13 @@ TEST(Dials, ModelChangesNeverCallTheSetter)
     int setterCalls = 0;
     float model = 3.0f;
     Dial dial(0.0f, 10.0f, 1.0f, 1.0f);
-    dial.setValueAndCallback([&](float v) { ++setterCalls; model = v; }, [&] { return model; }, "%.0f");
+    dial.setValueAndCallback(
+        [&](float v)
+        {
+            ++setterCalls;
+            model = v;
+        },
+        [&] { return model; }, "%.0f");
     dial.setValueFromModel(7.0f);
 
     EXPECT_EQ(setterCalls, 0);
@@ -61,7 +67,7 @@ TEST(Dials, RightClickCallsBackWithoutMovingAndWheelIsIgnored)
 
     int rightClicks = 0;
     dial.onRightClick = [&](const juce::MouseEvent&) { ++rightClicks; };
-    const juce::Point<float> nearEnd { 75.0f, 60.0f };
+    const juce::Point<float> nearEnd{75.0f, 60.0f};
     dial.mouseDown(uitest::mouseEvent(dial, nearEnd, rightButton));
     dial.mouseDrag(uitest::mouseEvent(dial, nearEnd, rightButton));
     dial.mouseUp(uitest::mouseEvent(dial, nearEnd, juce::ModifierKeys()));
@@ -72,7 +78,7 @@ TEST(Dials, RightClickCallsBackWithoutMovingAndWheelIsIgnored)
     dial.mouseDown(uitest::mouseEvent(dial, nearEnd, rightButton));
     EXPECT_FLOAT_EQ(p.getValue(), 0.3f);
 
-    juce::MouseWheelDetails wheel { 0.0f, 1.0f, false, false, false };
+    juce::MouseWheelDetails wheel{0.0f, 1.0f, false, false, false};
     dial.mouseWheelMove(uitest::mouseEvent(dial, nearEnd, juce::ModifierKeys()), wheel);
     EXPECT_FLOAT_EQ(p.getValue(), 0.3f);
     EXPECT_NEAR(dial.getValue(), 0.3, 1e-6);
@@ -85,7 +91,7 @@ TEST(Dials, DoubleClickWritesTheParameterDefaultAsynchronously)
     Dial dial(0.0f, 1.0f, 0.01f, 100.0f);
     dial.bindToParameter(p, juce::String("%.0f"));
 
-    dial.mouseDoubleClick(uitest::mouseEvent(dial, { 10.0f, 10.0f }, leftButton, 2));
+    dial.mouseDoubleClick(uitest::mouseEvent(dial, {10.0f, 10.0f}, leftButton, 2));
     EXPECT_FLOAT_EQ(p.getValue(), 0.2f);
     ASSERT_TRUE(uitest::pumpUntil([&] { return p.getValue() != 0.2f; }));
     EXPECT_FLOAT_EQ(p.getValue(), 0.7f);
@@ -95,7 +101,7 @@ TEST(Dials, DoubleClickWritesTheParameterDefaultAsynchronously)
 TEST(Dials, UnboundDialDoubleClickWritesNothing)
 {
     Dial dial(2.0f, 5.0f, 1.0f, 1.0f);
-    dial.mouseDoubleClick(uitest::mouseEvent(dial, { 1.0f, 1.0f }, leftButton, 2));
+    dial.mouseDoubleClick(uitest::mouseEvent(dial, {1.0f, 1.0f}, leftButton, 2));
     uitest::pumpMessages(30);
     EXPECT_DOUBLE_EQ(dial.getValue(), 2.0); // the default 0, limited to the range
     EXPECT_EQ(dial.getValueText(), "NULL");
@@ -110,12 +116,9 @@ TEST(ExponentialDials, PositionsMapOntoValues)
         float value;
     };
     const Case cases[] = {
-        { 1000.0f, 1.0f, 1000.0f, 10.0f, 0.0, 0.01f },
-        { 1000.0f, 1.0f, 1000.0f, 10.0f, 500.0, 0.420674f },
-        { 1000.0f, 1.0f, 1000.0f, 10.0f, 1000.0, 1.0f },
-        { 20.0f, 0.01f, 1.0f, 1.01f, 0.0, 1.01f },
-        { 20.0f, 0.01f, 1.0f, 1.01f, 10.0, 4.481f },
-        { 20.0f, 0.01f, 1.0f, 1.01f, 20.0, 20.0f },
+        {1000.0f, 1.0f, 1000.0f, 10.0f, 0.0, 0.01f},   {1000.0f, 1.0f, 1000.0f, 10.0f, 500.0, 0.420674f},
+        {1000.0f, 1.0f, 1000.0f, 10.0f, 1000.0, 1.0f}, {20.0f, 0.01f, 1.0f, 1.01f, 0.0, 1.01f},
+        {20.0f, 0.01f, 1.0f, 1.01f, 10.0, 4.481f},     {20.0f, 0.01f, 1.0f, 1.01f, 20.0, 20.0f},
     };
     for (const auto& c : cases)
     {
@@ -125,7 +128,7 @@ TEST(ExponentialDials, PositionsMapOntoValues)
         dial.setValue(c.position > 0.0 ? 0.0 : c.max, juce::dontSendNotification);
         dial.setValue(c.position, juce::sendNotificationSync);
         EXPECT_NEAR(model, c.value, 1e-3f) << c.position;
-        EXPECT_EQ(dial.getValueText(), juce::String::formatted("%.3f", (double) (model * c.scale)));
+        EXPECT_EQ(dial.getValueText(), juce::String::formatted("%.3f", (double)(model * c.scale)));
     }
 }
 
@@ -160,12 +163,12 @@ TEST(ExponentialDials, DegenerateRangesStayFinite)
         float max, scale, offset;
     };
     // ln(c - b) = 0; c - b < 0; display scale 0.
-    for (const auto& c : { Case { 1.0f, 1.0f, 1.0f }, Case { 1.0f, 1.0f, 5.0f }, Case { 1.0f, 0.0f, 1.0f } })
+    for (const auto& c : {Case{1.0f, 1.0f, 1.0f}, Case{1.0f, 1.0f, 5.0f}, Case{1.0f, 0.0f, 1.0f}})
     {
         float model = 0.5f;
         ExponentialDial dial(0.0f, c.max, 0.01f, c.scale, c.offset);
         dial.setValueAndCallback([&](float v) { model = v; }, [&] { return model; }, "%.2f");
-        for (double position : { 0.0, 0.5, 1.0 })
+        for (double position : {0.0, 0.5, 1.0})
         {
             dial.setValue(position, juce::sendNotificationSync);
             EXPECT_TRUE(std::isfinite(model)) << c.offset << " " << position;
@@ -184,7 +187,8 @@ TEST(DialsConcurrency, AudioThreadChangesReachTheDialThroughThePoller)
     auto alive = std::make_shared<bool>(true);
     auto dial = std::make_unique<Dial>(0.0f, 1.0f, 0.01f, 100.0f);
     dial->bindToParameter(p, juce::String("%.0f"));
-    p.uiListener = [alive, d = dial.get()](float v) {
+    p.uiListener = [alive, d = dial.get()](float v)
+    {
         if (*alive)
             d->setValueFromModel(v);
     };

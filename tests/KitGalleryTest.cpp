@@ -39,9 +39,11 @@ struct MenuAndTooltip : public juce::Component
         {
             juce::Graphics::ScopedSaveState state(g);
             style.drawPopupMenuBackground(g, 160, 66);
-            style.drawPopupMenuItem(g, { 0, 3, 160, 20 }, false, true, false, false, false, "Oscillator", {}, nullptr, nullptr);
-            style.drawPopupMenuItem(g, { 0, 23, 160, 20 }, false, true, true, false, false, "Envelope", {}, nullptr, nullptr);
-            style.drawPopupMenuItem(g, { 0, 43, 160, 20 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+            style.drawPopupMenuItem(g, {0, 3, 160, 20}, false, true, false, false, false, "Oscillator", {}, nullptr,
+                                    nullptr);
+            style.drawPopupMenuItem(g, {0, 23, 160, 20}, false, true, true, false, false, "Envelope", {}, nullptr,
+                                    nullptr);
+            style.drawPopupMenuItem(g, {0, 43, 160, 20}, true, true, false, false, false, {}, {}, nullptr, nullptr);
         }
         g.setOrigin(0, 80);
         style.drawTooltip(g, "No sidechain destination", 200, 40);
@@ -63,7 +65,8 @@ struct Gallery : public juce::Component
         vertical.bindToParameter(level, juce::String("%.0f"));
         row.setValueAndCallback([this](float v) { bpm = v; }, [this] { return bpm; }, "BPM", "%.0f");
         label.setText("Double-click me", juce::dontSendNotification);
-        selector.setup(chromaticNotes, [](int n) { return noteName(static_cast<Note>(n)); }, mode);
+        selector.setup(
+            chromaticNotes, [](int n) { return noteName(static_cast<Note>(n)); }, mode);
         toggle.setup(on);
         iconButton.getProperties().set("iconButton", true);
         toggled.setClickingTogglesState(true);
@@ -86,19 +89,19 @@ struct Gallery : public juce::Component
             grid.addItem(cell);
         }
 
-        for (juce::Component* c : std::initializer_list<juce::Component*> {
-                 &dial, &exponential, &horizontal, &vertical, &row, &label, &selector, &toggle, &textButton,
-                 &toggled, &iconButton, &bordered, &combo, &smallCombo, &grid, &list, &menu })
+        for (juce::Component* c : std::initializer_list<juce::Component*>{
+                 &dial, &exponential, &horizontal, &vertical, &row, &label, &selector, &toggle, &textButton, &toggled,
+                 &iconButton, &bordered, &combo, &smallCombo, &grid, &list, &menu})
             addAndMakeVisible(c);
         // The composites decide which of their dials shows.
-        for (juce::Component* c : std::initializer_list<juce::Component*> {
-                 &timeSync.timeDial, &timeSync.syncDial, &noteSync.freqDial, &noteSync.syncDial, &noteSync.noteDial })
+        for (juce::Component* c : std::initializer_list<juce::Component*>{
+                 &timeSync.timeDial, &timeSync.syncDial, &noteSync.freqDial, &noteSync.syncDial, &noteSync.noteDial})
             addChildComponent(c);
 
-        const juce::String glyphs[] = { iconCopy, iconConnections, iconPower, iconMidiPlug, iconSpeaker };
+        const juce::String glyphs[] = {iconCopy, iconConnections, iconPower, iconMidiPlug, iconSpeaker};
         for (int i = 0; i < 5; ++i)
         {
-            auto& icon = icons[(size_t) i];
+            auto& icon = icons[(size_t)i];
             icon.setButtonText(glyphs[i]);
             icon.getProperties().set("iconButton", true);
             addAndMakeVisible(icon);
@@ -132,10 +135,10 @@ struct Gallery : public juce::Component
 
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 
-    Parameter level { "level", 0.0f, 1.0f, 0.5f };
-    Parameter time { "time", 0.001f, 5.0f, 0.2f };
-    Parameter mode { "mode", 0.0f, 11.0f, 0.0f };
-    Parameter on { "on", 0.0f, 1.0f, 0.0f };
+    Parameter level{"level", 0.0f, 1.0f, 0.5f};
+    Parameter time{"time", 0.001f, 5.0f, 0.2f};
+    Parameter mode{"mode", 0.0f, 11.0f, 0.0f};
+    Parameter on{"on", 0.0f, 1.0f, 0.0f};
     float bpm = 120.0f;
     float seconds = 0.25f;
     float hz = 440.0f;
@@ -143,24 +146,24 @@ struct Gallery : public juce::Component
     bma::ui::SyncedListBox* leader = nullptr;
     Names names;
 
-    bma::ui::Dial dial { 0.0f, 1.0f, 0.01f, 100.0f };
-    bma::ui::ExponentialDial exponential { 0.0f, 1000.0f, 1.0f, 1000.0f, 10.0f };
-    bma::ui::Slider horizontal { 0.0f, 1.0f, 0.01f, 100.0f, true };
-    bma::ui::Slider vertical { 0.0f, 1.0f, 0.01f, 100.0f, false };
-    LabeledSlider row { 10.0f, 280.0f, 1.0f, 1.0f, 80, 60 };
+    bma::ui::Dial dial{0.0f, 1.0f, 0.01f, 100.0f};
+    bma::ui::ExponentialDial exponential{0.0f, 1000.0f, 1.0f, 1000.0f, 10.0f};
+    bma::ui::Slider horizontal{0.0f, 1.0f, 0.01f, 100.0f, true};
+    bma::ui::Slider vertical{0.0f, 1.0f, 0.01f, 100.0f, false};
+    LabeledSlider row{10.0f, 280.0f, 1.0f, 1.0f, 80, 60};
     bma::ui::Label label;
-    bma::ui::LabeledSelector selector { "Key" };
-    bma::ui::ToggleButton toggle { "Retrigger" };
-    juce::TextButton textButton { "Connect" };
-    juce::TextButton toggled { "Bypass" };
-    juce::TextButton iconButton { iconConnections };
-    juce::TextButton bordered { "Preset" };
+    bma::ui::LabeledSelector selector{"Key"};
+    bma::ui::ToggleButton toggle{"Retrigger"};
+    juce::TextButton textButton{"Connect"};
+    juce::TextButton toggled{"Bypass"};
+    juce::TextButton iconButton{iconConnections};
+    juce::TextButton bordered{"Preset"};
     juce::ComboBox combo;
     juce::ComboBox smallCombo;
-    TimeTempoSyncDial timeSync { 1.0f, 5000.0f };
-    FreqNoteTempoSyncDial noteSync { 1.0f, 20000.0f };
-    bma::ui::Grid grid { 3 };
-    bma::ui::SyncedListBox list { &sharedY, &leader };
+    TimeTempoSyncDial timeSync{1.0f, 5000.0f};
+    FreqNoteTempoSyncDial noteSync{1.0f, 20000.0f};
+    bma::ui::Grid grid{3};
+    bma::ui::SyncedListBox list{&sharedY, &leader};
     MenuAndTooltip menu;
     std::array<juce::TextButton, 5> icons;
 };

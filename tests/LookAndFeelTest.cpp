@@ -8,10 +8,10 @@
 
 namespace
 {
-const juce::Colour accent { 0xff00d979 };
+const juce::Colour accent{0xff00d979};
 const juce::Colour secondary = accent.darker(0.6f);
-const juce::Colour black { 0xff000000 };
-const juce::Colour white { 0xffffffff };
+const juce::Colour black{0xff000000};
+const juce::Colour white{0xffffffff};
 
 juce::Image blackImage(int w, int h)
 {
@@ -45,8 +45,8 @@ float extremeBrightness(const juce::Image& image, juce::Rectangle<int> area, boo
 
 TEST(LookAndFeelColours, ColourIdsOfStyleComponentStyleAndNewAccent)
 {
-    const juce::Colour module { 0xff8040c0 };
-    const juce::Colour newAccent { 0xffff0000 };
+    const juce::Colour module{0xff8040c0};
+    const juce::Colour newAccent{0xffff0000};
     Style style;
     ComponentStyle componentStyle(module, juce::Colour());
     Style recoloured;
@@ -61,21 +61,23 @@ TEST(LookAndFeelColours, ColourIdsOfStyleComponentStyleAndNewAccent)
         int id;
         juce::Colour inStyle, inComponentStyle, afterNewAccent;
     };
-    const juce::Colour moduleSecondary { 0xff502878 };
+    const juce::Colour moduleSecondary{0xff502878};
     const juce::Colour newSecondary = newAccent.darker(0.6f);
     const Case cases[] = {
-        { juce::Label::textColourId, white, white, white },
-        { juce::TextButton::textColourOnId, white, white, white },
-        { juce::Slider::thumbColourId, juce::Colour(), juce::Colour(), juce::Colour() },
-        { juce::Slider::rotarySliderFillColourId, accent, module, newAccent },
-        { juce::Slider::rotarySliderOutlineColourId, secondary, moduleSecondary, newSecondary },
-        { juce::PopupMenu::backgroundColourId, black, module, black },
-        { juce::PopupMenu::highlightedBackgroundColourId, secondary, moduleSecondary, newSecondary },
-        { juce::ComboBox::outlineColourId, accent, module, newAccent },
-        { juce::ComboBox::arrowColourId, accent, module, newAccent },
-        { juce::AlertWindow::outlineColourId, accent, accent, newAccent },
-        { juce::TooltipWindow::outlineColourId, juce::Colour(0xffff0000), juce::Colour(0xffff0000), juce::Colour(0xffff0000) },
-        { juce::TextEditor::backgroundColourId, juce::Colour(0xff001221), juce::Colour(0xff001221), juce::Colour(0xff001221) },
+        {juce::Label::textColourId, white, white, white},
+        {juce::TextButton::textColourOnId, white, white, white},
+        {juce::Slider::thumbColourId, juce::Colour(), juce::Colour(), juce::Colour()},
+        {juce::Slider::rotarySliderFillColourId, accent, module, newAccent},
+        {juce::Slider::rotarySliderOutlineColourId, secondary, moduleSecondary, newSecondary},
+        {juce::PopupMenu::backgroundColourId, black, module, black},
+        {juce::PopupMenu::highlightedBackgroundColourId, secondary, moduleSecondary, newSecondary},
+        {juce::ComboBox::outlineColourId, accent, module, newAccent},
+        {juce::ComboBox::arrowColourId, accent, module, newAccent},
+        {juce::AlertWindow::outlineColourId, accent, accent, newAccent},
+        {juce::TooltipWindow::outlineColourId, juce::Colour(0xffff0000), juce::Colour(0xffff0000),
+         juce::Colour(0xffff0000)},
+        {juce::TextEditor::backgroundColourId, juce::Colour(0xff001221), juce::Colour(0xff001221),
+         juce::Colour(0xff001221)},
     };
     for (const auto& c : cases)
     {
@@ -99,10 +101,10 @@ TEST(LookAndFeelButtons, TextButtonFillsForToggledHoveredAndPressed)
         juce::Colour fill;
     };
     const Case cases[] = {
-        { false, false, false, black },
-        { true, false, false, accent },
-        { false, true, false, black.interpolatedWith(accent, 38.0f / 255.0f) },
-        { false, false, true, accent.withMultipliedBrightness(0.6f) },
+        {false, false, false, black},
+        {true, false, false, accent},
+        {false, true, false, black.interpolatedWith(accent, 38.0f / 255.0f)},
+        {false, false, true, accent.withMultipliedBrightness(0.6f)},
     };
     for (const auto& c : cases)
     {
@@ -195,7 +197,7 @@ TEST(LookAndFeelSliders, LinearBarFillIsLimitedToTheTrack)
         float sliderPos;
         bool leftFilled, rightFilled;
     };
-    for (const auto& c : { Case { 5.0f, false, false }, Case { 60.0f, true, false }, Case { 500.0f, true, true } })
+    for (const auto& c : {Case{5.0f, false, false}, Case{60.0f, true, false}, Case{500.0f, true, true}})
     {
         auto image = blackImage(120, 20);
         {
@@ -226,9 +228,9 @@ TEST(LookAndFeelSliders, TallLinearSlidersLeaveRoomForTheirValueStrip)
         int height, expectedY, expectedHeight;
     };
     const Case cases[] = {
-        { juce::Slider::LinearHorizontal, 73, 32, 41 },
-        { juce::Slider::LinearHorizontal, 72, 0, 72 },
-        { juce::Slider::Rotary, 200, 0, 200 },
+        {juce::Slider::LinearHorizontal, 73, 32, 41},
+        {juce::Slider::LinearHorizontal, 72, 0, 72},
+        {juce::Slider::Rotary, 200, 0, 200},
     };
     for (const auto& c : cases)
     {
@@ -269,8 +271,9 @@ TEST(LookAndFeelPopupMenu, BlackRowsInsideAnAccentRim)
     {
         juce::Graphics g(image);
         style.drawPopupMenuBackground(g, 100, 40);
-        style.drawPopupMenuItem(g, { 0, 0, 100, 20 }, false, true, false, false, false, "Item", {}, nullptr, nullptr);
-        style.drawPopupMenuItem(g, { 0, 20, 100, 20 }, false, true, true, true, true, "Other", "Ctrl+X", nullptr, nullptr);
+        style.drawPopupMenuItem(g, {0, 0, 100, 20}, false, true, false, false, false, "Item", {}, nullptr, nullptr);
+        style.drawPopupMenuItem(g, {0, 20, 100, 20}, false, true, true, true, true, "Other", "Ctrl+X", nullptr,
+                                nullptr);
     }
     EXPECT_TRUE(uitest::sameColour(image.getPixelAt(0, 10), accent));
     EXPECT_TRUE(uitest::sameColour(image.getPixelAt(1, 10), black));

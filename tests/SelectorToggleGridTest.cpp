@@ -11,7 +11,8 @@ TEST(LabeledSelectors, ChromaticNotesSelectAndWriteThePosition)
     Parameter key("key", 0.0f, 11.0f, 0.0f);
     key.setValue(3.0f);
     bma::ui::LabeledSelector selector("Key");
-    selector.setup(chromaticNotes, [](int note) { return noteName(static_cast<Note>(note)); }, key);
+    selector.setup(
+        chromaticNotes, [](int note) { return noteName(static_cast<Note>(note)); }, key);
 
     ASSERT_EQ(selector.box.getNumItems(), 12);
     EXPECT_EQ(selector.box.getText(), "D#/Eb"); // the parameter holds the position, id = position + 1
@@ -25,12 +26,18 @@ TEST(LabeledSelectors, ChromaticNotesSelectAndWriteThePosition)
 
 TEST(LabeledSelectors, EmptyTextsAddNoItemAndUnknownValuesSelectNothing)
 {
-    enum class Mode { a, b, c };
-    const std::array<Mode, 3> modes { Mode::a, Mode::b, Mode::c };
+    enum class Mode
+    {
+        a,
+        b,
+        c
+    };
+    const std::array<Mode, 3> modes{Mode::a, Mode::b, Mode::c};
     Parameter mode("mode", 0.0f, 10.0f, 0.0f);
     mode.setValue(7.0f);
     bma::ui::LabeledSelector selector;
-    selector.setup(modes, [](int m) { return m == 1 ? std::string_view() : std::string_view(m == 0 ? "A" : "C"); }, mode);
+    selector.setup(
+        modes, [](int m) { return m == 1 ? std::string_view() : std::string_view(m == 0 ? "A" : "C"); }, mode);
 
     EXPECT_EQ(selector.box.getNumItems(), 2);
     EXPECT_EQ(selector.box.getItemId(1), 3);
@@ -47,8 +54,8 @@ TEST(LabeledSelectors, TitleAboveACentredBox)
         juce::Rectangle<int> title, box;
     };
     const Case cases[] = {
-        { 100, { 0, 0, 100, 40 }, { 0, 40, 100, 25 } },
-        { 300, { 75, 0, 150, 40 }, { 75, 40, 150, 25 } },
+        {100, {0, 0, 100, 40}, {0, 40, 100, 25}},
+        {300, {75, 0, 150, 40}, {75, 40, 150, 25}},
     };
     for (const auto& c : cases)
     {
@@ -85,9 +92,9 @@ TEST(Grids, RowsAndCellsShareTheSizeWithTheLastRowTakingTheRest)
         juce::Rectangle<int> first, last;
     };
     const Case cases[] = {
-        { 4, 60, 1000, 4514, 59, { 0, 0, 250, 300 }, { 750, 4200, 250, 314 } },
-        { 4, 5, 1003, 200, 4, { 1, 0, 250, 100 }, { 1, 100, 250, 100 } },
-        { 1, 15, 100, 100, 14, { 0, 0, 100, 6 }, { 0, 84, 100, 16 } },
+        {4, 60, 1000, 4514, 59, {0, 0, 250, 300}, {750, 4200, 250, 314}},
+        {4, 5, 1003, 200, 4, {1, 0, 250, 100}, {1, 100, 250, 100}},
+        {1, 15, 100, 100, 14, {0, 0, 100, 6}, {0, 84, 100, 16}},
     };
     for (const auto& c : cases)
     {
@@ -96,7 +103,7 @@ TEST(Grids, RowsAndCellsShareTheSizeWithTheLastRowTakingTheRest)
         for (int i = 0; i < c.items; ++i)
             grid.addItem(std::make_shared<juce::Component>());
         EXPECT_EQ(grid.items.front()->getBounds(), c.first) << c.items;
-        EXPECT_EQ(grid.items[(size_t) c.lastIndex]->getBounds(), c.last) << c.items;
+        EXPECT_EQ(grid.items[(size_t)c.lastIndex]->getBounds(), c.last) << c.items;
         EXPECT_TRUE(grid.items.back()->isVisible());
     }
 }

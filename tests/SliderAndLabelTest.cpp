@@ -32,7 +32,7 @@ TEST(Sliders, BindingDoubleClickAndNegativeZero)
     EXPECT_EQ(slider.valueLabel.getText(), "-0"); // passed on unchanged, unlike the dial
     EXPECT_FLOAT_EQ(pan.getValue(), -0.5f);
 
-    slider.mouseDoubleClick(uitest::mouseEvent(slider, { 5.0f, 5.0f }, juce::ModifierKeys(), 2));
+    slider.mouseDoubleClick(uitest::mouseEvent(slider, {5.0f, 5.0f}, juce::ModifierKeys(), 2));
     EXPECT_FLOAT_EQ(pan.getValue(), -0.5f); // asynchronous
     ASSERT_TRUE(uitest::pumpUntil([&] { return std::abs(pan.getValue() - 0.25f) < 1e-6f; }));
     EXPECT_EQ(slider.valueLabel.getText(), "25");
@@ -58,10 +58,10 @@ TEST(LabeledSliders, TypedValuesAreFilteredClampedAndSnapped)
         const char* shown;
     };
     const Case cases[] = {
-        { "300", 280.0f, "280" },
-        { "1e3", 13.0f, "13" },
-        { "12.5", 13.0f, "13" },
-        { "abc", 10.0f, "10" },
+        {"300", 280.0f, "280"},
+        {"1e3", 13.0f, "13"},
+        {"12.5", 13.0f, "13"},
+        {"abc", 10.0f, "10"},
     };
     for (const auto& c : cases)
     {
@@ -80,7 +80,13 @@ TEST(LabeledSliders, TypingTheCurrentValueSendsNothing)
     int writes = 0;
     float bpm = 120.0f;
     LabeledSlider row(10.0f, 280.0f, 1.0f, 1.0f, 60, 50);
-    row.setValueAndCallback([&](float v) { ++writes; bpm = v; }, [&] { return bpm; }, "BPM", "%.0f");
+    row.setValueAndCallback(
+        [&](float v)
+        {
+            ++writes;
+            bpm = v;
+        },
+        [&] { return bpm; }, "BPM", "%.0f");
     typeValue(row, "120.0");
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(row.valueLabel.getText(), "120.0");
@@ -124,8 +130,8 @@ TEST(LabeledSliders, LayoutGivesNarrowRowsToTheName)
         juce::Rectangle<int> name, slider, value;
     };
     const Case cases[] = {
-        { 300, { 0, 0, 60, 30 }, { 60, 0, 190, 30 }, { 250, 0, 50, 30 } },
-        { 40, { 0, 0, 40, 30 }, { 40, 0, 0, 30 }, { 40, 0, 0, 30 } },
+        {300, {0, 0, 60, 30}, {60, 0, 190, 30}, {250, 0, 50, 30}},
+        {40, {0, 0, 40, 30}, {40, 0, 0, 30}, {40, 0, 0, 30}},
     };
     for (const auto& c : cases)
     {
@@ -141,12 +147,12 @@ TEST(Labels, DoubleClickRunsTheCallbackInsteadOfEditing)
 {
     bma::ui::Label label;
     label.setEditable(true, true);
-    label.mouseDoubleClick(uitest::mouseEvent(label, { 1.0f, 1.0f }, juce::ModifierKeys(), 2));
+    label.mouseDoubleClick(uitest::mouseEvent(label, {1.0f, 1.0f}, juce::ModifierKeys(), 2));
     EXPECT_FALSE(label.isBeingEdited());
 
     int calls = 0;
     label.onDoubleClick = [&] { ++calls; };
-    label.mouseDoubleClick(uitest::mouseEvent(label, { 1.0f, 1.0f }, juce::ModifierKeys(), 2));
+    label.mouseDoubleClick(uitest::mouseEvent(label, {1.0f, 1.0f}, juce::ModifierKeys(), 2));
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(label.isBeingEdited());
 }

@@ -1,5 +1,5 @@
-#include "support/UiTestSupport.h"
 #include "ui/kit/SyncedListBox.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ struct Columns : public juce::Component
 {
     Columns()
     {
-        for (auto* list : { &first, &second, &third })
+        for (auto* list : {&first, &second, &third})
         {
             list->setModel(&rows);
             list->setRowHeight(20);
@@ -31,7 +31,7 @@ struct Columns : public juce::Component
     void wheelOver(juce::Component& list, float deltaY)
     {
         const auto centre = getLocalPoint(&list, list.getLocalBounds().getCentre()).toFloat();
-        juce::MouseWheelDetails wheel { 0.0f, deltaY, false, false, false };
+        juce::MouseWheelDetails wheel{0.0f, deltaY, false, false, false};
         getPeer()->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, centre,
                                     juce::Time::currentTimeMillis(), wheel);
     }
@@ -39,9 +39,9 @@ struct Columns : public juce::Component
     Rows rows;
     int sharedY = 0;
     bma::ui::SyncedListBox* leader = nullptr;
-    bma::ui::SyncedListBox first { &sharedY, &leader };
-    bma::ui::SyncedListBox second { &sharedY, &leader };
-    bma::ui::SyncedListBox third { &sharedY, &leader };
+    bma::ui::SyncedListBox first{&sharedY, &leader};
+    bma::ui::SyncedListBox second{&sharedY, &leader};
+    bma::ui::SyncedListBox third{&sharedY, &leader};
 };
 
 int scrollY(bma::ui::SyncedListBox& list)
@@ -67,8 +67,8 @@ TEST(SyncedListBoxes, TheListScrolledLastLeadsTheOthers)
     EXPECT_EQ(columns.leader, &columns.second);
     const int scrolled = scrollY(columns.second);
     EXPECT_GT(scrolled, 60);
-    ASSERT_TRUE(uitest::pumpUntil([&] { return scrollY(columns.first) == scrolled && scrollY(columns.third) == scrolled; },
-                                  200));
+    ASSERT_TRUE(uitest::pumpUntil(
+        [&] { return scrollY(columns.first) == scrolled && scrollY(columns.third) == scrolled; }, 200));
 
     columns.wheelOver(columns.first, -1.0f);
     EXPECT_EQ(columns.leader, &columns.first);

@@ -8,11 +8,11 @@
 
 namespace
 {
-const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+const juce::ModifierKeys rightButton{juce::ModifierKeys::rightButtonModifier};
 
 void rightClick(bma::ui::Dial& dial)
 {
-    dial.mouseDown(uitest::mouseEvent(dial, { 5.0f, 5.0f }, rightButton));
+    dial.mouseDown(uitest::mouseEvent(dial, {5.0f, 5.0f}, rightButton));
 }
 
 juce::String secondLine(const bma::ui::Dial& dial)
@@ -44,22 +44,22 @@ TEST(TempoDivisions, NearestDivisionOfATimeAtATempo)
         int division;
     };
     const Case cases[] = {
-        { 0.5f, 120.0f, 8 }, { 0.5f, 0.0f, 8 },  { 0.5f, -10.0f, 8 }, { 0.2f, 120.0f, 4 }, { 1.0f, 120.0f, 11 },
-        { 10.0f, 120.0f, 15 }, { 1000.0f, 60.0f, 15 }, { -1.0f, 120.0f, 0 }, { 3.5f, 60.0f, 13 },
+        {0.5f, 120.0f, 8},   {0.5f, 0.0f, 8},      {0.5f, -10.0f, 8},  {0.2f, 120.0f, 4}, {1.0f, 120.0f, 11},
+        {10.0f, 120.0f, 15}, {1000.0f, 60.0f, 15}, {-1.0f, 120.0f, 0}, {3.5f, 60.0f, 13},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nearestTempoDivision(c.seconds, c.bpm), c.division) << c.seconds << " s at " << c.bpm;
 
     // A time set from a division is found again exactly.
     for (int i = 0; i < 16; ++i)
-        for (float bpm : { 60.0f, 90.0f, 133.0f })
+        for (float bpm : {60.0f, 90.0f, 133.0f})
             EXPECT_EQ(nearestTempoDivision(divisionSeconds(i, bpm), bpm), i);
 }
 
 TEST(TempoDivisions, FrequencyToNote)
 {
-    const std::pair<float, int> cases[] = { { 440.0f, 69 }, { 0.0f, 0 },       { -5.0f, 0 },
-                                            { 100000.0f, 135 }, { 8.1758f, 0 }, { 261.63f, 60 } };
+    const std::pair<float, int> cases[] = {{440.0f, 69},     {0.0f, 0},    {-5.0f, 0},
+                                           {100000.0f, 135}, {8.1758f, 0}, {261.63f, 60}};
     for (const auto& [hz, note] : cases)
         EXPECT_EQ(frequencyToNote(hz), note) << hz;
 }
@@ -70,12 +70,12 @@ TEST(TempoSyncDials, TextShowsTheClampedDivisionWithMarkOrDesynced)
     bool marked = false;
     bool desynced = false;
     TempoSyncDial dial(noteDivisionTexts());
-    dial.setup("Rate", [&] { return index; }, [&](int i) { index = i; }, [&] { return desynced; },
-               [&] { return marked; });
+    dial.setup(
+        "Rate", [&] { return index; }, [&](int i) { index = i; }, [&] { return desynced; }, [&] { return marked; });
     EXPECT_EQ(dial.getValueText(), "Rate\n2/1");
 
     index = -3;
-    dial.setValueFromModel((float) index);
+    dial.setValueFromModel((float)index);
     EXPECT_EQ(dial.getValueText(), "Rate\n1/32");
 
     marked = true;
@@ -108,7 +108,7 @@ TEST(TimeTempoSyncDials, FreeTimeTexts)
     model.setUp(composite);
 
     const std::pair<float, const char*> cases[] = {
-        { 9.99f, "9.99ms" }, { 10.0f, "10.0ms" }, { 999.9f, "999.9ms" }, { 1000.0f, "1.00s" } };
+        {9.99f, "9.99ms"}, {10.0f, "10.0ms"}, {999.9f, "999.9ms"}, {1000.0f, "1.00s"}};
     for (const auto& [ms, text] : cases)
     {
         composite.timeDial.setValueFromModel(ms);
@@ -157,7 +157,7 @@ TEST(TimeTempoSyncDials, RightClicksSwitchModesWithoutWritingTheTime)
 
     rightClick(composite.syncDial);
     EXPECT_EQ(composite.mode, 0);
-    EXPECT_EQ(model.synced, juce::Array<bool>({ true, false }));
+    EXPECT_EQ(model.synced, juce::Array<bool>({true, false}));
     EXPECT_EQ(modeChanges, 2);
 
     composite.setMode(0, {}); // also when nothing changes
@@ -213,7 +213,7 @@ TEST(FreqNoteTempoSyncDials, ThreeModesAndTheirTexts)
     EXPECT_EQ(composite.mode, 0);
     EXPECT_TRUE(composite.freqDial.isVisible());
     EXPECT_FALSE(composite.noteDial.isVisible());
-    EXPECT_EQ(synced, juce::Array<bool>({ true, false, false }));
+    EXPECT_EQ(synced, juce::Array<bool>({true, false, false}));
 
     composite.noteDial.setValue(57.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ(hz, 220.0f);

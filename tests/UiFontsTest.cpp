@@ -1,6 +1,6 @@
+#include "ui/kit/UiFonts.h"
 #include "support/UiTestSupport.h"
 #include "ui/kit/IconFont.h"
-#include "ui/kit/UiFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(UiFonts, MakeFontFallsBackToJucesDefaultTypeface)
 
 TEST(IconFont, EachIconGlyphDrawsItsOwnShape)
 {
-    const juce::String glyphs[] = { iconCopy, iconConnections, iconPower, iconMidiPlug, iconSpeaker };
+    const juce::String glyphs[] = {iconCopy, iconConnections, iconPower, iconMidiPlug, iconSpeaker};
     juce::Array<juce::Image> images;
 
     for (const auto& glyph : glyphs)
@@ -52,7 +52,8 @@ TEST(IconFont, EachIconGlyphDrawsItsOwnShape)
             int differing = 0;
             for (int y = 0; y < 40; ++y)
                 for (int x = 0; x < 40; ++x)
-                    differing += std::abs(images[a].getPixelAt(x, y).getAlpha() - images[b].getPixelAt(x, y).getAlpha()) > 128;
+                    differing +=
+                        std::abs(images[a].getPixelAt(x, y).getAlpha() - images[b].getPixelAt(x, y).getAlpha()) > 128;
             EXPECT_GT(differing, 40) << a << " " << b;
         }
 

@@ -18,7 +18,7 @@ int ignoreXError(::Display*, XErrorEvent*)
 
 class HeadlessWindows : public ::testing::Environment
 {
-public:
+  public:
     void SetUp() override
     {
         if (juce::XWindowSystem::getInstance()->getDisplay() != nullptr)

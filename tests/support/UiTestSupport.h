@@ -27,7 +27,7 @@ juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float> posit
 // Makes a look-and-feel the desktop default for one scope.
 class ScopedDefaultLookAndFeel
 {
-public:
+  public:
     explicit ScopedDefaultLookAndFeel(juce::LookAndFeel& lookAndFeel);
     ~ScopedDefaultLookAndFeel();
 };

@@ -8,7 +8,7 @@ namespace bma::ui
 // look-and-feel.
 class AlertWindow : public juce::AlertWindow
 {
-public:
+  public:
     AlertWindow(const juce::String& title, const juce::String& message, juce::MessageBoxIconType iconType,
                 juce::Component* associated = nullptr);
     ~AlertWindow() override;

@@ -38,7 +38,7 @@ juce::String Dial::valueText(float x) const
         x = 0.0f;
     if (formatter)
         return formatter(x);
-    return juce::String::formatted(format, (double) x);
+    return juce::String::formatted(format, (double)x);
 }
 
 void Dial::showValueText(float x)
@@ -61,8 +61,8 @@ void Dial::bindToParameter(Parameter& parameter, std::function<juce::String(floa
 
 void Dial::bindToParameter(Parameter& parameter, juce::String printfFormat)
 {
-    setValueAndCallback([&parameter](float v) { parameter.setValue(v); },
-                        [&parameter] { return parameter.getValue(); }, std::move(printfFormat));
+    setValueAndCallback([&parameter](float v) { parameter.setValue(v); }, [&parameter] { return parameter.getValue(); },
+                        std::move(printfFormat));
     setDefaultValue(parameter.defaultValue);
     parameterWatch.watch(parameter);
 }
@@ -73,9 +73,10 @@ void Dial::setValueAndCallback(std::function<void(float)> set, std::function<flo
     format = std::move(printfFormat);
     formatter = nullptr;
 
-    onValueChange = [this, set = std::move(set)] {
-        set((float) getValue());
-        showValueText((float) (displayScale * getValue()));
+    onValueChange = [this, set = std::move(set)]
+    {
+        set((float)getValue());
+        showValueText((float)(displayScale * getValue()));
     };
 
     setValue(getter(), juce::dontSendNotification);
@@ -88,9 +89,10 @@ void Dial::setValueAndCallbackWithStringFormatter(std::function<void(float)> set
     getter = std::move(get);
     formatter = std::move(textFunction);
 
-    onValueChange = [this, set = std::move(set)] {
-        set((float) getValue());
-        showValueText((float) (displayScale * getValue()));
+    onValueChange = [this, set = std::move(set)]
+    {
+        set((float)getValue());
+        showValueText((float)(displayScale * getValue()));
     };
 
     setValue(getter(), juce::dontSendNotification);
@@ -161,12 +163,12 @@ ExponentialDial::Mapping ExponentialDial::currentMapping() const
 {
     Mapping m;
     const float s = displayScale;
-    m.b = (float) (((double) offset + getMinimum()) / (double) s - 1.0);
-    m.c = (float) getMaximum() / s;
+    m.b = (float)(((double)offset + getMinimum()) / (double)s - 1.0);
+    m.c = (float)getMaximum() / s;
 
     const float lnRange = std::log(m.c - m.b);
-    m.exponential = s != 0.0f && std::isfinite(m.b) && std::isfinite(m.c) && m.c != 0.0f && std::isfinite(lnRange)
-                    && lnRange != 0.0f;
+    m.exponential = s != 0.0f && std::isfinite(m.b) && std::isfinite(m.c) && m.c != 0.0f && std::isfinite(lnRange) &&
+                    lnRange != 0.0f;
     m.scale = (s != 0.0f && std::isfinite(s)) ? s : 1.0f;
     return m;
 }
@@ -183,8 +185,9 @@ void ExponentialDial::bind(std::function<void(float)> set, std::function<float()
     getter = std::move(get);
     const Mapping mapping = currentMapping();
 
-    onValueChange = [this, mapping, set = std::move(set)] {
-        set(mapping.valueAt((float) getValue()));
+    onValueChange = [this, mapping, set = std::move(set)]
+    {
+        set(mapping.valueAt((float)getValue()));
         showValueText(getter() * displayScale);
     };
 

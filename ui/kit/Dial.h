@@ -14,7 +14,7 @@ namespace bma::ui
 // displayScale through a printf format or a text function.
 class Dial : public juce::Slider
 {
-public:
+  public:
     Dial(float min, float max, float interval, float displayScale);
     ~Dial() override;
 
@@ -40,7 +40,7 @@ public:
     float displayScale;
     juce::Label valueLabel;
 
-protected:
+  protected:
     // The value text of a number already multiplied by the display scale.
     juce::String valueText(float x) const;
     void showValueText(float x);
@@ -53,7 +53,7 @@ protected:
     // The Dial shows any zero as +0; the exponential dial passes its numbers on unchanged.
     bool showsNegativeZeroAsZero = true;
 
-private:
+  private:
     ParameterUiPoller::Watch parameterWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Dial)
@@ -64,7 +64,7 @@ private:
 // stands for the value (c - b)^((p / s) / c) + b.
 class ExponentialDial : public Dial
 {
-public:
+  public:
     ExponentialDial(float min, float max, float interval, float displayScale, float offset);
     ~ExponentialDial() override;
 
@@ -91,7 +91,7 @@ public:
 
     float offset;
 
-private:
+  private:
     void bind(std::function<void(float)> set, std::function<float()> get);
 };
 } // namespace bma::ui

@@ -15,8 +15,8 @@ float tempoOrDefault(float bpm)
 // Repetition rate of division index (clamped to 0..15) at bpm.
 float divisionHz(int index, float bpm)
 {
-    const int k = juce::jlimit(0, (int) noteDivisionBeats.size() - 1, index);
-    return tempoOrDefault(bpm) / (noteDivisionBeats[(size_t) k] * 60.0f);
+    const int k = juce::jlimit(0, (int)noteDivisionBeats.size() - 1, index);
+    return tempoOrDefault(bpm) / (noteDivisionBeats[(size_t)k] * 60.0f);
 }
 } // namespace
 
@@ -33,28 +33,32 @@ void FreqNoteTempoSyncDial::setup(std::function<float()> getHzFunction, std::fun
     getBpm = std::move(getBpmFunction);
 
     freqDial.setValueAndCallbackWithStringFormatter(
-        [this](float hz) {
+        [this](float hz)
+        {
             setHz(hz);
             refreshFromModel();
         },
         [this] { return getHz(); },
-        [](float hz) {
+        [](float hz)
+        {
             if (hz < 10.0f)
-                return juce::String::formatted("Freq\n%.2fHz", (double) hz);
+                return juce::String::formatted("Freq\n%.2fHz", (double)hz);
             if (hz < 1000.0f)
-                return juce::String::formatted("Freq\n%.1fHz", (double) hz);
-            return juce::String::formatted("Freq\n%.0fHz", (double) hz);
+                return juce::String::formatted("Freq\n%.1fHz", (double)hz);
+            return juce::String::formatted("Freq\n%.0fHz", (double)hz);
         });
     freqDial.onRightClick = [this, setSynced](const juce::MouseEvent&) { setMode(1, setSynced); };
 
     syncDial.setup(
         "Freq", [this] { return nearestTempoDivision(1.0f / getHz(), getBpm()); },
-        [this](int index) {
+        [this](int index)
+        {
             setHz(divisionHz(index, getBpm()));
             refreshFromModel();
         },
         {},
-        [this] {
+        [this]
+        {
             const float hz = getHz();
             const float bpm = getBpm();
             return !nearlyEqual(hz, divisionHz(nearestTempoDivision(1.0f / hz, bpm), bpm));
@@ -62,8 +66,9 @@ void FreqNoteTempoSyncDial::setup(std::function<float()> getHzFunction, std::fun
     syncDial.onRightClick = [this, setSynced](const juce::MouseEvent&) { setMode(2, setSynced); };
 
     noteDial.setupNote([this] { return frequencyToNote(getHz()); },
-                       [this](int note) {
-                           setHz(440.0f * std::pow(2.0f, (float) (note - 69) / 12.0f));
+                       [this](int note)
+                       {
+                           setHz(440.0f * std::pow(2.0f, (float)(note - 69) / 12.0f));
                            refreshFromModel();
                        });
     noteDial.onRightClick = [this, setSynced](const juce::MouseEvent&) { setMode(0, setSynced); };
@@ -96,13 +101,13 @@ void FreqNoteTempoSyncDial::refreshFromModel()
         return;
     const float hz = getHz();
     freqDial.setValueFromModel(hz);
-    syncDial.setValueFromModel((float) nearestTempoDivision(1.0f / hz, getBpm()));
-    noteDial.setValueFromModel((float) frequencyToNote(hz));
+    syncDial.setValueFromModel((float)nearestTempoDivision(1.0f / hz, getBpm()));
+    noteDial.setValueFromModel((float)frequencyToNote(hz));
 }
 
 void FreqNoteTempoSyncDial::setDefaultValue(float hz)
 {
     freqDial.setDefaultValue(hz);
-    syncDial.setDefaultValue((float) nearestTempoDivision(1.0f / hz, getBpm ? getBpm() : 120.0f));
-    noteDial.setDefaultValue((float) frequencyToNote(hz));
+    syncDial.setDefaultValue((float)nearestTempoDivision(1.0f / hz, getBpm ? getBpm() : 120.0f));
+    noteDial.setDefaultValue((float)frequencyToNote(hz));
 }

@@ -9,7 +9,7 @@
 // setHz; the owner learns of mode changes through onModeChanged.
 class FreqNoteTempoSyncDial
 {
-public:
+  public:
     FreqNoteTempoSyncDial(float offset, float max);
 
     void setup(std::function<float()> getHz, std::function<void(float)> setHz, std::function<float()> getBpm,
@@ -27,6 +27,6 @@ public:
     std::function<void(float)> setHz;
     std::function<float()> getBpm;
 
-private:
+  private:
     void showDialOfMode();
 };

@@ -26,34 +26,38 @@ void FreqTempoSyncDial::setup(std::function<float()> getHzFunction, std::functio
     getBpm = std::move(getBpmFunction);
 
     freqDial.setValueAndCallbackWithStringFormatter(
-        [this](float hz) {
+        [this](float hz)
+        {
             setHz(hz);
             refreshFromModel();
             if (onValueChanged)
                 onValueChanged();
         },
         [this] { return getHz(); },
-        [isDesynced](float hz) {
+        [isDesynced](float hz)
+        {
             if (isDesynced && isDesynced())
                 return juce::String("Freq\nDesynced");
             if (hz < 10.0f)
-                return juce::String::formatted("Freq\n%.2fHz", (double) hz);
+                return juce::String::formatted("Freq\n%.2fHz", (double)hz);
             if (hz < 1000.0f)
-                return juce::String::formatted("Freq\n%.1fHz", (double) hz);
-            return juce::String::formatted("Freq\n%.2fkHz", (double) (hz / 1000.0f));
+                return juce::String::formatted("Freq\n%.1fHz", (double)hz);
+            return juce::String::formatted("Freq\n%.2fkHz", (double)(hz / 1000.0f));
         });
     freqDial.onRightClick = [this, setSynced](const juce::MouseEvent&) { setMode(1, setSynced); };
 
     syncDial.setup(
         "Freq", [this] { return nearestTempoDivision(periodOf(getHz()), getBpm()); },
-        [this](int index) {
+        [this](int index)
+        {
             setHz(1.0f / juce::jmax(divisionSeconds(index, getBpm()), smallest));
             refreshFromModel();
             if (onValueChanged)
                 onValueChanged();
         },
         isDesynced,
-        [this] {
+        [this]
+        {
             const float period = periodOf(getHz());
             const float bpm = getBpm();
             return !nearlyEqual(period, divisionSeconds(nearestTempoDivision(period, bpm), bpm));
@@ -83,11 +87,11 @@ void FreqTempoSyncDial::refreshFromModel()
         return;
     const float hz = getHz();
     freqDial.setValueFromModel(hz);
-    syncDial.setValueFromModel((float) nearestTempoDivision(periodOf(hz), getBpm()));
+    syncDial.setValueFromModel((float)nearestTempoDivision(periodOf(hz), getBpm()));
 }
 
 void FreqTempoSyncDial::setDefaultValue(float hz)
 {
     freqDial.setDefaultValue(hz);
-    syncDial.setDefaultValue((float) nearestTempoDivision(periodOf(hz), getBpm ? getBpm() : 120.0f));
+    syncDial.setDefaultValue((float)nearestTempoDivision(periodOf(hz), getBpm ? getBpm() : 120.0f));
 }

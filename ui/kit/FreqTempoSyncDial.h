@@ -9,7 +9,7 @@
 // dividing. Otherwise as TimeTempoSyncDial.
 class FreqTempoSyncDial
 {
-public:
+  public:
     FreqTempoSyncDial(float offset, float max);
 
     void setup(std::function<float()> getHz, std::function<void(float)> setHz, std::function<float()> getBpm,

@@ -17,12 +17,12 @@ void Grid::addItem(std::shared_ptr<juce::Component> item)
 
 void Grid::setItem(int index, std::shared_ptr<juce::Component> item)
 {
-    if (index < 0 || index >= (int) items.size())
+    if (index < 0 || index >= (int)items.size())
         return;
 
-    removeChildComponent(items[(size_t) index].get());
-    items[(size_t) index] = std::move(item);
-    addAndMakeVisible(items[(size_t) index].get());
+    removeChildComponent(items[(size_t)index].get());
+    items[(size_t)index] = std::move(item);
+    addAndMakeVisible(items[(size_t)index].get());
     resized();
 }
 
@@ -35,12 +35,12 @@ void Grid::clear()
 
 void Grid::resized()
 {
-    const int n = (int) items.size();
+    const int n = (int)items.size();
     if (n == 0)
         return;
 
     const int c = juce::jmax(1, columns);
-    const int rows = (int) std::ceil((double) n / (double) c);
+    const int rows = (int)std::ceil((double)n / (double)c);
     const int w = getWidth();
     const int h = getHeight();
     const int rowHeight = h / rows;
@@ -52,7 +52,7 @@ void Grid::resized()
         const int row = i / c;
         const int column = i % c;
         const int height = row == rows - 1 ? h - (rows - 1) * rowHeight : rowHeight;
-        items[(size_t) i]->setBounds(left + column * cellWidth, row * rowHeight, cellWidth, height);
+        items[(size_t)i]->setBounds(left + column * cellWidth, row * rowHeight, cellWidth, height);
     }
 }
 } // namespace bma::ui

@@ -11,7 +11,7 @@ namespace bma::ui
 // ownership of its items with whoever else holds them.
 class Grid : public juce::Component
 {
-public:
+  public:
     explicit Grid(int columns);
     ~Grid() override;
 

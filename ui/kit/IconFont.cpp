@@ -35,9 +35,9 @@ juce::Path copyGlyph()
 
 juce::Path connectionsGlyph()
 {
-    const juce::Point<float> source { 0.22f, centreY };
-    const juce::Point<float> upper { 0.78f, -0.6f };
-    const juce::Point<float> lower { 0.78f, 0.0f };
+    const juce::Point<float> source{0.22f, centreY};
+    const juce::Point<float> upper{0.78f, -0.6f};
+    const juce::Point<float> lower{0.78f, 0.0f};
 
     juce::Path lines;
     lines.startNewSubPath(source);
@@ -46,7 +46,7 @@ juce::Path connectionsGlyph()
     lines.lineTo(lower);
 
     juce::Path glyph = strokeOf(lines);
-    for (auto node : { source, upper, lower })
+    for (auto node : {source, upper, lower})
         glyph.addEllipse(node.x - 0.1f, node.y - 0.1f, 0.2f, 0.2f);
     return glyph;
 }
@@ -77,7 +77,7 @@ juce::Path midiPlugGlyph()
     // The five pins of the plug on a half circle, and the key notch at the bottom.
     for (int i = 0; i < 5; ++i)
     {
-        const float angle = juce::MathConstants<float>::pi * (0.75f + 0.375f * (float) i);
+        const float angle = juce::MathConstants<float>::pi * (0.75f + 0.375f * (float)i);
         const float px = 0.5f + 0.22f * std::cos(angle);
         const float py = centreY - 0.04f + 0.22f * std::sin(angle);
         glyph.addEllipse(px - 0.045f, py - 0.045f, 0.09f, 0.09f);
@@ -111,8 +111,8 @@ juce::Typeface::Ptr makeIconTypeface()
     typeface->setCharacteristics("Morvane Icons", ascent, false, false, 0);
 
     const std::pair<juce::juce_wchar, juce::Path> glyphs[] = {
-        { 0xF11B, copyGlyph() },    { 0xF112, connectionsGlyph() }, { 0xF16B, powerGlyph() },
-        { 0xF158, midiPlugGlyph() }, { 0xF189, speakerGlyph() },
+        {0xF11B, copyGlyph()},     {0xF112, connectionsGlyph()}, {0xF16B, powerGlyph()},
+        {0xF158, midiPlugGlyph()}, {0xF189, speakerGlyph()},
     };
     for (auto [character, path] : glyphs)
     {
@@ -125,7 +125,7 @@ juce::Typeface::Ptr makeIconTypeface()
 // Released when JUCE shuts down, together with the other typefaces.
 class IconTypefaceHolder : private juce::DeletedAtShutdown
 {
-public:
+  public:
     static IconTypefaceHolder& get()
     {
         if (instance == nullptr)
@@ -135,7 +135,7 @@ public:
 
     const juce::Typeface::Ptr typeface = makeIconTypeface();
 
-private:
+  private:
     IconTypefaceHolder() = default;
     ~IconTypefaceHolder() override { instance = nullptr; }
 

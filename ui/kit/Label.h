@@ -9,7 +9,7 @@ namespace bma::ui
 // A Label that runs a callback on a double-click instead of starting an edit.
 class Label : public juce::Label
 {
-public:
+  public:
     Label();
     ~Label() override;
 

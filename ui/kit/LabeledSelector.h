@@ -15,7 +15,7 @@ namespace bma::ui
 // a list of enumeration values; the entries' texts come from a text function.
 class LabeledSelector : public juce::Component
 {
-public:
+  public:
     LabeledSelector();
     explicit LabeledSelector(juce::String title);
     ~LabeledSelector() override;
@@ -27,14 +27,15 @@ public:
     {
         for (size_t i = 0; i < N; ++i)
         {
-            const auto text = toText((int) values[i]);
-            box.addItem(juce::String::fromUTF8(text.data(), (int) text.size()), (int) i + 1);
+            const auto text = toText((int)values[i]);
+            box.addItem(juce::String::fromUTF8(text.data(), (int)text.size()), (int)i + 1);
         }
-        box.setSelectedId((int) parameter.getValue() + 1, juce::dontSendNotification);
-        box.onChange = [this, &parameter] {
+        box.setSelectedId((int)parameter.getValue() + 1, juce::dontSendNotification);
+        box.onChange = [this, &parameter]
+        {
             const int id = box.getSelectedId();
             if (id > 0)
-                parameter.setValue((float) (id - 1));
+                parameter.setValue((float)(id - 1));
         };
         parameterWatch.watch(parameter);
     }
@@ -48,7 +49,7 @@ public:
     int labelWidth = 150;
     int boxHeight = 25;
 
-private:
+  private:
     ParameterUiPoller::Watch parameterWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LabeledSelector)

@@ -8,7 +8,7 @@
 LabeledSlider::LabeledSlider(float min, float max, float interval, float scale, int nameWidth, int valueTextWidth)
     : slider(min, max, interval, scale, true), labelWidth(nameWidth), valueWidth(valueTextWidth), displayScale(scale)
 {
-    for (auto* label : { &nameLabel, &valueLabel })
+    for (auto* label : {&nameLabel, &valueLabel})
     {
         label->setColour(juce::Label::textColourId, colourFromHex(juce::String(textColourHex)));
         label->setColour(juce::Label::backgroundColourId, juce::Colour());
@@ -16,7 +16,8 @@ LabeledSlider::LabeledSlider(float min, float max, float interval, float scale, 
     nameLabel.setInterceptsMouseClicks(false, false);
 
     valueLabel.setEditable(false, true);
-    valueLabel.onEditorShow = [this] {
+    valueLabel.onEditorShow = [this]
+    {
         if (auto* editor = valueLabel.getCurrentTextEditor())
         {
             editor->setInputRestrictions(10, "0123456789.-");
@@ -35,7 +36,7 @@ LabeledSlider::~LabeledSlider() = default;
 juce::String LabeledSlider::textOf(float modelValue) const
 {
     const float x = modelValue * displayScale;
-    return toText ? toText(x) : juce::String::formatted(format, (double) x);
+    return toText ? toText(x) : juce::String::formatted(format, (double)x);
 }
 
 void LabeledSlider::applyTypedValue(float typed)
@@ -58,8 +59,9 @@ void LabeledSlider::setValueAndCallback(std::function<void(float)> set, std::fun
     toText = nullptr;
     getter = std::move(get);
 
-    slider.onValueChange = [this, set = std::move(set)] {
-        set((float) slider.getValue());
+    slider.onValueChange = [this, set = std::move(set)]
+    {
+        set((float)slider.getValue());
         valueLabel.setText(textOf(getter()), juce::dontSendNotification);
     };
     valueLabel.onTextChange = [this] { applyTypedValue(valueLabel.getText().getFloatValue()); };
@@ -78,8 +80,9 @@ void LabeledSlider::setValueAndCallbackWithStringFormatter(std::function<void(fl
     getter = std::move(get);
     fromText = parse ? std::move(parse) : [](const juce::String& text) { return text.getFloatValue(); };
 
-    slider.onValueChange = [this, set = std::move(set)] {
-        set((float) slider.getValue());
+    slider.onValueChange = [this, set = std::move(set)]
+    {
+        set((float)slider.getValue());
         valueLabel.setText(textOf(getter()), juce::dontSendNotification);
     };
     valueLabel.onTextChange = [this] { applyTypedValue(fromText(valueLabel.getText())); };

@@ -10,7 +10,7 @@
 // value (double-click to edit).
 class LabeledSlider : public juce::Component
 {
-public:
+  public:
     LabeledSlider(float min, float max, float interval, float displayScale, int labelWidth, int valueWidth);
     ~LabeledSlider() override;
 
@@ -33,7 +33,7 @@ public:
     juce::Label nameLabel;
     juce::Label valueLabel;
 
-private:
+  private:
     juce::String textOf(float modelValue) const;
     // Sets the slider from a typed number (model value times the display scale).
     void applyTypedValue(float typed);

@@ -13,6 +13,6 @@ inline bool nearlyEqual(float a, float b) noexcept
         return a == b;
 
     const float difference = std::abs(a - b);
-    return difference <= std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * std::max(std::abs(a), std::abs(b));
+    return difference <= std::numeric_limits<float>::min() ||
+           difference <= std::numeric_limits<float>::epsilon() * std::max(std::abs(a), std::abs(b));
 }

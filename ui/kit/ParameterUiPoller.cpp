@@ -44,7 +44,7 @@ ParameterUiPoller* ParameterUiPoller::getInstance()
 
 void ParameterUiPoller::add(Watch* owner, Parameter* parameter)
 {
-    entries.push_back({ owner, parameter });
+    entries.push_back({owner, parameter});
     if (!isTimerRunning())
         startTimer(intervalMs);
 }

@@ -11,12 +11,12 @@
 // live widget is bound to, about 30 times a second. Message thread only.
 class ParameterUiPoller : private juce::Timer, private juce::DeletedAtShutdown
 {
-public:
+  public:
     // One widget's binding; the widget holds it as a member, so the parameter is no longer
     // visited once the widget is gone.
     class Watch
     {
-    public:
+      public:
         Watch() = default;
         ~Watch();
         Watch(const Watch&) = delete;
@@ -26,7 +26,7 @@ public:
         void watch(Parameter& parameter);
         void reset();
 
-    private:
+      private:
         Parameter* watched = nullptr;
     };
 
@@ -35,7 +35,7 @@ public:
     // Visits the watched parameters at once (the timer does the same).
     static void pollNow();
 
-private:
+  private:
     ParameterUiPoller() = default;
     ~ParameterUiPoller() override;
 

@@ -29,13 +29,14 @@ void Slider::setValueAndCallback(std::function<void(float)> set, std::function<f
     format = std::move(printfFormat);
     formatter = nullptr;
 
-    onValueChange = [this, set = std::move(set)] {
-        set((float) getValue());
+    onValueChange = [this, set = std::move(set)]
+    {
+        set((float)getValue());
         valueLabel.setText(juce::String::formatted(format, displayScale * getValue()), juce::dontSendNotification);
     };
 
     setValue(getter(), juce::dontSendNotification);
-    valueLabel.setText(juce::String::formatted(format, (double) (getter() * displayScale)), juce::dontSendNotification);
+    valueLabel.setText(juce::String::formatted(format, (double)(getter() * displayScale)), juce::dontSendNotification);
 }
 
 void Slider::setValueAndCallbackWithStringFormatter(std::function<void(float)> set, std::function<float()> get,
@@ -44,9 +45,10 @@ void Slider::setValueAndCallbackWithStringFormatter(std::function<void(float)> s
     getter = std::move(get);
     formatter = std::move(textFunction);
 
-    onValueChange = [this, set = std::move(set)] {
-        set((float) getValue());
-        valueLabel.setText(formatter((float) (displayScale * getValue())), juce::dontSendNotification);
+    onValueChange = [this, set = std::move(set)]
+    {
+        set((float)getValue());
+        valueLabel.setText(formatter((float)(displayScale * getValue())), juce::dontSendNotification);
     };
 
     setValue(getter(), juce::dontSendNotification);
@@ -63,8 +65,8 @@ void Slider::bindToParameter(Parameter& parameter, std::function<juce::String(fl
 
 void Slider::bindToParameter(Parameter& parameter, juce::String printfFormat)
 {
-    setValueAndCallback([&parameter](float v) { parameter.setValue(v); },
-                        [&parameter] { return parameter.getValue(); }, std::move(printfFormat));
+    setValueAndCallback([&parameter](float v) { parameter.setValue(v); }, [&parameter] { return parameter.getValue(); },
+                        std::move(printfFormat));
     setDefaultValue(parameter.defaultValue);
     parameterWatch.watch(parameter);
 }
@@ -78,7 +80,7 @@ void Slider::setValueFromModel(float value)
 {
     setValue(value, juce::dontSendNotification);
     const float x = value * displayScale;
-    valueLabel.setText(formatter ? formatter(x) : juce::String::formatted(format, (double) x),
+    valueLabel.setText(formatter ? formatter(x) : juce::String::formatted(format, (double)x),
                        juce::dontSendNotification);
 }
 

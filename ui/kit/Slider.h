@@ -14,7 +14,7 @@ namespace bma::ui
 // format unchanged.
 class Slider : public juce::Slider
 {
-public:
+  public:
     Slider(float min, float max, float interval, float displayScale, bool horizontal);
     ~Slider() override;
 
@@ -36,7 +36,7 @@ public:
     juce::Label valueLabel;
     float displayScale;
 
-private:
+  private:
     float defaultValue = 0.0f;
     bool horizontal;
     std::function<float()> getter;

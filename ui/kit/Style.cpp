@@ -21,12 +21,12 @@ juce::Colour secondaryOf(juce::Colour accent)
 
 bool hasProperty(const juce::Component& component, const char* name)
 {
-    return (bool) component.getProperties().getWithDefault(name, false);
+    return (bool)component.getProperties().getWithDefault(name, false);
 }
 
 juce::Rectangle<float> outlineBounds(int w, int h)
 {
-    return { 0.5f, 0.5f, (float) juce::jmax(w - 1, 0), (float) juce::jmax(h - 1, 0) };
+    return {0.5f, 0.5f, (float)juce::jmax(w - 1, 0), (float)juce::jmax(h - 1, 0)};
 }
 
 void drawBox(juce::Graphics& g, const juce::Component& component, juce::Colour fill, juce::Colour accent)
@@ -37,15 +37,15 @@ void drawBox(juce::Graphics& g, const juce::Component& component, juce::Colour f
     if (hasProperty(component, "topBottomBorderOnly"))
     {
         g.setColour(fill);
-        g.fillRect(juce::Rectangle<float>(0.0f, 0.0f, (float) w, (float) h));
+        g.fillRect(juce::Rectangle<float>(0.0f, 0.0f, (float)w, (float)h));
         g.setColour(accent);
-        g.fillRect(juce::Rectangle<float>(0.0f, 0.0f, (float) w, 1.0f));
-        g.fillRect(juce::Rectangle<float>(0.0f, (float) h - 1.0f, (float) w, 1.0f));
+        g.fillRect(juce::Rectangle<float>(0.0f, 0.0f, (float)w, 1.0f));
+        g.fillRect(juce::Rectangle<float>(0.0f, (float)h - 1.0f, (float)w, 1.0f));
         return;
     }
 
     g.setColour(fill);
-    g.fillRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, (float) w, (float) h), 4.0f);
+    g.fillRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, (float)w, (float)h), 4.0f);
     g.setColour(accent);
     g.drawRoundedRectangle(outlineBounds(w, h), 4.0f, 1.5f);
 }
@@ -53,8 +53,8 @@ void drawBox(juce::Graphics& g, const juce::Component& component, juce::Colour f
 bool isLinearStyle(juce::Slider::SliderStyle style)
 {
     using S = juce::Slider;
-    for (auto linear : { S::LinearHorizontal, S::LinearVertical, S::LinearBar, S::LinearBarVertical,
-                         S::TwoValueHorizontal, S::TwoValueVertical, S::ThreeValueHorizontal, S::ThreeValueVertical })
+    for (auto linear : {S::LinearHorizontal, S::LinearVertical, S::LinearBar, S::LinearBarVertical,
+                        S::TwoValueHorizontal, S::TwoValueVertical, S::ThreeValueHorizontal, S::ThreeValueVertical})
         if (style == linear)
             return true;
     return false;
@@ -62,10 +62,8 @@ bool isLinearStyle(juce::Slider::SliderStyle style)
 } // namespace
 
 Style::Style()
-    : accentColour(hex(accentColourHex)),
-      secondaryColour(secondaryOf(accentColour)),
-      backgroundColour(hex(backgroundColourHex)),
-      textColour(hex(textColourHex))
+    : accentColour(hex(accentColourHex)), secondaryColour(secondaryOf(accentColour)),
+      backgroundColour(hex(backgroundColourHex)), textColour(hex(textColourHex))
 {
     setColour(juce::Label::textColourId, textColour);
     setColour(juce::TextButton::textColourOffId, textColour);
@@ -121,7 +119,7 @@ void Style::drawButtonBackground(juce::Graphics& g, juce::Button& button, const 
 
 juce::Font Style::getTextButtonFont(juce::TextButton& button, int buttonHeight)
 {
-    const float height = 0.8f * (float) buttonHeight;
+    const float height = 0.8f * (float)buttonHeight;
     if (hasProperty(button, "iconButton"))
         return iconFont(height);
     return defaultUiFont.withHeight(height);
@@ -134,7 +132,7 @@ void Style::drawButtonText(juce::Graphics& g, juce::TextButton& button, bool, bo
 
     const int w = button.getWidth();
     const int h = button.getHeight();
-    const int yIndent = juce::jmin(4, juce::roundToInt((float) h * 0.3f));
+    const int yIndent = juce::jmin(4, juce::roundToInt((float)h * 0.3f));
     const int corner = juce::jmin(w, h) / 2;
     const int leftIndent = juce::jmin(corner, 2 + corner / (button.isConnectedOnLeft() ? 4 : 2));
     const int rightIndent = juce::jmin(corner, 2 + corner / (button.isConnectedOnRight() ? 4 : 2));
@@ -156,28 +154,28 @@ void Style::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool
     drawBox(g, button, fill, accentColour);
 
     g.setColour(textColour);
-    g.setFont(defaultUiFont.withHeight(0.6f * (float) button.getHeight()));
-    g.drawFittedText(button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(),
-                     juce::Justification::centred, 1);
+    g.setFont(defaultUiFont.withHeight(0.6f * (float)button.getHeight()));
+    g.drawFittedText(button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(), juce::Justification::centred,
+                     1);
 }
 
 void Style::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
     juce::Path clip;
-    clip.addRoundedRectangle(0.0f, 0.0f, (float) width, (float) height, 3.0f);
+    clip.addRoundedRectangle(0.0f, 0.0f, (float)width, (float)height, 3.0f);
     g.reduceClipRegion(clip);
     g.fillAll(accentColour);
 }
 
-void Style::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool, bool isHighlighted,
-                              bool, bool, const juce::String& text, const juce::String&, const juce::Drawable*,
-                              const juce::Colour*)
+void Style::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool,
+                              bool isHighlighted, bool, bool, const juce::String& text, const juce::String&,
+                              const juce::Drawable*, const juce::Colour*)
 {
     if (isSeparator)
     {
-        const float y = (float) (area.getY() + area.getHeight() / 2);
+        const float y = (float)(area.getY() + area.getHeight() / 2);
         g.setColour(accentColour);
-        g.drawLine((float) area.getX(), y, (float) area.getRight(), y, 1.0f);
+        g.drawLine((float)area.getX(), y, (float)area.getRight(), y, 1.0f);
         return;
     }
 
@@ -203,18 +201,18 @@ void Style::preparePopupMenuWindow(juce::Component& window)
 void Style::drawComboBox(juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
     g.setColour(backgroundColour);
-    g.fillRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, (float) width, (float) height), 4.0f);
+    g.fillRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, (float)width, (float)height), 4.0f);
     g.setColour(accentColour);
     g.drawRoundedRectangle(outlineBounds(width, height), 4.0f, 1.5f);
 
     if (hasProperty(box, "noArrow"))
         return;
 
-    const float cy = (float) (height / 2);
+    const float cy = (float)(height / 2);
     juce::Path arrow;
-    arrow.startNewSubPath((float) width - 15.0f, cy - 2.0f);
-    arrow.lineTo((float) width - 10.0f, cy + 3.0f);
-    arrow.lineTo((float) width - 5.0f, cy - 2.0f);
+    arrow.startNewSubPath((float)width - 15.0f, cy - 2.0f);
+    arrow.lineTo((float)width - 10.0f, cy + 3.0f);
+    arrow.lineTo((float)width - 5.0f, cy - 2.0f);
 
     g.setColour(box.findColour(juce::ComboBox::arrowColourId).withAlpha(box.isEnabled() ? 0.9f : 0.2f));
     g.strokePath(arrow, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
@@ -258,10 +256,10 @@ void Style::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int hei
     const juce::Colour fill = slider.isColourSpecified(juce::Slider::rotarySliderFillColourId)
                                   ? slider.findColour(juce::Slider::rotarySliderFillColourId)
                                   : accentColour;
-    const auto fx = (float) x;
-    const auto fy = (float) y;
-    const auto fw = (float) width;
-    const auto fh = (float) height;
+    const auto fx = (float)x;
+    const auto fy = (float)y;
+    const auto fw = (float)width;
+    const auto fh = (float)height;
 
     if (slider.isHorizontal())
     {
@@ -285,9 +283,9 @@ void Style::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int hei
 void Style::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                              float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {
-    const float cx = (float) x + (float) width * 0.5f;
-    const float cy = (float) y + (float) height * 0.5f;
-    const float r = (float) juce::jmin(width, height) * 0.5f - 8.0f;
+    const float cx = (float)x + (float)width * 0.5f;
+    const float cy = (float)y + (float)height * 0.5f;
+    const float r = (float)juce::jmin(width, height) * 0.5f - 8.0f;
     const juce::PathStrokeType stroke(4.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
 
     juce::Path track;
@@ -324,7 +322,7 @@ void Style::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce
     const int w = alert.getWidth();
     const int h = alert.getHeight();
     g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
-    g.fillRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, (float) w, (float) h), 8.0f);
+    g.fillRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, (float)w, (float)h), 8.0f);
     g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
     g.drawRoundedRectangle(outlineBounds(w, h), 8.0f, 1.0f);
     textLayout.draw(g, textArea.toFloat());
@@ -333,7 +331,7 @@ void Style::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce
 void Style::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.setColour(findColour(juce::TooltipWindow::backgroundColourId));
-    g.fillRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, (float) width, (float) height), 6.0f);
+    g.fillRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, (float)width, (float)height), 6.0f);
     g.setColour(findColour(juce::TooltipWindow::outlineColourId));
     g.drawRoundedRectangle(outlineBounds(width, height), 6.0f, 1.0f);
 
@@ -347,7 +345,7 @@ juce::Typeface::Ptr Style::getTypefaceForFont(const juce::Font& font)
 {
     if (font.getStyleFlags() == juce::Font::plain)
     {
-        for (auto typeface : { embeddedUiTypeface(), iconTypeface() })
+        for (auto typeface : {embeddedUiTypeface(), iconTypeface()})
             if (typeface != nullptr && font.getTypefaceName() == typeface->getName())
                 return typeface;
     }

@@ -15,7 +15,7 @@ inline const std::string textColourHex = "#ffffff";
 // top and bottom) and "noArrow" (combo box without arrow, small centred text).
 class Style : public juce::LookAndFeel_V4
 {
-public:
+  public:
     Style();
     ~Style() override;
 
@@ -28,8 +28,8 @@ public:
     juce::Colour backgroundColour;
     juce::Colour textColour;
 
-    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                              bool isHighlighted, bool isDown) override;
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool isHighlighted,
+                              bool isDown) override;
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
     void drawButtonText(juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
     void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
@@ -42,18 +42,17 @@ public:
     juce::Font getPopupMenuFont() override;
     void preparePopupMenuWindow(juce::Component& window) override;
 
-    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                      int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                      int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont(juce::ComboBox&) override;
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont(juce::Label&) override;
 
-    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
-                          juce::Slider&) override;
-    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                          float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
+                          float rotaryEndAngle, juce::Slider&) override;
     juce::Slider::SliderLayout getSliderLayout(juce::Slider&) override;
 
     void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
@@ -69,6 +68,6 @@ public:
 // A secondary colour of ARGB 0 is derived from the accent.
 class ComponentStyle : public Style
 {
-public:
+  public:
     ComponentStyle(juce::Colour accent, juce::Colour secondary = {});
 };

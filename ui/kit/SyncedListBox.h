@@ -9,7 +9,7 @@ namespace bma::ui
 // and the leader record alive at least as long as the list boxes.
 class SyncedListBox : public juce::ListBox, private juce::Timer
 {
-public:
+  public:
     SyncedListBox(int* sharedScrollY, SyncedListBox** leader);
     ~SyncedListBox() override;
 
@@ -17,7 +17,7 @@ public:
 
     static constexpr int intervalMs = 8;
 
-private:
+  private:
     void timerCallback() override;
     void becomeLeader();
 
@@ -32,7 +32,7 @@ private:
 
     int* sharedScrollY;
     SyncedListBox** leader;
-    WheelWatcher wheelWatcher { *this };
+    WheelWatcher wheelWatcher{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SyncedListBox)
 };

@@ -20,7 +20,7 @@ juce::StringArray noteDivisionTexts();
 // A dial whose value is the index of a tempo division and whose text is the division's name.
 class TempoSyncDial : public bma::ui::Dial
 {
-public:
+  public:
     explicit TempoSyncDial(juce::StringArray divisions);
     ~TempoSyncDial() override;
 
@@ -29,14 +29,14 @@ public:
     void setup(const juce::String& name, std::function<int()> get, std::function<void(int)> set,
                std::function<bool()> isDesynced, std::function<bool()> isMarked);
 
-private:
+  private:
     juce::StringArray divisions;
 };
 
 // A dial whose value is a note number (0 to 135) and whose text is the note's name and octave.
 class NoteDial : public bma::ui::Dial
 {
-public:
+  public:
     NoteDial();
 
     void setupNote(std::function<int()> get, std::function<void(int)> set);

@@ -16,34 +16,38 @@ void TimeTempoSyncDial::setup(std::function<float()> getSecondsFunction, std::fu
     getBpm = std::move(getBpmFunction);
 
     timeDial.setValueAndCallbackWithStringFormatter(
-        [this](float ms) {
+        [this](float ms)
+        {
             setSeconds(ms / 1000.0f);
             refreshFromModel();
             if (onValueChanged)
                 onValueChanged();
         },
         [this] { return getSeconds() * 1000.0f; },
-        [isDesynced](float ms) {
+        [isDesynced](float ms)
+        {
             if (isDesynced && isDesynced())
                 return juce::String("Time\nDesynced");
             if (ms < 10.0f)
-                return juce::String::formatted("Time\n%.2fms", (double) ms);
+                return juce::String::formatted("Time\n%.2fms", (double)ms);
             if (ms < 1000.0f)
-                return juce::String::formatted("Time\n%.1fms", (double) ms);
-            return juce::String::formatted("Time\n%.2fs", (double) (ms / 1000.0f));
+                return juce::String::formatted("Time\n%.1fms", (double)ms);
+            return juce::String::formatted("Time\n%.2fs", (double)(ms / 1000.0f));
         });
     timeDial.onRightClick = [this, setSynced](const juce::MouseEvent&) { setMode(1, setSynced); };
 
     syncDial.setup(
         "Time", [this] { return nearestTempoDivision(getSeconds(), getBpm()); },
-        [this](int index) {
+        [this](int index)
+        {
             setSeconds(divisionSeconds(index, getBpm()));
             refreshFromModel();
             if (onValueChanged)
                 onValueChanged();
         },
         isDesynced,
-        [this] {
+        [this]
+        {
             const float seconds = getSeconds();
             const float bpm = getBpm();
             return !nearlyEqual(seconds, divisionSeconds(nearestTempoDivision(seconds, bpm), bpm));
@@ -73,11 +77,11 @@ void TimeTempoSyncDial::refreshFromModel()
         return;
     const float seconds = getSeconds();
     timeDial.setValueFromModel(seconds * 1000.0f);
-    syncDial.setValueFromModel((float) nearestTempoDivision(seconds, getBpm()));
+    syncDial.setValueFromModel((float)nearestTempoDivision(seconds, getBpm()));
 }
 
 void TimeTempoSyncDial::setDefaultValue(float seconds)
 {
     timeDial.setDefaultValue(seconds * 1000.0f);
-    syncDial.setDefaultValue((float) nearestTempoDivision(seconds, getBpm ? getBpm() : 120.0f));
+    syncDial.setDefaultValue((float)nearestTempoDivision(seconds, getBpm ? getBpm() : 120.0f));
 }

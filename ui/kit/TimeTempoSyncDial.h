@@ -10,12 +10,11 @@
 // to a page and lays the division dial over the time dial.
 class TimeTempoSyncDial
 {
-public:
+  public:
     TimeTempoSyncDial(float offset, float max);
 
-    void setup(std::function<float()> getSeconds, std::function<void(float)> setSeconds,
-               std::function<float()> getBpm, std::function<void(bool)> setSynced,
-               std::function<bool()> isDesynced);
+    void setup(std::function<float()> getSeconds, std::function<void(float)> setSeconds, std::function<float()> getBpm,
+               std::function<void(bool)> setSynced, std::function<bool()> isDesynced);
     // Also when the mode does not change: onChange (may be empty) gets mode == 1, the dials are
     // refreshed and shown for the mode, then onModeChanged runs.
     void setMode(int mode, std::function<void(bool)> onChange);

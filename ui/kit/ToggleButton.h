@@ -10,13 +10,13 @@ namespace bma::ui
 // A toggle button bound to an on/off Parameter (any value other than 0 is on).
 class ToggleButton : public juce::ToggleButton
 {
-public:
+  public:
     explicit ToggleButton(juce::String buttonText);
     ~ToggleButton() override;
 
     void setup(Parameter& parameter);
 
-private:
+  private:
     ParameterUiPoller::Watch parameterWatch;
 };
 } // namespace bma::ui

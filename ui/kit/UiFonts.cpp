@@ -11,7 +11,7 @@ namespace
 // Drops the loaded typeface when JUCE shuts down, so no font outlives the font engine.
 class EmbeddedTypefaceHolder : private juce::DeletedAtShutdown
 {
-public:
+  public:
     static EmbeddedTypefaceHolder& get()
     {
         if (instance == nullptr)
@@ -21,10 +21,10 @@ public:
 
     juce::Typeface::Ptr typeface;
 
-private:
+  private:
     EmbeddedTypefaceHolder()
         : typeface(juce::Typeface::createSystemTypefaceFor(MorvaneFonts::InterRegular_otf,
-                                                          (size_t) MorvaneFonts::InterRegular_otfSize))
+                                                           (size_t)MorvaneFonts::InterRegular_otfSize))
     {
         // The font engine answers with a nameless typeface when it cannot read the data.
         if (typeface != nullptr && typeface->getName().isEmpty())

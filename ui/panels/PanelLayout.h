@@ -25,7 +25,7 @@ inline juce::Array<juce::Rectangle<int>> splitIntoRows(juce::Rectangle<int> area
 
 // Shared by the row layouts: one FlexBox row of equal items.
 inline void layoutFlexRow(juce::Rectangle<int> area, const juce::Array<juce::Component*>& components, float gap,
-                      float itemWidth, float itemHeight)
+                          float itemWidth, float itemHeight)
 {
     if (components.isEmpty())
         return;
@@ -35,7 +35,8 @@ inline void layoutFlexRow(juce::Rectangle<int> area, const juce::Array<juce::Com
     box.flexWrap = juce::FlexBox::Wrap::noWrap;
     box.alignContent = juce::FlexBox::AlignContent::stretch;
     box.alignItems = juce::FlexBox::AlignItems::center;
-    box.justifyContent = gap > 0.0f ? juce::FlexBox::JustifyContent::center : juce::FlexBox::JustifyContent::spaceAround;
+    box.justifyContent =
+        gap > 0.0f ? juce::FlexBox::JustifyContent::center : juce::FlexBox::JustifyContent::spaceAround;
 
     for (auto* component : components)
         box.items.add(juce::FlexItem(*component)
@@ -43,9 +44,9 @@ inline void layoutFlexRow(juce::Rectangle<int> area, const juce::Array<juce::Com
                           .withHeight(juce::jmax(itemHeight, 0.0f))
                           .withMargin(juce::FlexItem::Margin(0.0f, gap / 2.0f, 0.0f, gap / 2.0f)));
 
-    box.performLayout(juce::Rectangle<float>((float) area.getX(), (float) area.getY(),
-                                             (float) juce::jmax(area.getWidth(), 0),
-                                             (float) juce::jmax(area.getHeight(), 0)));
+    box.performLayout(juce::Rectangle<float>((float)area.getX(), (float)area.getY(),
+                                             (float)juce::jmax(area.getWidth(), 0),
+                                             (float)juce::jmax(area.getHeight(), 0)));
 }
 
 // One row of square dials: side min(width / count, 0.95 x height, 300).
@@ -54,8 +55,8 @@ inline void layoutDialRow(juce::Rectangle<int> area, juce::Array<juce::Component
     if (components.isEmpty())
         return;
 
-    const float side = juce::jmin((float) area.getWidth() / (float) components.size(),
-                                  0.95f * (float) juce::jmax(area.getHeight(), 0), 300.0f);
+    const float side = juce::jmin((float)area.getWidth() / (float)components.size(),
+                                  0.95f * (float)juce::jmax(area.getHeight(), 0), 300.0f);
     layoutFlexRow(area, components, gap, side, side);
 }
 
@@ -65,8 +66,8 @@ inline void layoutSliderRow(juce::Rectangle<int> area, juce::Array<juce::Compone
     if (components.isEmpty())
         return;
 
-    const float width = juce::jmin((float) area.getWidth() / (float) components.size(), 300.0f);
-    const float height = (float) juce::jmin(juce::jmax(area.getHeight(), 0), 60);
+    const float width = juce::jmin((float)area.getWidth() / (float)components.size(), 300.0f);
+    const float height = (float)juce::jmin(juce::jmax(area.getHeight(), 0), 60);
     layoutFlexRow(area, components, gap, width, height);
 }
 
@@ -91,6 +92,6 @@ inline void layoutTwoDialRows(juce::Rectangle<int> area, juce::Array<juce::Compo
 {
     const int height = juce::jmax(area.getHeight(), 0);
     const int h = height - juce::jmin(height, 20);
-    layoutDialRow({ area.getX(), area.getY(), area.getWidth(), h / 2 }, topRow, gap);
-    layoutDialRow({ area.getX(), area.getY() + h / 2, area.getWidth(), h - h / 2 }, bottomRow, gap);
+    layoutDialRow({area.getX(), area.getY(), area.getWidth(), h / 2}, topRow, gap);
+    layoutDialRow({area.getX(), area.getY() + h / 2, area.getWidth(), h - h / 2}, bottomRow, gap);
 }
