@@ -1,5 +1,11 @@
 #include "engine/ModuleFactory.h"
 
+#include "modules/Chorus.h"
+#include "modules/DigitalReverb.h"
+#include "modules/Flanger.h"
+#include "modules/Phaser.h"
+#include "modules/StereoDelay.h"
+
 namespace
 {
 template <typename Module, typename Base>
@@ -22,11 +28,11 @@ const Entry<SynthComponent> audioModules[] = {
     { "StateVariableFilter", nullptr },
     { "BiquadFilter", nullptr },
     { "Mixer", nullptr },
-    { "StereoDelay", nullptr },
-    { "DigitalReverb", nullptr },
-    { "Flanger", nullptr },
-    { "Chorus", nullptr },
-    { "Phaser", nullptr },
+    { "StereoDelay", create<StereoDelay, SynthComponent> },
+    { "DigitalReverb", create<DigitalReverb, SynthComponent> },
+    { "Flanger", create<Flanger, SynthComponent> },
+    { "Chorus", create<Chorus, SynthComponent> },
+    { "Phaser", create<Phaser, SynthComponent> },
     { "ClipDistortion", nullptr },
     { "Amplifier", nullptr },
     { "StereoLFO", nullptr },
