@@ -12,6 +12,12 @@ void StereoDelay::OnePole::setCutoff(float fc, float sr) noexcept
     a = 1.0f - b;
 }
 
+void StereoDelay::TimeSmoother::setCutoff(float fc, float sr) noexcept
+{
+    b = std::exp(-2.0 * 3.141592653589793 * static_cast<double>(fc) / static_cast<double>(sr));
+    a = 1.0 - b;
+}
+
 StereoDelay::StereoDelay()
 {
     for (int v = 0; v < numLanes; ++v)
@@ -68,8 +74,8 @@ void StereoDelay::reset()
             loopFilters[v][c].setCutoff(filterCutoff.getValue(), sampleRate);
         }
     }
-    timeSmootherL.y = 0.0f;
-    timeSmootherR.y = 0.0f;
+    timeSmootherL.y = 0.0;
+    timeSmootherR.y = 0.0;
     timeSmootherL.setCutoff(5.0f, sampleRate);
     timeSmootherR.setCutoff(5.0f, sampleRate);
     lastBpm = static_cast<float>(getBpm());

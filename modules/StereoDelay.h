@@ -26,6 +26,23 @@ public:
         }
     };
 
+    // The 5 Hz smoother of a delay time. Its state is kept in double: a float one-pole this slow
+    // stalls up to 1e-5 s short of its target (half a sample at 44.1 kHz), which would leave the
+    // delay off by a fraction that depends on the path the time took.
+    struct TimeSmoother
+    {
+        double y = 0.0;
+        double a = 1.0;
+        double b = 0.0;
+
+        void setCutoff(float fc, float sampleRate) noexcept;
+        float process(float x) noexcept
+        {
+            y = a * static_cast<double>(x) + b * y;
+            return static_cast<float>(y);
+        }
+    };
+
     StereoDelay();
     ~StereoDelay() override = default;
 
@@ -47,8 +64,8 @@ public:
     float readPosition[numLanes][2];
     float targetPosition[numLanes][2];
 
-    OnePole timeSmootherL;
-    OnePole timeSmootherR;
+    TimeSmoother timeSmootherL;
+    TimeSmoother timeSmootherR;
     OnePole loopFilters[numLanes][2];
 
     // Ring length in buffer positions (left at even, right at odd positions): 20 s of samples,
