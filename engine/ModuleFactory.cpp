@@ -1,10 +1,17 @@
 #include "engine/ModuleFactory.h"
 
+#include "modules/Amplifier.h"
+#include "modules/BinaryConverter.h"
 #include "modules/Chorus.h"
+#include "modules/Compressor.h"
+#include "modules/DCGenerator.h"
 #include "modules/DigitalReverb.h"
 #include "modules/Flanger.h"
+#include "modules/LevelDetector.h"
+#include "modules/Mixer.h"
 #include "modules/Phaser.h"
 #include "modules/StereoDelay.h"
+#include "modules/StereoLFO.h"
 
 namespace
 {
@@ -27,20 +34,20 @@ const Entry<SynthComponent> audioModules[] = {
     { "Envelope", nullptr },
     { "StateVariableFilter", nullptr },
     { "BiquadFilter", nullptr },
-    { "Mixer", nullptr },
+    { "Mixer", create<Mixer, SynthComponent> },
     { "StereoDelay", create<StereoDelay, SynthComponent> },
     { "DigitalReverb", create<DigitalReverb, SynthComponent> },
     { "Flanger", create<Flanger, SynthComponent> },
     { "Chorus", create<Chorus, SynthComponent> },
     { "Phaser", create<Phaser, SynthComponent> },
     { "ClipDistortion", nullptr },
-    { "Amplifier", nullptr },
-    { "StereoLFO", nullptr },
+    { "Amplifier", create<Amplifier, SynthComponent> },
+    { "StereoLFO", create<StereoLFO, SynthComponent> },
     { "EQ5", nullptr },
-    { "Compressor", nullptr },
-    { "LevelDetector", nullptr },
-    { "DCGenerator", nullptr },
-    { "BinaryConverter", nullptr },
+    { "Compressor", create<Compressor, SynthComponent> },
+    { "LevelDetector", create<LevelDetector, SynthComponent> },
+    { "DCGenerator", create<DCGenerator, SynthComponent> },
+    { "BinaryConverter", create<BinaryConverter, SynthComponent> },
 };
 
 const Entry<MidiComponent> midiModules[] = {

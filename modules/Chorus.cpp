@@ -54,7 +54,7 @@ void Chorus::reset()
         for (int t = 0; t < numTaps; ++t)
         {
             delayLines[v][t].prepare(sr);
-            lfos[v][t] = { sr, r > 0.0f ? r : 0.0f, tapStartPhases[t] };
+            lfos[v][t] = {sr, r > 0.0f ? r : 0.0f, tapStartPhases[t]};
             smoothedDelay[v][t] = 0.0275f;
             lfoValues[v][t] = 0.0f;
         }
@@ -105,7 +105,7 @@ StereoSample Chorus::mixTaps(StereoSample in, int lane) noexcept
     const float k = static_cast<float>(1.0 / n);
     const float m = inputs[mixInput]->getValue(mix.getValue(), lane, 0);
     const float dry = 1.0f - m;
-    return { sum.left * k * m + in.left * dry, sum.right * k * m + in.right * dry };
+    return {sum.left * k * m + in.left * dry, sum.right * k * m + in.right * dry};
 }
 
 void Chorus::processSample(double)
@@ -125,7 +125,7 @@ void Chorus::processSample(double)
         for (int v = 0; v < numLanes; ++v)
         {
             const StereoValue in = mainIn.getStereoValue({}, v);
-            const StereoSample y = bypassed ? StereoSample { in.left, in.right } : mixTaps({ in.left, in.right }, v);
+            const StereoSample y = bypassed ? StereoSample{in.left, in.right} : mixTaps({in.left, in.right}, v);
             out[v][0] = y.left;
             out[v][1] = y.right;
         }
@@ -134,7 +134,7 @@ void Chorus::processSample(double)
     {
         stepLfos(globalLane, rateIn.getValue(base, globalLane, 0));
         updateDelayTime(globalLane, globalLane);
-        const StereoSample in { mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1) };
+        const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
         const StereoSample y = bypassed ? in : mixTaps(in, globalLane);
         out[globalLane][0] = y.left;
         out[globalLane][1] = y.right;
@@ -159,10 +159,10 @@ juce::ValueTree Chorus::toValueTree()
 void Chorus::fromValueTree(const juce::ValueTree& tree)
 {
     SynthComponent::fromValueTree(tree);
-    loadParameter(tree, "rate", rate);
-    loadParameter(tree, "depth", depth);
-    loadParameter(tree, "mix", mix);
-    loadParameter(tree, "voices", voices);
-    loadParameter(tree, "retrigger", retrigger);
+    restoreParameter(tree, "rate", rate);
+    restoreParameter(tree, "depth", depth);
+    restoreParameter(tree, "mix", mix);
+    restoreParameter(tree, "voices", voices);
+    restoreParameter(tree, "retrigger", retrigger);
     loadTempoFields(tree, tempo);
 }

@@ -11,19 +11,19 @@
 // and crossfaded with the dry signal.
 class Chorus : public SynthComponent
 {
-public:
+  public:
     static constexpr int numTaps = 4;
     static constexpr float maxDelay = 0.04f;
-    static constexpr float tapStartPhases[numTaps] = { 0.0f, 0.37f, 0.63f, 0.83f };
+    static constexpr float tapStartPhases[numTaps] = {0.0f, 0.37f, 0.63f, 0.83f};
 
     Chorus();
     ~Chorus() override = default;
 
-    Parameter rate { "chorus" + std::to_string(id) + "rate", 0.01f, 10.0f, 1.0f };
-    Parameter depth { "chorus" + std::to_string(id) + "depth", 0.0f, 1.0f, 0.2f };
-    Parameter mix { "chorus" + std::to_string(id) + "mix", 0.0f, 1.0f, 0.5f };
-    Parameter voices { "chorus" + std::to_string(id) + "voices", 1.0f, 4.0f, 2.0f };
-    Parameter retrigger { "chorus" + std::to_string(id) + "retrigger", 0.0f, 1.0f, 0.0f };
+    Parameter rate{"chorus" + std::to_string(id) + "rate", 0.01f, 10.0f, 1.0f};
+    Parameter depth{"chorus" + std::to_string(id) + "depth", 0.0f, 1.0f, 0.2f};
+    Parameter mix{"chorus" + std::to_string(id) + "mix", 0.0f, 1.0f, 0.5f};
+    Parameter voices{"chorus" + std::to_string(id) + "voices", 1.0f, 4.0f, 2.0f};
+    Parameter retrigger{"chorus" + std::to_string(id) + "retrigger", 0.0f, 1.0f, 0.0f};
 
     TempoSyncFields tempo;
     HeldNotes held;
@@ -42,8 +42,14 @@ public:
     float getTempoSyncedRate() const noexcept;
     void resetPhases() noexcept;
 
-private:
-    enum InputIndex { mainInput, rateInput, depthInput, mixInput };
+  private:
+    enum InputIndex
+    {
+        mainInput,
+        rateInput,
+        depthInput,
+        mixInput
+    };
 
     void restartLane(int lane) noexcept;
     void stepLfos(int lane, float rate) noexcept;

@@ -5,20 +5,20 @@
 
 namespace
 {
-std::atomic<uint32_t> sharedShuffleState { ShuffleGenerator::seed };
+std::atomic<uint32_t> sharedShuffleState{ShuffleGenerator::seed};
 
-constexpr float lfoRates[DiffuserStage::numChannels] = { 1.0f, 1.3f, 1.7f, 2.3f, 2.9f, 3.7f, 4.3f, 5.1f };
+constexpr float lfoRates[DiffuserStage::numChannels] = {1.0f, 1.3f, 1.7f, 2.3f, 2.9f, 3.7f, 4.3f, 5.1f};
 
 inline void hadamard4(StereoSample& u0, StereoSample& u1, StereoSample& u2, StereoSample& u3) noexcept
 {
-    const StereoSample a0 { u0.left + u1.left, u0.right + u1.right };
-    const StereoSample a1 { u0.left - u1.left, u0.right - u1.right };
-    const StereoSample a2 { u2.left + u3.left, u2.right + u3.right };
-    const StereoSample a3 { u2.left - u3.left, u2.right - u3.right };
-    u0 = { a0.left + a2.left, a0.right + a2.right };
-    u1 = { a1.left + a3.left, a1.right + a3.right };
-    u2 = { a0.left - a2.left, a0.right - a2.right };
-    u3 = { a1.left - a3.left, a1.right - a3.right };
+    const StereoSample a0{u0.left + u1.left, u0.right + u1.right};
+    const StereoSample a1{u0.left - u1.left, u0.right - u1.right};
+    const StereoSample a2{u2.left + u3.left, u2.right + u3.right};
+    const StereoSample a3{u2.left - u3.left, u2.right - u3.right};
+    u0 = {a0.left + a2.left, a0.right + a2.right};
+    u1 = {a1.left + a3.left, a1.right + a3.right};
+    u2 = {a0.left - a2.left, a0.right - a2.right};
+    u3 = {a1.left - a3.left, a1.right - a3.right};
 }
 } // namespace
 
@@ -26,7 +26,8 @@ void AllpassBiquad::update() noexcept
 {
     const float limit = 0.49f * sampleRate;
     const float fc = cutoff < limit ? cutoff : limit;
-    const float w = static_cast<float>(2.0 * 3.141592653589793 * static_cast<double>(fc) / static_cast<double>(sampleRate));
+    const float w =
+        static_cast<float>(2.0 * 3.141592653589793 * static_cast<double>(fc) / static_cast<double>(sampleRate));
     const float alpha = std::sin(w) / (2.0f * q);
     const float k = 1.0f / (1.0f + alpha);
     c0 = (1.0f - alpha) * k;
@@ -59,8 +60,8 @@ void hadamard8(StereoSample x[8]) noexcept
     {
         const StereoSample p = x[k];
         const StereoSample r = x[k + 4];
-        x[k] = { p.left + r.left, p.right + r.right };
-        x[k + 4] = { p.left - r.left, p.right - r.right };
+        x[k] = {p.left + r.left, p.right + r.right};
+        x[k + 4] = {p.left - r.left, p.right - r.right};
     }
 }
 
@@ -86,7 +87,7 @@ void DiffuserStage::process(StereoSample x[numChannels], int lane, float apCutof
     for (int k = 0; k < numChannels; ++k)
     {
         const StereoSample s = x[permutation[k] & 7u];
-        y[k] = polarity[k] ? StereoSample { -s.left, -s.right } : s;
+        y[k] = polarity[k] ? StereoSample{-s.left, -s.right} : s;
     }
 
     AllpassBiquad* filters = allpasses[lane];
@@ -111,7 +112,7 @@ void DiffuserStage::process(StereoSample x[numChannels], int lane, float apCutof
     hadamard8(x);
     constexpr float norm = 0.35355338f;
     for (int i = 0; i < numChannels; ++i)
-        x[i] = { x[i].left * norm, x[i].right * norm };
+        x[i] = {x[i].left * norm, x[i].right * norm};
 }
 
 void DiffuserStage::drawShuffle(ShuffleGenerator& generator) noexcept
@@ -150,6 +151,6 @@ void DiffuserStage::reset(float sampleRate, bool modulateDelays, const float* ch
     for (int i = 0; i < numChannels; ++i)
     {
         const float r = 0.1f * lfoRates[i];
-        lfos[i] = { sampleRate, r > 0.0f ? r : 0.0f, static_cast<float>(i) / 8.0f };
+        lfos[i] = {sampleRate, r > 0.0f ? r : 0.0f, static_cast<float>(i) / 8.0f};
     }
 }

@@ -29,9 +29,9 @@ struct AllpassBiquad
     {
         const float yl = c0 * x.left + s1.left;
         const float yr = c0 * x.right + s1.right;
-        s1 = { s2.left + c1 * (x.left - yl), s2.right + c1 * (x.right - yr) };
-        s2 = { x.left - c0 * yl, x.right - c0 * yr };
-        return { yl, yr };
+        s1 = {s2.left + c1 * (x.left - yl), s2.right + c1 * (x.right - yr)};
+        s2 = {x.left - c0 * yl, x.right - c0 * yr};
+        return {yl, yr};
     }
 };
 
@@ -62,7 +62,7 @@ void hadamard8(StereoSample x[8]) noexcept;
 // sign flips, eight all-pass filters and a Hadamard mix. Adds density, not gain.
 class DiffuserStage
 {
-public:
+  public:
     static constexpr int numChannels = 8;
     static constexpr float maxDelay = 0.03f;
     static constexpr float modulationDepth = 0.0005f;
@@ -73,7 +73,7 @@ public:
     AllpassBiquad allpasses[numLanes][numChannels];
     SineLFO lfos[numChannels];
     // Written by the reverb's Parameter listener on the setting thread.
-    std::atomic<bool> modulate { true };
+    std::atomic<bool> modulate{true};
     // Delay of each channel in seconds before modulation; every lane uses the same delays.
     float baseDelays[numChannels] = {};
 

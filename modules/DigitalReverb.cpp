@@ -8,10 +8,10 @@
 
 namespace
 {
-constexpr float defaultDiffuserTimes[DigitalReverb::numChannels] = { 0.0037f, 0.0059f, 0.0083f, 0.0112f,
-                                                                     0.0149f, 0.0187f, 0.0235f, 0.0279f };
-constexpr float defaultFdnTimes[DigitalReverb::numChannels] = { 0.031f, 0.037f, 0.043f, 0.052f,
-                                                                0.061f, 0.073f, 0.089f, 0.109f };
+constexpr float defaultDiffuserTimes[DigitalReverb::numChannels] = {0.0037f, 0.0059f, 0.0083f, 0.0112f,
+                                                                    0.0149f, 0.0187f, 0.0235f, 0.0279f};
+constexpr float defaultFdnTimes[DigitalReverb::numChannels] = {0.031f, 0.037f, 0.043f, 0.052f,
+                                                               0.061f, 0.073f, 0.089f, 0.109f};
 // Decay times are held where every feedback gain stays below 1: at or below 0 the gains would
 // reach or pass 1 and the network would grow without limit.
 constexpr float minDecayTime = 0.001f;
@@ -21,7 +21,8 @@ constexpr float maxDecayTime = 100.0f;
 void DigitalReverb::StereoOnePole::setCutoff(float fc, float sampleRate) noexcept
 {
     cutoff = fc;
-    b = static_cast<float>(std::exp(-2.0 * 3.141592653589793 * static_cast<double>(fc) / static_cast<double>(sampleRate)));
+    b = static_cast<float>(
+        std::exp(-2.0 * 3.141592653589793 * static_cast<double>(fc) / static_cast<double>(sampleRate)));
     a = 1.0f - b;
 }
 
@@ -45,16 +46,20 @@ DigitalReverb::DigitalReverb()
     inputs.push_back(makeInput("AP Q", "AP Q", true, this));
     inputs.push_back(makeInput("LP Cutoff", "LPCut", true, this));
     for (int i = 0; i < numChannels; ++i)
-        inputs.push_back(makeInput(("Diffuser Time " + std::to_string(i)).c_str(), ("DT" + std::to_string(i)).c_str(), true, this));
+        inputs.push_back(
+            makeInput(("Diffuser Time " + std::to_string(i)).c_str(), ("DT" + std::to_string(i)).c_str(), true, this));
     for (int i = 0; i < numChannels; ++i)
-        inputs.push_back(makeInput(("FDN Time " + std::to_string(i)).c_str(), ("FT" + std::to_string(i)).c_str(), true, this));
+        inputs.push_back(
+            makeInput(("FDN Time " + std::to_string(i)).c_str(), ("FT" + std::to_string(i)).c_str(), true, this));
 
     // The all-pass corner and quality reach the filters through processing, which compares them
     // with each filter's own every sample; only the modulation switch needs a listener.
-    modulateDiffuserDelays.setListener([this](float v) {
-        for (auto& stage : stages)
-            stage.modulate.store(v != 0.0f, std::memory_order_relaxed);
-    });
+    modulateDiffuserDelays.setListener(
+        [this](float v)
+        {
+            for (auto& stage : stages)
+                stage.modulate.store(v != 0.0f, std::memory_order_relaxed);
+        });
 
     polyphonyMode.store(Mono);
     name = "Digital Reverb";
@@ -71,7 +76,8 @@ void DigitalReverb::reset()
 
     auto generator = ShuffleGenerator::reserveShared(numStages * 15);
     for (auto& stage : stages)
-        stage.reset(sr, modulateDiffuserDelays.getValue() != 0.0f, delays, apCutoff.getValue(), apQ.getValue(), generator);
+        stage.reset(sr, modulateDiffuserDelays.getValue() != 0.0f, delays, apCutoff.getValue(), apQ.getValue(),
+                    generator);
 
     for (int v = 0; v < numLanes; ++v)
     {
@@ -125,7 +131,7 @@ void DigitalReverb::processVoice(StereoSample in, int lane) noexcept
     {
         ModulatedDelayLine& line = fdnLines[lane][k];
         line.delayTime = fdnDelays[k];
-        const StereoSample r = line.process({ fb[k].left + acc[k].left, fb[k].right + acc[k].right });
+        const StereoSample r = line.process({fb[k].left + acc[k].left, fb[k].right + acc[k].right});
 
         const float R = line.delayInSamples();
         if (decayChanged || R != lastDelaySamples[lane][k])
@@ -141,7 +147,7 @@ void DigitalReverb::processVoice(StereoSample in, int lane) noexcept
         if (damping.cutoff != lpC)
             damping.setCutoff(lpC, sr);
         const float g = gains[lane][k];
-        fb[k] = damping.process({ r.left * g, r.right * g });
+        fb[k] = damping.process({r.left * g, r.right * g});
         lineOutputs[lane][k] = r;
     }
 
@@ -163,15 +169,18 @@ void DigitalReverb::processSample(double)
     const Input& mainIn = *inputs[mainInput];
     for (int i = 0; i < numChannels; ++i)
     {
-        const float t = inputs[static_cast<size_t>(firstDiffuserTimeInput + i)]->getValue(diffuserTimes[i].getValue(), globalLane, 0);
+        const float t = inputs[static_cast<size_t>(firstDiffuserTimeInput + i)]->getValue(diffuserTimes[i].getValue(),
+                                                                                          globalLane, 0);
         for (auto& stage : stages)
             stage.baseDelays[i] = t;
-        fdnDelays[i] = inputs[static_cast<size_t>(firstFdnTimeInput + i)]->getValue(fdnTimes[i].getValue(), globalLane, 0);
+        fdnDelays[i] =
+            inputs[static_cast<size_t>(firstFdnTimeInput + i)]->getValue(fdnTimes[i].getValue(), globalLane, 0);
     }
 
     const bool bypassed = isBypassed();
     StereoLanes out = {};
-    auto render = [&](int lane, StereoSample in) {
+    auto render = [&](int lane, StereoSample in)
+    {
         if (bypassed)
         {
             out[lane][0] = in.left;
@@ -196,12 +205,12 @@ void DigitalReverb::processSample(double)
         for (int v = 0; v < numLanes; ++v)
         {
             const StereoValue in = mainIn.getStereoValue({}, v);
-            render(v, { in.left, in.right });
+            render(v, {in.left, in.right});
         }
     }
     else
     {
-        render(globalLane, { mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1) });
+        render(globalLane, {mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)});
     }
     addToConnections(out);
 }
@@ -228,17 +237,20 @@ juce::ValueTree DigitalReverb::toValueTree()
 void DigitalReverb::fromValueTree(const juce::ValueTree& tree)
 {
     SynthComponent::fromValueTree(tree);
-    loadParameter(tree, "time", time);
-    loadParameter(tree, "dryMix", dryMix);
-    loadParameter(tree, "wetMix", wetMix);
-    loadParameter(tree, "diffusionStages", diffusionStages);
-    loadParameter(tree, "allpassCutoff", apCutoff);
-    loadParameter(tree, "allpassQ", apQ);
-    loadParameter(tree, "lowpassCutoff", lpCutoff);
+    restoreParameter(tree, "time", time);
+    restoreParameter(tree, "dryMix", dryMix);
+    restoreParameter(tree, "wetMix", wetMix);
+    restoreParameter(tree, "diffusionStages", diffusionStages);
+    restoreParameter(tree, "allpassCutoff", apCutoff);
+    restoreParameter(tree, "allpassQ", apQ);
+    restoreParameter(tree, "lowpassCutoff", lpCutoff);
     for (int i = 0; i < numChannels; ++i)
-        loadParameter(tree, ("diffuserTime" + std::to_string(i)).c_str(), diffuserTimes[i]);
+        restoreParameter(tree, ("diffuserTime" + std::to_string(i)).c_str(), diffuserTimes[i]);
     for (int i = 0; i < numChannels; ++i)
-        loadParameter(tree, ("fdnTime" + std::to_string(i)).c_str(), fdnTimes[i]);
+        restoreParameter(tree, ("fdnTime" + std::to_string(i)).c_str(), fdnTimes[i]);
     // Trees from before the switch existed load with the modulation off.
-    modulateDiffuserDelays.setValue(static_cast<float>(static_cast<double>(tree.getProperty("modulateDiffuserDelays", 0.0))));
+    if (tree.hasProperty("modulateDiffuserDelays"))
+        restoreParameter(tree, "modulateDiffuserDelays", modulateDiffuserDelays);
+    else
+        modulateDiffuserDelays.setValue(0.0f);
 }

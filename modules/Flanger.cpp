@@ -40,16 +40,16 @@ void Flanger::reset()
         lfoValues[v] = 0.0f;
         feedbackState[v] = {};
         delayLines[v].prepare(sr);
-        lfos[v] = { sr, r > 0.0f ? r : 0.0f, 0.0f };
+        lfos[v] = {sr, r > 0.0f ? r : 0.0f, 0.0f};
     }
 }
 
 void Flanger::handleEvents(double)
 {
     held.handle(
-        eventQueue, getPolyphonyMode(), retrigger.getValue() != 0.0f,
-        [this](int lane) { lfos[lane].phase = 0.0f; },
-        [this] {
+        eventQueue, getPolyphonyMode(), retrigger.getValue() != 0.0f, [this](int lane) { lfos[lane].phase = 0.0f; },
+        [this]
+        {
             for (auto& lfo : lfos)
                 lfo.phase = 0.0f;
         });
@@ -69,12 +69,12 @@ void Flanger::updateDelayTime(int lane, int lfoLane) noexcept
 StereoSample Flanger::processDelay(StereoSample in, int lane) noexcept
 {
     StereoSample& fbState = feedbackState[lane];
-    const StereoSample wet = delayLines[lane].process({ in.left + fbState.left, in.right + fbState.right });
+    const StereoSample wet = delayLines[lane].process({in.left + fbState.left, in.right + fbState.right});
     // Beyond unity gain the loop would grow without bound.
     const float fb = clampFinite(inputs[feedbackInput]->getValue(feedback.getValue(), lane, 0), -1.0f, 1.0f);
-    fbState = { wet.left * fb, wet.right * fb };
+    fbState = {wet.left * fb, wet.right * fb};
     const float m = inputs[mixInput]->getValue(mix.getValue(), lane, 0);
-    return { wet.left * m + in.left, wet.right * m + in.right };
+    return {wet.left * m + in.left, wet.right * m + in.right};
 }
 
 void Flanger::processSample(double)
@@ -97,7 +97,7 @@ void Flanger::processSample(double)
         {
             updateDelayTime(v, v);
             const StereoValue in = mainIn.getStereoValue({}, v);
-            const StereoSample y = bypassed ? StereoSample { in.left, in.right } : processDelay({ in.left, in.right }, v);
+            const StereoSample y = bypassed ? StereoSample{in.left, in.right} : processDelay({in.left, in.right}, v);
             out[v][0] = y.left;
             out[v][1] = y.right;
         }
@@ -108,7 +108,7 @@ void Flanger::processSample(double)
         lfos[globalLane].rate = r > 0.0f ? r : 0.0f;
         lfoValues[globalLane] = lfos[globalLane].step();
         updateDelayTime(globalLane, globalLane);
-        const StereoSample in { mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1) };
+        const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
         const StereoSample y = bypassed ? in : processDelay(in, globalLane);
         out[globalLane][0] = y.left;
         out[globalLane][1] = y.right;
@@ -133,10 +133,10 @@ juce::ValueTree Flanger::toValueTree()
 void Flanger::fromValueTree(const juce::ValueTree& tree)
 {
     SynthComponent::fromValueTree(tree);
-    loadParameter(tree, "rate", rate);
-    loadParameter(tree, "depth", depth);
-    loadParameter(tree, "feedback", feedback);
-    loadParameter(tree, "mix", mix);
-    loadParameter(tree, "retrigger", retrigger);
+    restoreParameter(tree, "rate", rate);
+    restoreParameter(tree, "depth", depth);
+    restoreParameter(tree, "feedback", feedback);
+    restoreParameter(tree, "mix", mix);
+    restoreParameter(tree, "retrigger", retrigger);
     loadTempoFields(tree, tempo);
 }

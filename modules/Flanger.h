@@ -10,17 +10,17 @@
 // delayed signal added to the dry one.
 class Flanger : public SynthComponent
 {
-public:
+  public:
     static constexpr float maxDelay = 0.004f;
 
     Flanger();
     ~Flanger() override = default;
 
-    Parameter rate { "flanger" + std::to_string(id) + "rate", 0.01f, 10.0f, 1.0f };
-    Parameter depth { "flanger" + std::to_string(id) + "depth", 0.0f, 1.0f, 0.2f };
-    Parameter feedback { "flanger" + std::to_string(id) + "feedback", 0.0f, 1.0f, 0.2f };
-    Parameter mix { "flanger" + std::to_string(id) + "mix", 0.0f, 1.0f, 0.5f };
-    Parameter retrigger { "flanger" + std::to_string(id) + "retrigger", 0.0f, 1.0f, 0.0f };
+    Parameter rate{"flanger" + std::to_string(id) + "rate", 0.01f, 10.0f, 1.0f};
+    Parameter depth{"flanger" + std::to_string(id) + "depth", 0.0f, 1.0f, 0.2f};
+    Parameter feedback{"flanger" + std::to_string(id) + "feedback", 0.0f, 1.0f, 0.2f};
+    Parameter mix{"flanger" + std::to_string(id) + "mix", 0.0f, 1.0f, 0.5f};
+    Parameter retrigger{"flanger" + std::to_string(id) + "retrigger", 0.0f, 1.0f, 0.0f};
 
     TempoSyncFields tempo;
     HeldNotes held;
@@ -39,8 +39,15 @@ public:
 
     float getTempoSyncedRate() const noexcept;
 
-private:
-    enum InputIndex { mainInput, rateInput, depthInput, feedbackInput, mixInput };
+  private:
+    enum InputIndex
+    {
+        mainInput,
+        rateInput,
+        depthInput,
+        feedbackInput,
+        mixInput
+    };
 
     void updateDelayTime(int lane, int lfoLane) noexcept;
     StereoSample processDelay(StereoSample in, int lane) noexcept;

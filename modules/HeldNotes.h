@@ -15,7 +15,8 @@ struct HeldNotes
     // Poly restarts the note's own voice lane, Mono every lane on every note-on, Legato every lane
     // only on the first held note.
     template <typename RestartLane, typename RestartAll>
-    void handle(EventQueue& queue, int32_t mode, bool retrigger, RestartLane&& restart, RestartAll&& restartAll) noexcept
+    void handle(EventQueue& queue, int32_t mode, bool retrigger, RestartLane&& restart,
+                RestartAll&& restartAll) noexcept
     {
         MidiEvent e;
         while (queue.tryDequeue(e))

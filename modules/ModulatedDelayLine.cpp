@@ -11,7 +11,7 @@ void ModulatedDelayLine::initialise(float maxDelaySeconds)
     sampleRate = 44100.0f;
     writeIndex = 0;
     size = lengthFor(sampleRate, maxDelay);
-    buffer.assign(static_cast<size_t>(size), StereoSample {});
+    buffer.assign(static_cast<size_t>(size), StereoSample{});
 }
 
 int32_t ModulatedDelayLine::lengthFor(float rate, float maxDelaySeconds) noexcept
@@ -32,7 +32,7 @@ void ModulatedDelayLine::prepare(float newSampleRate)
     if (static_cast<size_t>(newSize) > buffer.size())
         buffer.resize(static_cast<size_t>(newSize));
     if (newSize > size)
-        std::fill(buffer.begin() + size, buffer.begin() + newSize, StereoSample {});
+        std::fill(buffer.begin() + size, buffer.begin() + newSize, StereoSample{});
     size = newSize;
 }
 
@@ -44,8 +44,8 @@ float ModulatedDelayLine::delayInSamples() const noexcept
 StereoSample ModulatedDelayLine::process(StereoSample in) noexcept
 {
     // A non-finite sample would stay in the ring for good: it is written as silence.
-    buffer[static_cast<size_t>(writeIndex)] = { std::isfinite(in.left) ? in.left : 0.0f,
-                                                std::isfinite(in.right) ? in.right : 0.0f };
+    buffer[static_cast<size_t>(writeIndex)] = {std::isfinite(in.left) ? in.left : 0.0f,
+                                               std::isfinite(in.right) ? in.right : 0.0f};
     if (++writeIndex >= size)
         writeIndex = 0;
 
@@ -62,5 +62,5 @@ StereoSample ModulatedDelayLine::process(StereoSample in) noexcept
     const float g = static_cast<float>(1.0 - static_cast<double>(f));
     const StereoSample a = buffer[static_cast<size_t>(i0)];
     const StereoSample b = buffer[static_cast<size_t>(i1)];
-    return { g * a.left + f * b.left, g * a.right + f * b.right };
+    return {g * a.left + f * b.left, g * a.right + f * b.right};
 }

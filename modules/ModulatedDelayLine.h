@@ -14,7 +14,7 @@ struct StereoSample
 // below a sample period mixes the newest and the oldest sample of the line.
 class ModulatedDelayLine
 {
-public:
+  public:
     float delayTime = 0.0f; // seconds; the owner writes it before each process()
     float sampleRate = 44100.0f;
     int32_t writeIndex = 0;
@@ -39,7 +39,7 @@ public:
     float delayInSamples() const noexcept;
     const StereoSample* data() const noexcept { return buffer.data(); }
 
-private:
+  private:
     float maxDelay = 0.0f;
     int32_t size = 0;
     std::vector<StereoSample> buffer;

@@ -28,7 +28,7 @@ void Phaser::reset()
     {
         for (auto& s : stages[v])
             s = {};
-        lfos[v] = { sr, r > 0.0f ? r : 0.0f, 0.0f };
+        lfos[v] = {sr, r > 0.0f ? r : 0.0f, 0.0f};
         lfoPhases[v] = 0.0f;
         feedbackState[v] = {};
     }
@@ -38,9 +38,9 @@ void Phaser::reset()
 void Phaser::handleEvents(double)
 {
     held.handle(
-        eventQueue, getPolyphonyMode(), retrigger.getValue() != 0.0f,
-        [this](int lane) { lfos[lane].phase = 0.0f; },
-        [this] {
+        eventQueue, getPolyphonyMode(), retrigger.getValue() != 0.0f, [this](int lane) { lfos[lane].phase = 0.0f; },
+        [this]
+        {
             for (auto& lfo : lfos)
                 lfo.phase = 0.0f;
         });
@@ -85,7 +85,7 @@ StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
         st[i].coefficient = clampFinite(a, -0.999f, 0.999f);
     }
 
-    float x[2] = { fb * feedbackState[lane].left + in.left, fb * feedbackState[lane].right + in.right };
+    float x[2] = {fb * feedbackState[lane].left + in.left, fb * feedbackState[lane].right + in.right};
     for (float& c : x)
         if (!std::isfinite(c))
             c = 0.0f;
@@ -100,9 +100,9 @@ StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
             x[c] = y;
         }
     }
-    feedbackState[lane] = { x[0], x[1] };
+    feedbackState[lane] = {x[0], x[1]};
     const float dry = static_cast<float>(1.0 - static_cast<double>(m));
-    return { x[0] * m + in.left * dry, x[1] * m + in.right * dry };
+    return {x[0] * m + in.left * dry, x[1] * m + in.right * dry};
 }
 
 void Phaser::processSample(double)
@@ -121,7 +121,7 @@ void Phaser::processSample(double)
         for (int v = 0; v < numLanes; ++v)
         {
             const StereoValue in = mainIn.getStereoValue({}, v);
-            const StereoSample y = bypassed ? StereoSample { in.left, in.right } : processVoice({ in.left, in.right }, v);
+            const StereoSample y = bypassed ? StereoSample{in.left, in.right} : processVoice({in.left, in.right}, v);
             out[v][0] = y.left;
             out[v][1] = y.right;
         }
@@ -130,7 +130,7 @@ void Phaser::processSample(double)
     {
         lfos[globalLane].step();
         lfoPhases[globalLane] = lfos[globalLane].phase;
-        const StereoSample in { mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1) };
+        const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
         const StereoSample y = bypassed ? in : processVoice(in, globalLane);
         out[globalLane][0] = y.left;
         out[globalLane][1] = y.right;
@@ -157,12 +157,12 @@ juce::ValueTree Phaser::toValueTree()
 void Phaser::fromValueTree(const juce::ValueTree& tree)
 {
     SynthComponent::fromValueTree(tree);
-    loadParameter(tree, "rate", rate);
-    loadParameter(tree, "depth", depth);
-    loadParameter(tree, "frequency", frequency);
-    loadParameter(tree, "feedback", feedback);
-    loadParameter(tree, "mix", mix);
-    loadParameter(tree, "phaseSpread", phaseSpread);
-    loadParameter(tree, "retrigger", retrigger);
+    restoreParameter(tree, "rate", rate);
+    restoreParameter(tree, "depth", depth);
+    restoreParameter(tree, "frequency", frequency);
+    restoreParameter(tree, "feedback", feedback);
+    restoreParameter(tree, "mix", mix);
+    restoreParameter(tree, "phaseSpread", phaseSpread);
+    restoreParameter(tree, "retrigger", retrigger);
     loadTempoFields(tree, tempo);
 }

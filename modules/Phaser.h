@@ -10,7 +10,7 @@
 // centre frequency, spread in sweep phase, with the last stage fed back into the first.
 class Phaser : public SynthComponent
 {
-public:
+  public:
     static constexpr int numStages = 8;
 
     struct AllpassStage
@@ -23,13 +23,13 @@ public:
     Phaser();
     ~Phaser() override = default;
 
-    Parameter rate { "phaser" + std::to_string(id) + "rate", 0.01f, 10.0f, 1.0f };
-    Parameter depth { "phaser" + std::to_string(id) + "depth", 0.0f, 1.0f, 0.5f };
-    Parameter frequency { "phaser" + std::to_string(id) + "frequency", 100.0f, 5000.0f, 1000.0f };
-    Parameter feedback { "phaser" + std::to_string(id) + "feedback", 0.0f, 1.0f, 0.7f };
-    Parameter mix { "phaser" + std::to_string(id) + "mix", 0.0f, 1.0f, 0.5f };
-    Parameter phaseSpread { "phaser" + std::to_string(id) + "phaseSpread", 0.0f, 1.0f, 0.25f };
-    Parameter retrigger { "phaser" + std::to_string(id) + "retrigger", 0.0f, 1.0f, 0.0f };
+    Parameter rate{"phaser" + std::to_string(id) + "rate", 0.01f, 10.0f, 1.0f};
+    Parameter depth{"phaser" + std::to_string(id) + "depth", 0.0f, 1.0f, 0.5f};
+    Parameter frequency{"phaser" + std::to_string(id) + "frequency", 100.0f, 5000.0f, 1000.0f};
+    Parameter feedback{"phaser" + std::to_string(id) + "feedback", 0.0f, 1.0f, 0.7f};
+    Parameter mix{"phaser" + std::to_string(id) + "mix", 0.0f, 1.0f, 0.5f};
+    Parameter phaseSpread{"phaser" + std::to_string(id) + "phaseSpread", 0.0f, 1.0f, 0.25f};
+    Parameter retrigger{"phaser" + std::to_string(id) + "retrigger", 0.0f, 1.0f, 0.0f};
 
     TempoSyncFields tempo;
     HeldNotes held;
@@ -45,8 +45,16 @@ public:
     void handleEvents(double time) override;
     void processSample(double time) override;
 
-private:
-    enum InputIndex { mainInput, rateInput, depthInput, frequencyInput, feedbackInput, mixInput };
+  private:
+    enum InputIndex
+    {
+        mainInput,
+        rateInput,
+        depthInput,
+        frequencyInput,
+        feedbackInput,
+        mixInput
+    };
 
     StereoSample processVoice(StereoSample in, int lane) noexcept;
 };

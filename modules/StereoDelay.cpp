@@ -90,7 +90,8 @@ void StereoDelay::updateDelayTime(int lane, int channel, float smoothedTime) noe
     writeIndex[lane][channel] = w;
 
     const Input& own = *inputs[channel == 0 ? timeLInput : timeRInput];
-    const float t = clampFinite(own.getValue(0.0f, lane, 0) + smoothedTime + inputs[timeInput]->getValue(0.0f, lane, 0), 0.0f, 5.0f);
+    const float t = clampFinite(own.getValue(0.0f, lane, 0) + smoothedTime + inputs[timeInput]->getValue(0.0f, lane, 0),
+                                0.0f, 5.0f);
     const float D = t * sampleRate;
     float target = static_cast<float>(w) - 2.0f * D;
     if (target < 0.0f)
@@ -124,8 +125,8 @@ float StereoDelay::readFrame(int lane, int channel, int frame) const noexcept
 StereoValue StereoDelay::processVoice(int lane, float inL, float inR, float sL, float sR) noexcept
 {
     const int32_t frames = length / 2;
-    const float in[2] = { inL, inR };
-    const float smoothed[2] = { sL, sR };
+    const float in[2] = {inL, inR};
+    const float smoothed[2] = {sL, sR};
     const float cutoff = filterCutoff.getValue();
     float* line = storage.get() + static_cast<size_t>(lane) * static_cast<size_t>(length);
     float out[2];
@@ -155,13 +156,15 @@ StereoValue StereoDelay::processVoice(int lane, float inL, float inR, float sL, 
         const float P1 = readFrame(lane, c, k);
         const float P2 = readFrame(lane, c, kp1);
         const float P3 = readFrame(lane, c, kp2);
-        const float y = P1 + f * (0.5f * (P2 - P0) + f * ((P0 - 2.5f * P1 + 2.0f * P2 - 0.5f * P3) + f * (1.5f * (P1 - P2) + 0.5f * (P3 - P0))));
+        const float y = P1 + f * (0.5f * (P2 - P0) + f * ((P0 - 2.5f * P1 + 2.0f * P2 - 0.5f * P3) +
+                                                          f * (1.5f * (P1 - P2) + 0.5f * (P3 - P0))));
 
         const float yf = filter.process(y);
 
         const Input& ownFeedback = *inputs[c == 0 ? feedbackLInput : feedbackRInput];
         const float amount = c == 0 ? feedbackL.getValue() : feedbackR.getValue();
-        const float g = clampFinite(ownFeedback.getValue(0.0f, lane, 0) + inputs[feedbackInput]->getValue(0.0f, lane, 0) + amount, 0.0f, 1.0f);
+        const float g = clampFinite(
+            ownFeedback.getValue(0.0f, lane, 0) + inputs[feedbackInput]->getValue(0.0f, lane, 0) + amount, 0.0f, 1.0f);
         const float written = g * yf + in[c];
         // A non-finite sample would stay in the ring for good: it is written as silence.
         line[writeIndex[lane][c]] = std::isfinite(written) ? written : 0.0f;
@@ -170,7 +173,7 @@ StereoValue StereoDelay::processVoice(int lane, float inL, float inR, float sL, 
     }
     if (framesWritten[lane] < frames)
         ++framesWritten[lane];
-    return { out[0], out[1] };
+    return {out[0], out[1]};
 }
 
 void StereoDelay::processSample(double)
@@ -208,7 +211,7 @@ void StereoDelay::processSample(double)
     {
         const float inL = mainIn.getSum(0.0f, 0);
         const float inR = mainIn.getSum(0.0f, 1);
-        const StereoValue y = bypassed ? StereoValue { inL, inR } : processVoice(globalLane, inL, inR, sL, sR);
+        const StereoValue y = bypassed ? StereoValue{inL, inR} : processVoice(globalLane, inL, inR, sL, sR);
         out[globalLane][0] = y.left;
         out[globalLane][1] = y.right;
     }
@@ -234,13 +237,13 @@ juce::ValueTree StereoDelay::toValueTree()
 void StereoDelay::fromValueTree(const juce::ValueTree& tree)
 {
     SynthComponent::fromValueTree(tree);
-    loadParameter(tree, "feedbackL", feedbackL);
-    loadParameter(tree, "feedbackR", feedbackR);
-    loadParameter(tree, "timeL", timeL);
-    loadParameter(tree, "timeR", timeR);
-    loadParameter(tree, "dryMix", dryMix);
-    loadParameter(tree, "wetMix", wetMix);
-    loadParameter(tree, "filterCutoff", filterCutoff);
+    restoreParameter(tree, "feedbackL", feedbackL);
+    restoreParameter(tree, "feedbackR", feedbackR);
+    restoreParameter(tree, "timeL", timeL);
+    restoreParameter(tree, "timeR", timeR);
+    restoreParameter(tree, "dryMix", dryMix);
+    restoreParameter(tree, "wetMix", wetMix);
+    restoreParameter(tree, "filterCutoff", filterCutoff);
     tempoSyncedL.store(static_cast<bool>(tree.getProperty("tempoSyncedL", false)));
     tempoSyncedR.store(static_cast<bool>(tree.getProperty("tempoSyncedR", false)));
 }

@@ -10,7 +10,7 @@
 // in the feedback loop and tempo sync per channel; one delay line pair in every lane.
 class StereoDelay : public SynthComponent
 {
-public:
+  public:
     struct OnePole
     {
         float y = 0.0f;
@@ -46,16 +46,16 @@ public:
     StereoDelay();
     ~StereoDelay() override = default;
 
-    Parameter feedbackL { "delay" + std::to_string(id) + "feedback_l", 0.0f, 1.0f, 0.8f };
-    Parameter feedbackR { "delay" + std::to_string(id) + "feedback_r", 0.0f, 1.0f, 0.8f };
-    Parameter timeL { "delay" + std::to_string(id) + "time_l", 0.001f, 5.0f, 0.2f };
-    Parameter timeR { "delay" + std::to_string(id) + "time_r", 0.001f, 5.0f, 0.2f };
-    Parameter dryMix { "delay" + std::to_string(id) + "dry_mix", 0.0f, 1.0f, 1.0f };
-    Parameter wetMix { "delay" + std::to_string(id) + "wet_mix", 0.0f, 1.0f, 0.5f };
-    Parameter filterCutoff { "delay" + std::to_string(id) + "filter_cutoff", 20.0f, 20000.0f, 5000.0f };
+    Parameter feedbackL{"delay" + std::to_string(id) + "feedback_l", 0.0f, 1.0f, 0.8f};
+    Parameter feedbackR{"delay" + std::to_string(id) + "feedback_r", 0.0f, 1.0f, 0.8f};
+    Parameter timeL{"delay" + std::to_string(id) + "time_l", 0.001f, 5.0f, 0.2f};
+    Parameter timeR{"delay" + std::to_string(id) + "time_r", 0.001f, 5.0f, 0.2f};
+    Parameter dryMix{"delay" + std::to_string(id) + "dry_mix", 0.0f, 1.0f, 1.0f};
+    Parameter wetMix{"delay" + std::to_string(id) + "wet_mix", 0.0f, 1.0f, 0.5f};
+    Parameter filterCutoff{"delay" + std::to_string(id) + "filter_cutoff", 20.0f, 20000.0f, 5000.0f};
 
-    std::atomic<bool> tempoSyncedL { false };
-    std::atomic<bool> tempoSyncedR { false };
+    std::atomic<bool> tempoSyncedL{false};
+    std::atomic<bool> tempoSyncedR{false};
 
     float sampleRate = 44100.0f;
     float lastBpm = 0.0f;
@@ -78,8 +78,18 @@ public:
     void handleEvents(double) override {}
     void processSample(double time) override;
 
-private:
-    enum InputIndex { mainInput, feedbackInput, feedbackLInput, feedbackRInput, timeInput, timeLInput, timeRInput, mixInput };
+  private:
+    enum InputIndex
+    {
+        mainInput,
+        feedbackInput,
+        feedbackLInput,
+        feedbackRInput,
+        timeInput,
+        timeLInput,
+        timeRInput,
+        mixInput
+    };
 
     // The lines live in one block, lane by lane. Memory is taken only when a reset finds the block
     // too small for the current rate: the first reset (message thread, before the module is

@@ -12,8 +12,8 @@ const float noteDivisionBeats[numNoteDivisions] = {
 };
 
 const char* const noteDivisionNames[numNoteDivisions] = {
-    "1/32", "1/16T", "1/16", "1/8T", "1/16.", "1/8", "1/4T", "1/8.",
-    "1/4",  "1/2T",  "1/4.", "1/2",  "1/1T",  "1/2.", "1/1", "2/1",
+    "1/32", "1/16T", "1/16", "1/8T", "1/16.", "1/8",  "1/4T", "1/8.",
+    "1/4",  "1/2T",  "1/4.", "1/2",  "1/1T",  "1/2.", "1/1",  "2/1",
 };
 
 int clampNoteDivision(int32_t division) noexcept

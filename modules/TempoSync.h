@@ -30,8 +30,8 @@ float tempoSyncedRate(bool tempoSynced, int32_t noteDivision, float rateParamete
 // thread and read by the audio thread every sample.
 struct TempoSyncFields
 {
-    std::atomic<bool> tempoSynced { false };
-    std::atomic<int32_t> noteDivision { defaultNoteDivision };
+    std::atomic<bool> tempoSynced{false};
+    std::atomic<int32_t> noteDivision{defaultNoteDivision};
 
     bool isSynced() const noexcept { return tempoSynced.load(std::memory_order_relaxed); }
     int32_t division() const noexcept { return noteDivision.load(std::memory_order_relaxed); }

@@ -14,10 +14,10 @@ TEST(DiffuserStage, ShufflesFollowTheSharedGeneratorFromItsSeed)
     first.drawShuffle(g);
     second.drawShuffle(g);
 
-    const uint64_t p0[8] = { 7, 0, 4, 1, 5, 2, 6, 3 };
-    const bool s0[8] = { true, true, true, true, true, false, false, false };
-    const uint64_t p1[8] = { 1, 2, 7, 6, 3, 4, 5, 0 };
-    const bool s1[8] = { true, false, false, false, true, false, true, false };
+    const uint64_t p0[8] = {7, 0, 4, 1, 5, 2, 6, 3};
+    const bool s0[8] = {true, true, true, true, true, false, false, false};
+    const uint64_t p1[8] = {1, 2, 7, 6, 3, 4, 5, 0};
+    const bool s1[8] = {true, false, false, false, true, false, true, false};
     for (int k = 0; k < 8; ++k)
     {
         EXPECT_EQ(first.permutation[k], p0[k]) << k;
@@ -36,8 +36,8 @@ TEST(DiffuserStage, EveryResetDrawsNewShuffles)
     bool polarityBefore[8];
     std::copy(std::begin(reverb->stages[0].polarity), std::end(reverb->stages[0].polarity), polarityBefore);
     reverb->reset();
-    EXPECT_FALSE(std::equal(before, before + 8, reverb->stages[0].permutation)
-                 && std::equal(polarityBefore, polarityBefore + 8, reverb->stages[0].polarity));
+    EXPECT_FALSE(std::equal(before, before + 8, reverb->stages[0].permutation) &&
+                 std::equal(polarityBefore, polarityBefore + 8, reverb->stages[0].polarity));
 }
 
 TEST(DiffuserStage, HadamardMixPreservesEnergyInSylvesterOrder)
@@ -45,7 +45,7 @@ TEST(DiffuserStage, HadamardMixPreservesEnergyInSylvesterOrder)
     for (int k = 0; k < 8; ++k)
     {
         StereoSample x[8] = {};
-        x[k] = { 1.0f, -2.0f };
+        x[k] = {1.0f, -2.0f};
         hadamard8(x);
         for (int j = 0; j < 8; ++j)
         {
@@ -61,7 +61,7 @@ TEST(DiffuserStage, HadamardMixPreservesEnergyInSylvesterOrder)
     double before = 0.0;
     for (auto& s : x)
     {
-        s = { n(rng), n(rng) };
+        s = {n(rng), n(rng)};
         before += static_cast<double>(s.left) * s.left + static_cast<double>(s.right) * s.right;
     }
     hadamard8(x);
@@ -73,14 +73,14 @@ TEST(DiffuserStage, HadamardMixPreservesEnergyInSylvesterOrder)
 
 TEST(AllpassBiquad, StaysStableWithItsCornerAtTheNyquistFrequency)
 {
-    for (float rate : { 44100.0f, 48000.0f, 96000.0f })
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
     {
         AllpassBiquad ap;
         ap.sampleRate = rate;
         ap.cutoff = rate * 0.5f;
         ap.q = 0.1f;
         ap.update();
-        StereoSample y = ap.process({ 1.0f, 1.0f });
+        StereoSample y = ap.process({1.0f, 1.0f});
         double energy = static_cast<double>(y.left) * y.left;
         for (int i = 0; i < 200000; ++i)
         {
@@ -135,7 +135,8 @@ struct ReverbRig
 std::function<void(int64_t, StereoLanes&)> burst(int64_t length, int lane)
 {
     auto rng = std::make_shared<std::mt19937>(3);
-    return [=](int64_t n, StereoLanes& out) {
+    return [=](int64_t n, StereoLanes& out)
+    {
         std::uniform_real_distribution<float> u(-1.0f, 1.0f);
         if (n < length)
         {
@@ -182,11 +183,16 @@ TEST(DigitalReverb, TailDecaysBySixtyDecibelsPerDecayTime)
 
 TEST(DigitalReverb, DecayTimeInputsStayWithinAStableRange)
 {
-    struct Case { float timeInput; double minRatio; double maxRatio; };
+    struct Case
+    {
+        float timeInput;
+        double minRatio;
+        double maxRatio;
+    };
     const Case cases[] = {
-        { 19.0f, 0.2, 1.0 },  // 20 s: about 3 dB a second
-        { -10.0f, 0.0, 1e-12 }, // below 0: held at a short, still decaying time
-        { 1e6f, 0.3, 1.0 },    // very long, yet every gain stays below 1
+        {19.0f, 0.2, 1.0},    // 20 s: about 3 dB a second
+        {-10.0f, 0.0, 1e-12}, // below 0: held at a short, still decaying time
+        {1e6f, 0.3, 1.0},     // very long, yet every gain stays below 1
     };
     for (const auto& c : cases)
     {
@@ -210,8 +216,12 @@ TEST(DigitalReverb, DecayTimeInputsStayWithinAStableRange)
 
 TEST(DigitalReverb, DiffusionStagesRunUpToTheirCount)
 {
-    struct Case { float stages; int run; };
-    for (const Case c : { Case { 1.0f, 1 }, Case { 2.5f, 3 }, Case { 6.0f, 6 } })
+    struct Case
+    {
+        float stages;
+        int run;
+    };
+    for (const Case c : {Case{1.0f, 1}, Case{2.5f, 3}, Case{6.0f, 6}})
     {
         ReverbRig rig;
         rig.fx->diffusionStages.setValue(c.stages);

@@ -9,16 +9,23 @@
 
 namespace
 {
-const char* const effectTypeNames[] = { "Flanger", "Chorus", "Phaser", "StereoDelay", "DigitalReverb" };
+const char* const effectTypeNames[] = {"Flanger", "Chorus", "Phaser", "StereoDelay", "DigitalReverb"};
 
-enum class Drive { zero, high, low, noise };
+enum class Drive
+{
+    zero,
+    high,
+    low,
+    noise
+};
 
 std::function<void(int64_t, StereoLanes&)> signalFor(Drive d, uint32_t seed)
 {
     if (d == Drive::noise)
     {
         auto rng = std::make_shared<std::mt19937>(seed);
-        return [rng](int64_t, StereoLanes& out) {
+        return [rng](int64_t, StereoLanes& out)
+        {
             std::uniform_real_distribution<float> u(-1.0f, 1.0f);
             for (auto& lane : out)
                 for (float& s : lane)
@@ -26,7 +33,8 @@ std::function<void(int64_t, StereoLanes&)> signalFor(Drive d, uint32_t seed)
         };
     }
     const float value = d == Drive::high ? 1e5f : (d == Drive::low ? -1e5f : 0.0f);
-    return [value](int64_t, StereoLanes& out) {
+    return [value](int64_t, StereoLanes& out)
+    {
         for (auto& lane : out)
             lane[0] = lane[1] = value;
     };
@@ -51,18 +59,19 @@ void expectFiniteAndBounded(const ModuleHarness::Probe& probe, float bound, cons
             for (int c = 0; c < 2; ++c)
             {
                 const float x = probe.history[i].lanes[v][c];
-                ASSERT_TRUE(std::isfinite(x) && std::abs(x) < bound) << what << ": sample " << i << " lane " << v << " = " << x;
+                ASSERT_TRUE(std::isfinite(x) && std::abs(x) < bound)
+                    << what << ": sample " << i << " lane " << v << " = " << x;
             }
 }
 } // namespace
 
 TEST(EffectsRobustness, AllInputsAtExtremesGiveFiniteBoundedOutput)
 {
-    const Drive drives[] = { Drive::zero, Drive::high, Drive::low, Drive::noise };
-    const char* driveNames[] = { "0", "+1e5", "-1e5", "noise" };
+    const Drive drives[] = {Drive::zero, Drive::high, Drive::low, Drive::noise};
+    const char* driveNames[] = {"0", "+1e5", "-1e5", "noise"};
     for (const char* type : effectTypeNames)
-        for (double rate : { 44100.0, 48000.0, 96000.0 })
-            for (int mode : { Poly, Legato, Mono })
+        for (double rate : {44100.0, 48000.0, 96000.0})
+            for (int mode : {Poly, Legato, Mono})
                 for (int d = 0; d < 4; ++d)
                 {
                     ModuleHarness h(rate);
@@ -73,8 +82,8 @@ TEST(EffectsRobustness, AllInputsAtExtremesGiveFiniteBoundedOutput)
                     auto probe = drive(h, *m, drives[d]);
                     h.render(2048);
                     expectFiniteAndBounded(*probe, 1e20f,
-                                           std::string(type) + " at " + std::to_string(static_cast<int>(rate)) + " Hz, mode "
-                                               + std::to_string(mode) + ", inputs " + driveNames[d]);
+                                           std::string(type) + " at " + std::to_string(static_cast<int>(rate)) +
+                                               " Hz, mode " + std::to_string(mode) + ", inputs " + driveNames[d]);
                     if (HasFatalFailure())
                         return;
                 }
@@ -89,7 +98,7 @@ TEST(EffectsRobustness, LongNoiseAtMaximumFeedbackStaysBounded)
         h.add(m);
         // The settings that recirculate the most.
         auto tree = m->toValueTree();
-        for (const char* key : { "feedback", "feedbackL", "feedbackR" })
+        for (const char* key : {"feedback", "feedbackL", "feedbackR"})
             if (tree.hasProperty(key))
                 tree.setProperty(key, 1.0, nullptr);
         if (tree.hasProperty("time") && !tree.hasProperty("timeL"))

@@ -26,7 +26,8 @@ struct EffectType
 
 std::vector<std::string> reverbKeys()
 {
-    std::vector<std::string> k { "type", "time", "dryMix", "wetMix", "diffusionStages", "allpassCutoff", "allpassQ", "lowpassCutoff" };
+    std::vector<std::string> k{"type",          "time",     "dryMix",       "wetMix", "diffusionStages",
+                               "allpassCutoff", "allpassQ", "lowpassCutoff"};
     for (int i = 0; i < 8; ++i)
         k.push_back("diffuserTime" + std::to_string(i));
     for (int i = 0; i < 8; ++i)
@@ -38,51 +39,70 @@ std::vector<std::string> reverbKeys()
 const std::vector<EffectType>& effectTypes()
 {
     static const std::vector<EffectType> types = {
-        { "Flanger", "Flanger", "Flngr", "00ffcc",
-          { "type", "rate", "depth", "feedback", "mix", "retrigger", "tempoSynced", "noteDivision" },
-          [](SynthComponent& c) {
-              auto& m = dynamic_cast<Flanger&>(c);
-              m.rate.setValue(3.5f);
-              m.feedback.setValue(0.9f);
-              m.retrigger.setValue(1.0f);
-              m.tempo.tempoSynced.store(true);
-              m.tempo.noteDivision.store(-3); // kept as it comes
-          } },
-        { "Chorus", "Chorus", "Chor", "00dddd",
-          { "type", "rate", "depth", "mix", "voices", "retrigger", "tempoSynced", "noteDivision" },
-          [](SynthComponent& c) {
-              auto& m = dynamic_cast<Chorus&>(c);
-              m.voices.setValue(3.5f);
-              m.mix.setValue(0.1f);
-              m.tempo.noteDivision.store(40);
-          } },
-        { "Phaser", "Phaser", "Phas", "7499ff",
-          { "type", "rate", "depth", "frequency", "feedback", "mix", "phaseSpread", "retrigger", "tempoSynced", "noteDivision" },
-          [](SynthComponent& c) {
-              auto& m = dynamic_cast<Phaser&>(c);
-              m.frequency.setValue(2500.0f);
-              m.phaseSpread.setValue(0.9f);
-              m.tempo.tempoSynced.store(true);
-              m.tempo.noteDivision.store(3);
-          } },
-        { "StereoDelay", "Stereo Delay", "Delay", "510fde",
-          { "type", "feedbackL", "feedbackR", "timeL", "timeR", "dryMix", "wetMix", "filterCutoff", "tempoSyncedL", "tempoSyncedR" },
-          [](SynthComponent& c) {
-              auto& m = dynamic_cast<StereoDelay&>(c);
-              m.timeL.setValue(1.25f);
-              m.feedbackR.setValue(0.1f);
-              m.filterCutoff.setValue(800.0f);
-              m.tempoSyncedR.store(true);
-          } },
-        { "DigitalReverb", "Digital Reverb", "DRvb", "8b5cf6", reverbKeys(),
-          [](SynthComponent& c) {
-              auto& m = dynamic_cast<DigitalReverb&>(c);
-              m.time.setValue(7.0f);
-              m.diffuserTimes[6].setValue(0.001f);
-              m.fdnTimes[2].setValue(0.1f);
-              m.apQ.setValue(2.0f);
-              m.modulateDiffuserDelays.setValue(0.0f);
-          } },
+        {"Flanger",
+         "Flanger",
+         "Flngr",
+         "00ffcc",
+         {"type", "rate", "depth", "feedback", "mix", "retrigger", "tempoSynced", "noteDivision"},
+         [](SynthComponent& c)
+         {
+             auto& m = dynamic_cast<Flanger&>(c);
+             m.rate.setValue(3.5f);
+             m.feedback.setValue(0.9f);
+             m.retrigger.setValue(1.0f);
+             m.tempo.tempoSynced.store(true);
+             m.tempo.noteDivision.store(-3); // kept as it comes
+         }},
+        {"Chorus",
+         "Chorus",
+         "Chor",
+         "00dddd",
+         {"type", "rate", "depth", "mix", "voices", "retrigger", "tempoSynced", "noteDivision"},
+         [](SynthComponent& c)
+         {
+             auto& m = dynamic_cast<Chorus&>(c);
+             m.voices.setValue(3.5f);
+             m.mix.setValue(0.1f);
+             m.tempo.noteDivision.store(40);
+         }},
+        {"Phaser",
+         "Phaser",
+         "Phas",
+         "7499ff",
+         {"type", "rate", "depth", "frequency", "feedback", "mix", "phaseSpread", "retrigger", "tempoSynced",
+          "noteDivision"},
+         [](SynthComponent& c)
+         {
+             auto& m = dynamic_cast<Phaser&>(c);
+             m.frequency.setValue(2500.0f);
+             m.phaseSpread.setValue(0.9f);
+             m.tempo.tempoSynced.store(true);
+             m.tempo.noteDivision.store(3);
+         }},
+        {"StereoDelay",
+         "Stereo Delay",
+         "Delay",
+         "510fde",
+         {"type", "feedbackL", "feedbackR", "timeL", "timeR", "dryMix", "wetMix", "filterCutoff", "tempoSyncedL",
+          "tempoSyncedR"},
+         [](SynthComponent& c)
+         {
+             auto& m = dynamic_cast<StereoDelay&>(c);
+             m.timeL.setValue(1.25f);
+             m.feedbackR.setValue(0.1f);
+             m.filterCutoff.setValue(800.0f);
+             m.tempoSyncedR.store(true);
+         }},
+        {"DigitalReverb", "Digital Reverb", "DRvb", "8b5cf6", reverbKeys(),
+         [](SynthComponent& c)
+         {
+             auto& m = dynamic_cast<DigitalReverb&>(c);
+             m.time.setValue(7.0f);
+             m.diffuserTimes[6].setValue(0.001f);
+             m.fdnTimes[2].setValue(0.1f);
+             m.apQ.setValue(2.0f);
+             m.modulateDiffuserDelays.setValue(0.0f);
+         }},
     };
     return types;
 }
@@ -131,8 +151,9 @@ TEST(EffectsSavedState, RoundTripsThroughAFreshModuleWithItsKeys)
 
         auto fresh = createSynthComponent(&synth, t.type);
         fresh->fromValueTree(saved);
-        EXPECT_TRUE(fresh->toValueTree().isEquivalentTo(saved)) << t.type << "\n"
-                                                                << saved.toXmlString() << fresh->toValueTree().toXmlString();
+        EXPECT_TRUE(fresh->toValueTree().isEquivalentTo(saved))
+            << t.type << "\n"
+            << saved.toXmlString() << fresh->toValueTree().toXmlString();
     }
 }
 
@@ -154,7 +175,8 @@ TEST(EffectsSavedState, MissingKeysRestoreDefaults)
         {
             if (key == "modulateDiffuserDelays")
             {
-                EXPECT_EQ(static_cast<double>(loaded.getProperty(key.c_str())), 0.0) << "an old tree leaves modulation off";
+                EXPECT_EQ(static_cast<double>(loaded.getProperty(key.c_str())), 0.0)
+                    << "an old tree leaves modulation off";
                 continue;
             }
             EXPECT_EQ(loaded.getProperty(key.c_str()), expected.getProperty(key.c_str())) << t.type << " " << key;

@@ -12,8 +12,7 @@
 namespace
 {
 // A source feeding input `inputIndex` of a module under test, and a probe on its output.
-template <typename Effect>
-struct EffectRig
+template <typename Effect> struct EffectRig
 {
     ModuleHarness h;
     std::shared_ptr<EffectSignalSource> source = h.add(std::make_shared<EffectSignalSource>());
@@ -68,7 +67,8 @@ std::vector<float> clusterSums(const std::vector<float>& x, size_t from)
 auto noise(uint32_t seed)
 {
     auto rng = std::make_shared<std::mt19937>(seed);
-    return [rng](int64_t, StereoLanes& out) {
+    return [rng](int64_t, StereoLanes& out)
+    {
         std::uniform_real_distribution<float> u(-1.0f, 1.0f);
         for (auto& lane : out)
             for (float& s : lane)
@@ -87,7 +87,8 @@ TEST(ModulationEffects, StartInTheirPolyphonyModes)
 TEST(ModulationEffects, DryOnlySettingsPassTheInputExactly)
 {
     // Flanger: mix 0 and feedback 0; chorus and phaser: mix 0; all three bypassed as well.
-    auto check = [](auto& rig, const char* what) {
+    auto check = [](auto& rig, const char* what)
+    {
         rig.source->generate = noise(7);
         rig.h.render(600);
         std::mt19937 rng(7);
@@ -200,12 +201,12 @@ TEST(Flanger, FeedbackBeyondUnityStaysFinite)
 TEST(ModulationEffects, SyncedRatesFollowTheEngineTempo)
 {
     // One second at 120 BPM on "1/4" is two whole cycles; at 90 BPM one and a half.
-    for (double bpm : { 120.0, 90.0 })
+    for (double bpm : {120.0, 90.0})
     {
         EffectRig<Flanger> flanger;
         EffectRig<Phaser> phaser;
         EffectRig<Chorus> chorus;
-        for (auto* h : { &flanger.h, &phaser.h, &chorus.h })
+        for (auto* h : {&flanger.h, &phaser.h, &chorus.h})
             h->synth.bpm.store(bpm);
         flanger.fx->tempo.tempoSynced.store(true);
         phaser.fx->tempo.tempoSynced.store(true);
@@ -227,8 +228,12 @@ TEST(ModulationEffects, SyncedRatesFollowTheEngineTempo)
 
 TEST(Chorus, VoicesSetHowManyTapsAreHeard)
 {
-    struct Case { float voices; size_t taps; };
-    for (const Case c : { Case { 1.0f, 1 }, Case { 2.9f, 2 }, Case { 4.0f, 4 } })
+    struct Case
+    {
+        float voices;
+        size_t taps;
+    };
+    for (const Case c : {Case{1.0f, 1}, Case{2.9f, 2}, Case{4.0f, 4}})
     {
         EffectRig<Chorus> rig;
         rig.fx->polyphonyMode.store(Mono);
@@ -300,12 +305,15 @@ float coefficientFor(float fc, float sampleRate)
 
 TEST(Phaser, SweepSpansTheDepthAroundTheCentreWithinItsLimits)
 {
-    struct Case { float frequency, depth, depthInput, frequencyInput, low, high; };
+    struct Case
+    {
+        float frequency, depth, depthInput, frequencyInput, low, high;
+    };
     const Case cases[] = {
-        { 1000.0f, 0.5f, 0.0f, 0.0f, 707.1f, 1414.2f },
-        { 5000.0f, 1.0f, 2.0f, 0.0f, 625.0f, 21609.0f }, // span 8: the top is held at 0.49 x the rate
-        { 100.0f, 1.0f, 0.0f, 0.0f, 50.0f, 200.0f },
-        { 100.0f, 1.0f, 0.0f, -70.0f, 20.0f, 60.0f }, // a 30 Hz centre: the bottom is held at 20 Hz
+        {1000.0f, 0.5f, 0.0f, 0.0f, 707.1f, 1414.2f},
+        {5000.0f, 1.0f, 2.0f, 0.0f, 625.0f, 21609.0f}, // span 8: the top is held at 0.49 x the rate
+        {100.0f, 1.0f, 0.0f, 0.0f, 50.0f, 200.0f},
+        {100.0f, 1.0f, 0.0f, -70.0f, 20.0f, 60.0f}, // a 30 Hz centre: the bottom is held at 20 Hz
     };
     for (const auto& c : cases)
     {

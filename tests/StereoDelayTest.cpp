@@ -56,7 +56,7 @@ struct DelayRig
 
 TEST(StereoDelay, ImpulseComesBackOnceAfterTheDelayInItsOwnChannel)
 {
-    for (float time : { 0.2f, 0.20001234f })
+    for (float time : {0.2f, 0.20001234f})
     {
         DelayRig rig(time);
         rig.fx->filterCutoff.setValue(20000.0f);
@@ -103,10 +103,16 @@ TEST(StereoDelay, FeedbackEchoesDecayThroughTheLoop)
 
 TEST(StereoDelay, TotalTimeAndFeedbackAreHeldInRange)
 {
-    struct Case { float timeInput; float feedbackInput; size_t delay; float secondEcho; };
+    struct Case
+    {
+        float timeInput;
+        float feedbackInput;
+        size_t delay;
+        float secondEcho;
+    };
     const Case cases[] = {
-        { 10.0f, -5.0f, 220500, 0.0f }, // times above 5 s act as 5 s; feedback below 0 as 0
-        { 0.0f, 5.0f, 8820, 1.0f },     // feedback above 1 acts as 1
+        {10.0f, -5.0f, 220500, 0.0f}, // times above 5 s act as 5 s; feedback below 0 as 0
+        {0.0f, 5.0f, 8820, 1.0f},     // feedback above 1 acts as 1
     };
     for (const auto& c : cases)
     {
@@ -159,7 +165,8 @@ TEST(StereoDelay, ResetSilencesTheLinesAtOnce)
 {
     DelayRig rig(0.05f, 0.95f);
     auto rng = std::make_shared<std::mt19937>(5);
-    rig.source->generate = [rng](int64_t n, StereoLanes& out) {
+    rig.source->generate = [rng](int64_t n, StereoLanes& out)
+    {
         std::uniform_real_distribution<float> u(-1.0f, 1.0f);
         if (n < 88200)
             for (auto& lane : out)
@@ -179,7 +186,8 @@ TEST(StereoDelay, ResetSilencesTheLinesAtOnce)
 TEST(StereoDelay, BypassPassesTheInputAndFreezesTheEchoes)
 {
     DelayRig rig(0.01f);
-    rig.source->generate = [](int64_t n, StereoLanes& out) {
+    rig.source->generate = [](int64_t n, StereoLanes& out)
+    {
         if (n == 30000)
             out[2][0] = 1.0f;
         if (n >= 30100 && n < 31100)

@@ -11,9 +11,14 @@
 
 TEST(NoteDivisions, TableRunsFromThirtySecondToTwoBars)
 {
-    struct Row { int index; const char* name; float beats; };
-    const Row rows[] = { { 0, "1/32", 0.125f }, { 1, "1/16T", 1.0f / 6.0f }, { 4, "1/16.", 0.375f },
-                         { 8, "1/4", 1.0f },    { 12, "1/1T", 8.0f / 3.0f }, { 15, "2/1", 8.0f } };
+    struct Row
+    {
+        int index;
+        const char* name;
+        float beats;
+    };
+    const Row rows[] = {{0, "1/32", 0.125f}, {1, "1/16T", 1.0f / 6.0f}, {4, "1/16.", 0.375f},
+                        {8, "1/4", 1.0f},    {12, "1/1T", 8.0f / 3.0f}, {15, "2/1", 8.0f}};
     for (const auto& r : rows)
     {
         EXPECT_STREQ(noteDivisionNames[r.index], r.name);
@@ -26,11 +31,16 @@ TEST(NoteDivisions, TableRunsFromThirtySecondToTwoBars)
 TEST(TempoSyncedRate, FollowsTheEngineTempoOnly)
 {
     Synth synth;
-    struct Case { double bpm; int division; float hz; };
+    struct Case
+    {
+        double bpm;
+        int division;
+        float hz;
+    };
     const Case cases[] = {
-        { 120.0, 8, 2.0f },  { 120.0, 0, 16.0f }, { 120.0, 15, 0.25f }, { 90.0, 8, 1.5f },
-        { 0.0, 8, 2.0f },    { -40.0, 0, 16.0f }, // a tempo that is not positive counts as 120
-        { 120.0, -3, 16.0f }, { 120.0, 40, 0.25f }, // out-of-range divisions use the nearest row
+        {120.0, 8, 2.0f},   {120.0, 0, 16.0f},  {120.0, 15, 0.25f},
+        {90.0, 8, 1.5f},    {0.0, 8, 2.0f},     {-40.0, 0, 16.0f}, // a tempo that is not positive counts as 120
+        {120.0, -3, 16.0f}, {120.0, 40, 0.25f},                    // out-of-range divisions use the nearest row
     };
     for (const auto& c : cases)
     {
@@ -49,16 +59,16 @@ TEST(TempoSyncedRate, FollowsTheEngineTempoOnly)
 
 TEST(SineLFO, StepsFromItsPhaseAndHoldsOutsideItsRange)
 {
-    SineLFO lfo { 100.0f, 25.0f, 0.0f };
+    SineLFO lfo{100.0f, 25.0f, 0.0f};
     EXPECT_NEAR(lfo.step(), 0.0f, 1e-6f);
     EXPECT_NEAR(lfo.step(), 1.0f, 1e-6f);
     EXPECT_NEAR(lfo.step(), 0.0f, 1e-6f);
     EXPECT_NEAR(lfo.step(), -1.0f, 1e-6f);
     EXPECT_NEAR(lfo.phase, 0.0f, 1e-6f);
 
-    for (float rate : { 0.0f, -5.0f, 100.0f, 1e9f, std::nanf("") })
+    for (float rate : {0.0f, -5.0f, 100.0f, 1e9f, std::nanf("")})
     {
-        SineLFO held { 100.0f, rate, 0.25f };
+        SineLFO held{100.0f, rate, 0.25f};
         held.step();
         held.step();
         EXPECT_FLOAT_EQ(held.phase, 0.25f) << "rate " << rate;
@@ -67,12 +77,18 @@ TEST(SineLFO, StepsFromItsPhaseAndHoldsOutsideItsRange)
 
 TEST(ModulatedDelayLine, LengthsFollowTheRateAsAFloatProduct)
 {
-    struct Case { float rate; float maxDelay; int32_t length; };
-    const Case cases[] = { { 44100.0f, 0.004f, 178 }, { 48000.0f, 0.004f, 194 }, { 44100.0f, 0.04f, 1766 },
-                           { 48000.0f, 0.04f, 1922 }, { 44100.0f, 0.12f, 5294 }, { 44100.0f, 0.03f, 1325 },
-                           { 0.0f, 0.04f, 2 },        { -48000.0f, 0.04f, 2 } };
+    struct Case
+    {
+        float rate;
+        float maxDelay;
+        int32_t length;
+    };
+    const Case cases[] = {{44100.0f, 0.004f, 178}, {48000.0f, 0.004f, 194}, {44100.0f, 0.04f, 1766},
+                          {48000.0f, 0.04f, 1922}, {44100.0f, 0.12f, 5294}, {44100.0f, 0.03f, 1325},
+                          {0.0f, 0.04f, 2},        {-48000.0f, 0.04f, 2}};
     for (const auto& c : cases)
-        EXPECT_EQ(ModulatedDelayLine::lengthFor(c.rate, c.maxDelay), c.length) << c.rate << " Hz, " << c.maxDelay << " s";
+        EXPECT_EQ(ModulatedDelayLine::lengthFor(c.rate, c.maxDelay), c.length)
+            << c.rate << " Hz, " << c.maxDelay << " s";
 }
 
 namespace
@@ -82,7 +98,7 @@ std::vector<float> impulseResponse(ModulatedDelayLine& line, int n)
 {
     std::vector<float> out;
     for (int i = 0; i < n; ++i)
-        out.push_back(line.process({ i == 0 ? 1.0f : 0.0f, 0.0f }).left);
+        out.push_back(line.process({i == 0 ? 1.0f : 0.0f, 0.0f}).left);
     return out;
 }
 } // namespace
@@ -109,26 +125,26 @@ TEST(ModulatedDelayLine, BelowOneSampleMixesTheNewestAndTheOldest)
     ModulatedDelayLine line;
     line.initialise(0.004f); // 178 positions
     line.delayTime = 0.0f;
-    line.process({ 1.0f, 0.0f });
+    line.process({1.0f, 0.0f});
     for (int i = 1; i < 177; ++i)
         line.process({});
     // After the next write the impulse is the oldest sample of the line.
     line.delayTime = 0.5f / 44100.0f;
-    const auto y = line.process({ 0.0f, 2.0f });
+    const auto y = line.process({0.0f, 2.0f});
     EXPECT_NEAR(y.left, 0.5f, 1e-6f);  // half of the oldest
     EXPECT_NEAR(y.right, 1.0f, 1e-6f); // half of the newest
 }
 
 TEST(ModulatedDelayLine, WildDelayTimesAndSamplesStayInsideTheLine)
 {
-    for (float t : { 1e30f, -1e30f, INFINITY, -INFINITY, std::nanf(""), 0.5f, -0.001f })
+    for (float t : {1e30f, -1e30f, INFINITY, -INFINITY, std::nanf(""), 0.5f, -0.001f})
     {
         ModulatedDelayLine line;
         line.initialise(0.004f);
         line.delayTime = t;
         for (int i = 0; i < 400; ++i)
         {
-            const auto y = line.process({ 1.0f, -1.0f });
+            const auto y = line.process({1.0f, -1.0f});
             ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << "delay " << t;
         }
         EXPECT_GE(line.delayInSamples(), 0.0f);
@@ -138,7 +154,7 @@ TEST(ModulatedDelayLine, WildDelayTimesAndSamplesStayInsideTheLine)
     ModulatedDelayLine line;
     line.initialise(0.004f);
     line.delayTime = 2.0f / 44100.0f;
-    line.process({ std::nanf(""), INFINITY });
+    line.process({std::nanf(""), INFINITY});
     const auto y = line.process({});
     EXPECT_EQ(y.left, 0.0f);
     EXPECT_EQ(y.right, 0.0f);
@@ -149,7 +165,7 @@ TEST(ModulatedDelayLine, PrepareKeepsTheSignalAndZeroFillsGrowth)
     ModulatedDelayLine line;
     line.initialise(0.004f);
     for (int i = 0; i < 178; ++i)
-        line.process({ 1.0f, 1.0f });
+        line.process({1.0f, 1.0f});
     line.prepare(44100.0f);
     EXPECT_EQ(line.writeIndex, 0);
     EXPECT_EQ(line.data()[100].left, 1.0f);
@@ -180,7 +196,8 @@ void push(EventQueue& q, int type, int voice)
 Restarts run(HeldNotes& held, EventQueue& q, int32_t mode, bool retrigger)
 {
     Restarts r;
-    held.handle(q, mode, retrigger, [&](int lane) { ++r.lanes[lane]; }, [&] { ++r.all; });
+    held.handle(
+        q, mode, retrigger, [&](int lane) { ++r.lanes[lane]; }, [&] { ++r.all; });
     return r;
 }
 } // namespace

@@ -8,7 +8,7 @@
 // lanes (given the sample index) and sends them to its connections.
 class EffectSignalSource : public SynthComponent
 {
-public:
+  public:
     std::function<void(int64_t sample, StereoLanes& out)> generate;
     int64_t sample = 0;
 
@@ -23,7 +23,9 @@ public:
     void handleEvents(double) override
     {
         MidiEvent e;
-        while (eventQueue.tryDequeue(e)) {}
+        while (eventQueue.tryDequeue(e))
+        {
+        }
     }
     void processSample(double) override
     {
@@ -37,7 +39,8 @@ public:
     // An impulse of `amount` on one lane and channel at sample `at`.
     static std::function<void(int64_t, StereoLanes&)> impulse(int64_t at, int lane, int channel, float amount = 1.0f)
     {
-        return [=](int64_t n, StereoLanes& out) {
+        return [=](int64_t n, StereoLanes& out)
+        {
             if (n == at)
                 out[lane][channel] = amount;
         };
