@@ -19,6 +19,7 @@ struct EffectType
     const char* name;
     const char* abbreviated;
     const char* colour;
+    int32_t mode;
     std::vector<std::string> keys;
     // Moves the state away from its defaults.
     std::function<void(SynthComponent&)> change;
@@ -43,6 +44,7 @@ const std::vector<EffectType>& effectTypes()
          "Flanger",
          "Flngr",
          "00ffcc",
+         Mono,
          {"type", "rate", "depth", "feedback", "mix", "retrigger", "tempoSynced", "noteDivision"},
          [](SynthComponent& c)
          {
@@ -57,6 +59,7 @@ const std::vector<EffectType>& effectTypes()
          "Chorus",
          "Chor",
          "00dddd",
+         Poly,
          {"type", "rate", "depth", "mix", "voices", "retrigger", "tempoSynced", "noteDivision"},
          [](SynthComponent& c)
          {
@@ -69,6 +72,7 @@ const std::vector<EffectType>& effectTypes()
          "Phaser",
          "Phas",
          "7499ff",
+         Mono,
          {"type", "rate", "depth", "frequency", "feedback", "mix", "phaseSpread", "retrigger", "tempoSynced",
           "noteDivision"},
          [](SynthComponent& c)
@@ -83,6 +87,7 @@ const std::vector<EffectType>& effectTypes()
          "Stereo Delay",
          "Delay",
          "510fde",
+         Poly,
          {"type", "feedbackL", "feedbackR", "timeL", "timeR", "dryMix", "wetMix", "filterCutoff", "tempoSyncedL",
           "tempoSyncedR"},
          [](SynthComponent& c)
@@ -93,7 +98,7 @@ const std::vector<EffectType>& effectTypes()
              m.filterCutoff.setValue(800.0f);
              m.tempoSyncedR.store(true);
          }},
-        {"DigitalReverb", "Digital Reverb", "DRvb", "8b5cf6", reverbKeys(),
+        {"DigitalReverb", "Digital Reverb", "DRvb", "8b5cf6", Mono, reverbKeys(),
          [](SynthComponent& c)
          {
              auto& m = dynamic_cast<DigitalReverb&>(c);
@@ -134,6 +139,7 @@ TEST(EffectsSavedState, FactoryBuildsEachEffectWithItsIdentity)
         EXPECT_EQ(m->abbreviatedName, t.abbreviated);
         EXPECT_EQ(colourToHexString(m->colour), juce::String(t.colour)) << t.type;
         EXPECT_EQ(m->colour.getAlpha(), 0xff);
+        EXPECT_EQ(m->getPolyphonyMode(), t.mode) << t.type;
     }
 }
 
