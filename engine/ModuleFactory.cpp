@@ -6,9 +6,11 @@
 #include "modules/Compressor.h"
 #include "modules/DCGenerator.h"
 #include "modules/DigitalReverb.h"
+#include "modules/Envelope.h"
 #include "modules/Flanger.h"
 #include "modules/LevelDetector.h"
 #include "modules/Mixer.h"
+#include "modules/Oscillator.h"
 #include "modules/Phaser.h"
 #include "modules/StereoDelay.h"
 #include "modules/StereoLFO.h"
@@ -30,8 +32,8 @@ struct Entry
 
 // Lookup order matters only for readability: names are unique.
 const Entry<SynthComponent> audioModules[] = {
-    { "Oscillator", nullptr },
-    { "Envelope", nullptr },
+    { "Oscillator", create<Oscillator, SynthComponent> },
+    { "Envelope", create<Envelope, SynthComponent> },
     { "StateVariableFilter", nullptr },
     { "BiquadFilter", nullptr },
     { "Mixer", create<Mixer, SynthComponent> },

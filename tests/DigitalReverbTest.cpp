@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "modules/DigitalReverb.h"
-#include "support/EffectSignalSource.h"
+#include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
 #include <cmath>
@@ -94,10 +94,20 @@ TEST(AllpassBiquad, StaysStableWithItsCornerAtTheNyquistFrequency)
 
 namespace
 {
+// An impulse of `amount` on one lane and channel at sample `at`.
+std::function<void(int64_t, StereoLanes&)> impulseAt(int64_t at, int lane, int channel, float amount = 1.0f)
+{
+    return [=](int64_t n, StereoLanes& out)
+    {
+        if (n == at)
+            out[lane][channel] = amount;
+    };
+}
+
 struct ReverbRig
 {
     ModuleHarness h;
-    std::shared_ptr<EffectSignalSource> source = h.add(std::make_shared<EffectSignalSource>());
+    std::shared_ptr<LaneSource> source = h.add(std::make_shared<LaneSource>());
     std::shared_ptr<DigitalReverb> fx = h.add(std::make_shared<DigitalReverb>());
     std::shared_ptr<ModuleHarness::Probe> probe;
 
@@ -111,9 +121,9 @@ struct ReverbRig
 
     void drive(size_t inputIndex, float value)
     {
-        auto s = h.add(std::make_shared<EffectSignalSource>());
+        auto s = h.add(std::make_shared<LaneSource>());
         h.connect(*s, *fx, inputIndex);
-        s->generate = [value](int64_t, StereoLanes& out) { out[globalLane][0] = value; };
+        s->generator = [value](int64_t, StereoLanes& out) { out[globalLane][0] = value; };
     }
 
     // Energy of both channels of the global lane over [from, to) seconds; fails on a non-finite sample.
@@ -151,7 +161,7 @@ TEST(DigitalReverb, FirstArrivalIsLineZeroFedDirectly)
 {
     ReverbRig rig;
     rig.fx->diffusionStages.setValue(1.0f);
-    rig.source->generate = EffectSignalSource::impulse(0, 5, 0); // a voice lane: Mono sums it in
+    rig.source->generator = impulseAt(0, 5, 0); // a voice lane: Mono sums it in
     rig.h.render(1400);
 
     // 0.031 s is 1367.1 sample periods: the impulse 1366.1 samples later, at one eighth.
@@ -168,7 +178,7 @@ TEST(DigitalReverb, TailDecaysBySixtyDecibelsPerDecayTime)
 {
     ReverbRig rig;
     rig.fx->lpCutoff.setValue(20000.0f);
-    rig.source->generate = burst(4410, globalLane);
+    rig.source->generator = burst(4410, globalLane);
     rig.h.render(3 * 44100);
 
     const double early = rig.energy(0.5, 0.75);
@@ -198,7 +208,7 @@ TEST(DigitalReverb, DecayTimeInputsStayWithinAStableRange)
     {
         ReverbRig rig;
         rig.drive(3, c.timeInput);
-        rig.source->generate = burst(4410, globalLane);
+        rig.source->generator = burst(4410, globalLane);
         rig.h.render(3 * 44100);
         const double early = rig.energy(0.5, 0.75);
         const double late = rig.energy(1.5, 1.75);
@@ -259,11 +269,11 @@ TEST(DigitalReverb, BypassPassesTheInputAndHoldsTheTail)
 {
     ReverbRig rig;
     rig.fx->polyphonyMode.store(Poly);
-    rig.source->generate = burst(2000, 4);
+    rig.source->generator = burst(2000, 4);
     rig.h.render(8000);
     const auto state = rig.fx->fdnLines[4][3].writeIndex;
     rig.fx->bypass.setValue(1.0f);
-    rig.source->generate = [](int64_t, StereoLanes& out) { out[4][1] = 0.5f; };
+    rig.source->generator = [](int64_t, StereoLanes& out) { out[4][1] = 0.5f; };
     rig.h.render(1000);
     EXPECT_EQ(rig.fx->fdnLines[4][3].writeIndex, state);
     for (size_t i = 8000; i < 9000; ++i)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ModuleFactory.h"
-#include "support/EffectSignalSource.h"
+#include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
 #include <cmath>
@@ -45,8 +45,8 @@ std::shared_ptr<ModuleHarness::Probe> drive(ModuleHarness& h, SynthComponent& m,
 {
     for (size_t i = 0; i < m.inputs.size(); ++i)
     {
-        auto s = h.add(std::make_shared<EffectSignalSource>());
-        s->generate = signalFor(d, static_cast<uint32_t>(i + 1));
+        auto s = h.add(std::make_shared<LaneSource>());
+        s->generator = signalFor(d, static_cast<uint32_t>(i + 1));
         h.connect(*s, m, i);
     }
     return h.probe(m);
@@ -105,8 +105,8 @@ TEST(EffectsRobustness, LongNoiseAtMaximumFeedbackStaysBounded)
             tree.setProperty("time", 20.0, nullptr);
         m->fromValueTree(tree);
 
-        auto source = h.add(std::make_shared<EffectSignalSource>());
-        source->generate = signalFor(Drive::noise, 9);
+        auto source = h.add(std::make_shared<LaneSource>());
+        source->generator = signalFor(Drive::noise, 9);
         h.connect(*source, *m, 0);
         auto probe = h.probe(*m);
         for (int second = 0; second < 10; ++second)

@@ -3,7 +3,7 @@
 #include "modules/Chorus.h"
 #include "modules/Flanger.h"
 #include "modules/Phaser.h"
-#include "support/EffectSignalSource.h"
+#include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
 #include <cmath>
@@ -11,11 +11,21 @@
 
 namespace
 {
+// An impulse of `amount` on one lane and channel at sample `at`.
+std::function<void(int64_t, StereoLanes&)> impulseAt(int64_t at, int lane, int channel, float amount = 1.0f)
+{
+    return [=](int64_t n, StereoLanes& out)
+    {
+        if (n == at)
+            out[lane][channel] = amount;
+    };
+}
+
 // A source feeding input `inputIndex` of a module under test, and a probe on its output.
 template <typename Effect> struct EffectRig
 {
     ModuleHarness h;
-    std::shared_ptr<EffectSignalSource> source = h.add(std::make_shared<EffectSignalSource>());
+    std::shared_ptr<LaneSource> source = h.add(std::make_shared<LaneSource>());
     std::shared_ptr<Effect> fx = h.add(std::make_shared<Effect>());
     std::shared_ptr<ModuleHarness::Probe> probe;
 
@@ -89,7 +99,7 @@ TEST(ModulationEffects, DryOnlySettingsPassTheInputExactly)
     // Flanger: mix 0 and feedback 0; chorus and phaser: mix 0; all three bypassed as well.
     auto check = [](auto& rig, const char* what)
     {
-        rig.source->generate = noise(7);
+        rig.source->generator = noise(7);
         rig.h.render(600);
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -158,7 +168,7 @@ TEST(Flanger, DepthZeroDelaysByTheCentreTime)
     rig.fx->depth.setValue(0.0f);
     rig.fx->feedback.setValue(0.0f);
     rig.fx->mix.setValue(1.0f);
-    rig.source->generate = EffectSignalSource::impulse(2000, 4, 0);
+    rig.source->generator = impulseAt(2000, 4, 0);
     rig.h.render(2300);
 
     // 0.0020026 s is 88.3 sample periods: the impulse 87.3 samples later, split over two samples.
@@ -176,7 +186,7 @@ TEST(Flanger, FeedbackEchoesDecayByTheFeedbackAmount)
     rig.fx->depth.setValue(0.0f);
     rig.fx->feedback.setValue(0.5f);
     rig.fx->mix.setValue(1.0f);
-    rig.source->generate = EffectSignalSource::impulse(2000, globalLane, 0);
+    rig.source->generator = impulseAt(2000, globalLane, 0);
     rig.h.render(2600);
 
     const auto echoes = clusterSums(rig.leftOf(globalLane), 2001);
@@ -189,10 +199,10 @@ TEST(Flanger, FeedbackBeyondUnityStaysFinite)
 {
     EffectRig<Flanger> rig;
     rig.fx->feedback.setValue(1.0f);
-    auto fbSource = rig.h.add(std::make_shared<EffectSignalSource>());
+    auto fbSource = rig.h.add(std::make_shared<LaneSource>());
     rig.h.connect(*fbSource, *rig.fx, 3);
-    fbSource->generate = [](int64_t, StereoLanes& out) { out[globalLane][0] = 5.0f; };
-    rig.source->generate = noise(3);
+    fbSource->generator = [](int64_t, StereoLanes& out) { out[globalLane][0] = 5.0f; };
+    rig.source->generator = noise(3);
     rig.h.render(44100);
     for (size_t i = 0; i < rig.probe->history.size(); ++i)
         ASSERT_LT(std::abs(rig.probe->left(i)), 1e6f) << i;
@@ -241,7 +251,7 @@ TEST(Chorus, VoicesSetHowManyTapsAreHeard)
         rig.fx->depth.setValue(1.0f);
         rig.fx->mix.setValue(1.0f);
         rig.fx->voices.setValue(c.voices);
-        rig.source->generate = EffectSignalSource::impulse(2000, globalLane, 0);
+        rig.source->generator = impulseAt(2000, globalLane, 0);
         rig.h.render(4000);
 
         const auto taps = clusterSums(rig.leftOf(globalLane), 2000);
@@ -257,7 +267,7 @@ TEST(Chorus, DepthZeroDelaysEveryTapByTheCentreTime)
     rig.fx->depth.setValue(0.0f);
     rig.fx->mix.setValue(1.0f);
     rig.fx->voices.setValue(4.0f);
-    rig.source->generate = EffectSignalSource::impulse(100, 5, 1);
+    rig.source->generator = impulseAt(100, 5, 1);
     rig.h.render(1500);
 
     // 0.0275 s is 1212.75 sample periods: the impulse 1211.75 samples later, in its own lane only.
@@ -321,12 +331,12 @@ TEST(Phaser, SweepSpansTheDepthAroundTheCentreWithinItsLimits)
         rig.fx->frequency.setValue(c.frequency);
         rig.fx->depth.setValue(c.depth);
         rig.fx->phaseSpread.setValue(0.0f);
-        auto mod = rig.h.add(std::make_shared<EffectSignalSource>());
+        auto mod = rig.h.add(std::make_shared<LaneSource>());
         rig.h.connect(*mod, *rig.fx, 2);
-        auto freqMod = rig.h.add(std::make_shared<EffectSignalSource>());
+        auto freqMod = rig.h.add(std::make_shared<LaneSource>());
         rig.h.connect(*freqMod, *rig.fx, 3);
-        mod->generate = [&](int64_t, StereoLanes& out) { out[globalLane][0] = c.depthInput; };
-        freqMod->generate = [&](int64_t, StereoLanes& out) { out[globalLane][0] = c.frequencyInput; };
+        mod->generator = [&](int64_t, StereoLanes& out) { out[globalLane][0] = c.depthInput; };
+        freqMod->generator = [&](int64_t, StereoLanes& out) { out[globalLane][0] = c.frequencyInput; };
 
         float lo = 1.0f, hi = -1.0f;
         for (int i = 0; i < 44100; i += 64)
@@ -351,7 +361,7 @@ TEST(Phaser, FullMixWithoutFeedbackIsAnAllPass)
     rig.fx->mix.setValue(1.0f);
     rig.fx->feedback.setValue(0.0f);
     rig.fx->depth.setValue(0.0f);
-    rig.source->generate = EffectSignalSource::impulse(0, globalLane, 0);
+    rig.source->generator = impulseAt(0, globalLane, 0);
     rig.h.render(8000);
 
     double energy = 0.0;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "modules/StereoDelay.h"
-#include "support/EffectSignalSource.h"
+#include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
 #include <cmath>
@@ -9,10 +9,20 @@
 
 namespace
 {
+// An impulse of `amount` on one lane and channel at sample `at`.
+std::function<void(int64_t, StereoLanes&)> impulseAt(int64_t at, int lane, int channel, float amount = 1.0f)
+{
+    return [=](int64_t n, StereoLanes& out)
+    {
+        if (n == at)
+            out[lane][channel] = amount;
+    };
+}
+
 struct DelayRig
 {
     ModuleHarness h;
-    std::shared_ptr<EffectSignalSource> source = h.add(std::make_shared<EffectSignalSource>());
+    std::shared_ptr<LaneSource> source = h.add(std::make_shared<LaneSource>());
     std::shared_ptr<StereoDelay> fx = h.add(std::make_shared<StereoDelay>());
     std::shared_ptr<ModuleHarness::Probe> probe;
 
@@ -31,9 +41,9 @@ struct DelayRig
     // Feeds `inputIndex` with a constant on the global lane.
     void drive(size_t inputIndex, float value)
     {
-        auto s = h.add(std::make_shared<EffectSignalSource>());
+        auto s = h.add(std::make_shared<LaneSource>());
         h.connect(*s, *fx, inputIndex);
-        s->generate = [value](int64_t, StereoLanes& out) { out[globalLane][0] = value; };
+        s->generator = [value](int64_t, StereoLanes& out) { out[globalLane][0] = value; };
     }
 
     size_t peakAfter(size_t from, int lane, int channel) const
@@ -60,7 +70,7 @@ TEST(StereoDelay, ImpulseComesBackOnceAfterTheDelayInItsOwnChannel)
     {
         DelayRig rig(time);
         rig.fx->filterCutoff.setValue(20000.0f);
-        rig.source->generate = EffectSignalSource::impulse(44100, 3, 0);
+        rig.source->generator = impulseAt(44100, 3, 0);
         rig.h.render(44100 + 10000);
 
         const size_t at = rig.peakAfter(44101, 3, 0);
@@ -87,7 +97,7 @@ TEST(StereoDelay, FeedbackEchoesDecayThroughTheLoop)
 {
     DelayRig rig(0.01f, 0.5f);
     rig.fx->filterCutoff.setValue(20000.0f);
-    rig.source->generate = EffectSignalSource::impulse(30000, globalLane, 1);
+    rig.source->generator = impulseAt(30000, globalLane, 1);
     rig.h.render(30000 + 6 * 441 + 100);
 
     // Echo k (every 441 samples) carries 0.5^(k-1) of the impulse; the loop filter only smears it.
@@ -122,7 +132,7 @@ TEST(StereoDelay, TotalTimeAndFeedbackAreHeldInRange)
         rig.drive(4, c.timeInput);
         rig.drive(1, c.feedbackInput);
         const size_t start = 60000;
-        rig.source->generate = EffectSignalSource::impulse(static_cast<int64_t>(start), 7, 0);
+        rig.source->generator = impulseAt(static_cast<int64_t>(start), 7, 0);
         rig.h.render(static_cast<int>(start + 2 * c.delay + 200));
 
         EXPECT_EQ(rig.peakAfter(start + 1, globalLane, 0), start + c.delay);
@@ -146,7 +156,7 @@ TEST(StereoDelay, SyncedTimeKeepsItsLengthInBeats)
 
     // The echo follows: "1/4" at 90 BPM is 29400 samples.
     const int64_t at = 44100 + 64 + 2 * 44100;
-    rig.source->generate = EffectSignalSource::impulse(at, globalLane, 0);
+    rig.source->generator = impulseAt(at, globalLane, 0);
     rig.h.render(2 * 44100 + 29400 + 100);
     EXPECT_EQ(rig.peakAfter(static_cast<size_t>(at + 1), globalLane, 0), static_cast<size_t>(at + 29400));
 
@@ -165,7 +175,7 @@ TEST(StereoDelay, ResetSilencesTheLinesAtOnce)
 {
     DelayRig rig(0.05f, 0.95f);
     auto rng = std::make_shared<std::mt19937>(5);
-    rig.source->generate = [rng](int64_t n, StereoLanes& out)
+    rig.source->generator = [rng](int64_t n, StereoLanes& out)
     {
         std::uniform_real_distribution<float> u(-1.0f, 1.0f);
         if (n < 88200)
@@ -186,7 +196,7 @@ TEST(StereoDelay, ResetSilencesTheLinesAtOnce)
 TEST(StereoDelay, BypassPassesTheInputAndFreezesTheEchoes)
 {
     DelayRig rig(0.01f);
-    rig.source->generate = [](int64_t n, StereoLanes& out)
+    rig.source->generator = [](int64_t n, StereoLanes& out)
     {
         if (n == 30000)
             out[2][0] = 1.0f;
@@ -211,7 +221,7 @@ TEST(StereoDelay, MonoDelaysEveryVoiceInTheGlobalLane)
 {
     DelayRig rig(0.01f);
     rig.fx->polyphonyMode.store(Legato);
-    rig.source->generate = EffectSignalSource::impulse(30000, 9, 1);
+    rig.source->generator = impulseAt(30000, 9, 1);
     rig.h.render(31000);
     EXPECT_EQ(rig.peakAfter(30001, globalLane, 1), 30441u);
     for (size_t i = 0; i < rig.probe->history.size(); ++i)
