@@ -9,6 +9,11 @@
 class Synth;
 class SynthComponent;
 
+namespace juce
+{
+class ValueTree;
+}
+
 // The 16 tempo divisions, shortest first, as lengths in quarter-note beats and as texts. A
 // division lasts 60 * beats / bpm seconds and repeats at bpm / (60 * beats) Hz.
 constexpr int numNoteDivisions = 16;
@@ -44,11 +49,6 @@ std::shared_ptr<Input> makeFeedbackInput(bool mergeMono, SynthComponent* owner);
 inline float clampFinite(float x, float lo, float hi) noexcept
 {
     return x <= hi ? (x >= lo ? x : lo) : (x > hi ? hi : lo);
-}
-
-namespace juce
-{
-class ValueTree;
 }
 
 // "tempoSynced" (default 0, true when not 0) and "noteDivision" (default 8, kept as it comes).
