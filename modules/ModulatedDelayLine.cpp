@@ -60,6 +60,14 @@ StereoSample ModulatedDelayLine::process(StereoSample in) noexcept
     const int32_t i1 = static_cast<float>(i0 + 1) >= length ? 0 : i0 + 1;
     const float f = r - static_cast<float>(i0);
     const float g = static_cast<float>(1.0 - static_cast<double>(f));
+    // A reverb in Poly runs over 500 lines a sample, far more streams than the hardware
+    // prefetcher follows: ask for the cache lines both ends reach 16 samples from now.
+    if (size > 64)
+    {
+        __builtin_prefetch(
+            &buffer[static_cast<size_t>(writeIndex + 16 < size ? writeIndex + 16 : writeIndex + 16 - size)], 1);
+        __builtin_prefetch(&buffer[static_cast<size_t>(i0 + 16 < size ? i0 + 16 : i0 + 16 - size)], 0);
+    }
     const StereoSample a = buffer[static_cast<size_t>(i0)];
     const StereoSample b = buffer[static_cast<size_t>(i1)];
     return {g * a.left + f * b.left, g * a.right + f * b.right};
