@@ -6,16 +6,6 @@
 
 #include <cmath>
 
-const float noteDivisionBeats[numNoteDivisions] = {
-    1.0f / 8.0f, 1.0f / 6.0f, 1.0f / 4.0f, 1.0f / 3.0f, 3.0f / 8.0f, 1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f,
-    1.0f,        4.0f / 3.0f, 3.0f / 2.0f, 2.0f,        8.0f / 3.0f, 3.0f,        4.0f,        8.0f,
-};
-
-const char* const noteDivisionNames[numNoteDivisions] = {
-    "1/32", "1/16T", "1/16", "1/8T", "1/16.", "1/8",  "1/4T", "1/8.",
-    "1/4",  "1/2T",  "1/4.", "1/2",  "1/1T",  "1/2.", "1/1",  "2/1",
-};
-
 int clampNoteDivision(int32_t division) noexcept
 {
     return division < 0 ? 0 : (division >= numNoteDivisions ? numNoteDivisions - 1 : static_cast<int>(division));
@@ -33,7 +23,7 @@ float tempoSyncedRate(bool tempoSynced, int32_t noteDivision, float rateParamete
 {
     if (!tempoSynced)
         return rateParameter;
-    return bpm / (noteDivisionBeats[clampNoteDivision(noteDivision)] * 60.0f);
+    return bpm / (noteDivisionBeats[static_cast<size_t>(clampNoteDivision(noteDivision))] * 60.0f);
 }
 
 std::shared_ptr<Input> makeMixInput(bool mergeMono, SynthComponent* owner)

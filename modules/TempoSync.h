@@ -2,6 +2,7 @@
 
 #include "engine/Input.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -14,12 +15,19 @@ namespace juce
 class ValueTree;
 }
 
-// The 16 tempo divisions, shortest first, as lengths in quarter-note beats and as texts. A
-// division lasts 60 * beats / bpm seconds and repeats at bpm / (60 * beats) Hz.
+// The 16 tempo divisions shared by the tempo-synced modules and their dials, ordered by length
+// (in quarter-note beats, and as texts). A division lasts 60 x beats / bpm seconds and repeats at
+// bpm / (60 x beats) Hz.
 constexpr int numNoteDivisions = 16;
 constexpr int defaultNoteDivision = 8; // "1/4"
-extern const float noteDivisionBeats[numNoteDivisions];
-extern const char* const noteDivisionNames[numNoteDivisions];
+
+inline constexpr std::array<float, numNoteDivisions> noteDivisionBeats{
+    1.0f / 8.0f, 1.0f / 6.0f, 1.0f / 4.0f, 1.0f / 3.0f, 3.0f / 8.0f, 1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f,
+    1.0f,        4.0f / 3.0f, 3.0f / 2.0f, 2.0f,        8.0f / 3.0f, 3.0f,        4.0f,        8.0f};
+
+inline constexpr std::array<const char*, numNoteDivisions> noteDivisionNames{
+    "1/32", "1/16T", "1/16", "1/8T", "1/16.", "1/8",  "1/4T", "1/8.",
+    "1/4",  "1/2T",  "1/4.", "1/2",  "1/1T",  "1/2.", "1/1",  "2/1"};
 
 // Clamps a stored division (kept as it comes, also out of range) to a table index.
 int clampNoteDivision(int32_t division) noexcept;

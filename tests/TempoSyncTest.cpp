@@ -13,7 +13,7 @@ TEST(NoteDivisions, TableRunsFromThirtySecondToTwoBars)
 {
     struct Row
     {
-        int index;
+        size_t index;
         const char* name;
         float beats;
     };
@@ -24,7 +24,7 @@ TEST(NoteDivisions, TableRunsFromThirtySecondToTwoBars)
         EXPECT_STREQ(noteDivisionNames[r.index], r.name);
         EXPECT_FLOAT_EQ(noteDivisionBeats[r.index], r.beats) << r.name;
     }
-    for (int i = 1; i < numNoteDivisions; ++i)
+    for (size_t i = 1; i < noteDivisionBeats.size(); ++i)
         EXPECT_LT(noteDivisionBeats[i - 1], noteDivisionBeats[i]) << "ordered by length at " << i;
 }
 
