@@ -1,5 +1,8 @@
 #include "engine/ModuleFactory.h"
 
+#include "modules/BiquadFilter.h"
+#include "modules/StateVariableFilter.h"
+
 namespace
 {
 template <typename Module, typename Base>
@@ -19,8 +22,8 @@ struct Entry
 const Entry<SynthComponent> audioModules[] = {
     { "Oscillator", nullptr },
     { "Envelope", nullptr },
-    { "StateVariableFilter", nullptr },
-    { "BiquadFilter", nullptr },
+    { "StateVariableFilter", create<StateVariableFilter, SynthComponent> },
+    { "BiquadFilter", create<BiquadFilter, SynthComponent> },
     { "Mixer", nullptr },
     { "StereoDelay", nullptr },
     { "DigitalReverb", nullptr },
