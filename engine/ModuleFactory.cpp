@@ -1,6 +1,8 @@
 #include "engine/ModuleFactory.h"
 
 #include "modules/BiquadFilter.h"
+#include "modules/ClipDistortion.h"
+#include "modules/EQ5.h"
 #include "modules/StateVariableFilter.h"
 
 namespace
@@ -30,10 +32,10 @@ const Entry<SynthComponent> audioModules[] = {
     { "Flanger", nullptr },
     { "Chorus", nullptr },
     { "Phaser", nullptr },
-    { "ClipDistortion", nullptr },
+    { "ClipDistortion", create<ClipDistortion, SynthComponent> },
     { "Amplifier", nullptr },
     { "StereoLFO", nullptr },
-    { "EQ5", nullptr },
+    { "EQ5", create<EQ5, SynthComponent> },
     { "Compressor", nullptr },
     { "LevelDetector", nullptr },
     { "DCGenerator", nullptr },
