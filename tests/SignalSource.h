@@ -37,12 +37,13 @@ struct FilterRig
 {
     explicit FilterRig(double rate = 44100.0) : harness(rate) {}
 
+    // `inputScale` scales the test signal on its way in (small levels keep a clipper linear).
     template <typename Module>
-    std::shared_ptr<Module> place(std::shared_ptr<Module> module)
+    std::shared_ptr<Module> place(std::shared_ptr<Module> module, float inputScale = 1.0f)
     {
         input = harness.add(std::make_shared<SignalSource>());
         harness.add(module);
-        harness.connect(*input, *module, 0);
+        harness.connect(*input, *module, 0, inputScale);
         probe = harness.probe(*module);
         return module;
     }
