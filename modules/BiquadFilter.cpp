@@ -18,7 +18,7 @@ inline bool isFinite(float x) noexcept
 }
 } // namespace
 
-BiquadCoefficients cookbookBiquad(int32_t mode, float fc, float Q, float gainDb, float sampleRate) noexcept
+BiquadSection cookbookSection(int32_t mode, float fc, float Q, float gainDb, float sampleRate) noexcept
 {
     if (!isFinite(fc))
         fc = 1000.0f;
@@ -33,66 +33,40 @@ BiquadCoefficients cookbookBiquad(int32_t mode, float fc, float Q, float gainDb,
     const float A = clampHiFirst(std::pow(10.0f, gainDb / 40.0f), 1e-8f, 100.0f);
     fc = clampHiFirst(fc, 1.0f, rate * 0.5f);
 
-    // At exactly half the rate the poles leave the unit circle in single precision.
-    const float f = std::min(fc, 0.49f * rate);
-    const float w0 = static_cast<float>(6.283185307179586 * static_cast<double>(f) / static_cast<double>(rate));
-    const float sn = std::sin(w0);
-    const float cs = std::cos(w0);
-    const float alpha = sn / (Q + Q);
-    const float shelf = 2.0f * std::sqrt(A) * alpha;
+    // The bilinear transform prewarped at the cutoff, as the cookbook does; taken just below
+    // half the rate, where the prewarp would be infinite.
+    const double f = std::min(static_cast<double>(fc), 0.49 * static_cast<double>(rate));
+    float g = static_cast<float>(std::tan(3.141592653589793 * f / static_cast<double>(rate)));
+    float k = 1.0f / Q;
 
-    float nb0, nb1, nb2, na0, na1, na2;
+    BiquadSection s;
     switch (mode)
     {
-        case biquadLowPass:
-            nb0 = (1.0f - cs) / 2.0f; nb1 = 1.0f - cs; nb2 = (1.0f - cs) / 2.0f;
-            na0 = 1.0f + alpha; na1 = -2.0f * cs; na2 = 1.0f - alpha;
-            break;
-        case biquadHighPass:
-            nb0 = (1.0f + cs) / 2.0f; nb1 = -(1.0f + cs); nb2 = (1.0f + cs) / 2.0f;
-            na0 = 1.0f + alpha; na1 = -2.0f * cs; na2 = 1.0f - alpha;
-            break;
-        case biquadBandPass:
-            nb0 = alpha; nb1 = 0.0f; nb2 = -alpha;
-            na0 = 1.0f + alpha; na1 = -2.0f * cs; na2 = 1.0f - alpha;
-            break;
-        case biquadNotch:
-            nb0 = 1.0f; nb1 = -2.0f * cs; nb2 = 1.0f;
-            na0 = 1.0f + alpha; na1 = -2.0f * cs; na2 = 1.0f - alpha;
-            break;
+        case biquadLowPass: s.m0 = 0.0f; s.m1 = 0.0f; s.m2 = 1.0f; break;
+        case biquadHighPass: s.m0 = 1.0f; s.m1 = -k; s.m2 = -1.0f; break;
+        case biquadBandPass: s.m0 = 0.0f; s.m1 = k; s.m2 = 0.0f; break;
+        case biquadNotch: s.m0 = 1.0f; s.m1 = -k; s.m2 = 0.0f; break;
         case biquadPeak:
-            nb0 = 1.0f + alpha * A; nb1 = -2.0f * cs; nb2 = 1.0f - alpha * A;
-            na0 = 1.0f + alpha / A; na1 = -2.0f * cs; na2 = 1.0f - alpha / A;
+            k = 1.0f / (A * Q);
+            s.m0 = 1.0f; s.m1 = k * (A * A - 1.0f); s.m2 = 0.0f;
             break;
         case biquadLowShelf:
-            nb0 = A * ((A + 1.0f) - (A - 1.0f) * cs + shelf);
-            nb1 = 2.0f * A * ((A - 1.0f) - (A + 1.0f) * cs);
-            nb2 = A * ((A + 1.0f) - (A - 1.0f) * cs - shelf);
-            na0 = (A + 1.0f) + (A - 1.0f) * cs + shelf;
-            na1 = -2.0f * ((A - 1.0f) + (A + 1.0f) * cs);
-            na2 = (A + 1.0f) + (A - 1.0f) * cs - shelf;
+            g = g / std::sqrt(A);
+            s.m0 = 1.0f; s.m1 = k * (A - 1.0f); s.m2 = A * A - 1.0f;
             break;
         case biquadHighShelf:
-            nb0 = A * ((A + 1.0f) + (A - 1.0f) * cs + shelf);
-            nb1 = -2.0f * A * ((A - 1.0f) + (A + 1.0f) * cs);
-            nb2 = A * ((A + 1.0f) + (A - 1.0f) * cs - shelf);
-            na0 = (A + 1.0f) - (A - 1.0f) * cs + shelf;
-            na1 = 2.0f * ((A - 1.0f) - (A + 1.0f) * cs);
-            na2 = (A + 1.0f) - (A - 1.0f) * cs - shelf;
+            g = g * std::sqrt(A);
+            s.m0 = A * A; s.m1 = k * (1.0f - A) * A; s.m2 = 1.0f - A * A;
             break;
-        default:
-            nb0 = 1.0f - alpha; nb1 = -2.0f * cs; nb2 = 1.0f + alpha;
-            na0 = 1.0f + alpha; na1 = -2.0f * cs; na2 = 1.0f - alpha;
-            break;
+        default: s.m0 = 1.0f; s.m1 = -2.0f * k; s.m2 = 0.0f; break;
     }
+    s.a1 = 1.0f / (1.0f + g * (g + k));
+    s.a2 = g * s.a1;
+    s.a3 = g * s.a2;
 
-    if (!isFinite(na0) || std::fabs(static_cast<double>(na0)) < 1e-10)
-        na0 = 1e-10f;
-    const float inv = 1.0f / na0;
-    BiquadCoefficients k { nb0 * inv, nb1 * inv, nb2 * inv, na1 * inv, na2 * inv };
-    if (!isFinite(k.b0) || !isFinite(k.b1) || !isFinite(k.b2) || !isFinite(k.a1) || !isFinite(k.a2))
-        k = BiquadCoefficients {};
-    return k;
+    if (!isFinite(s.a1) || !isFinite(s.a2) || !isFinite(s.a3) || !isFinite(s.m0) || !isFinite(s.m1) || !isFinite(s.m2))
+        s = BiquadSection {};
+    return s;
 }
 
 BiquadFilter::BiquadFilter()
@@ -133,8 +107,8 @@ void BiquadFilter::raiseDirty() noexcept
 
 void BiquadFilter::clearState() noexcept
 {
-    for (auto* state : { &x1, &x2, &y1, &y2 })
-        std::fill(&(*state)[0][0], &(*state)[0][0] + maxSections * numValues, 0.0f);
+    std::fill(&ic1[0][0], &ic1[0][0] + maxSections * numValues, 0.0f);
+    std::fill(&ic2[0][0], &ic2[0][0] + maxSections * numValues, 0.0f);
     const float fc = cutoff, qv = q, g = gain;
     for (int v = 0; v < numLanes; ++v)
         for (int c = 0; c < 2; ++c)
@@ -155,15 +129,16 @@ void BiquadFilter::reset()
 
 void BiquadFilter::updateCoefficients(float fc, float Q, float gainDb, int v, int c) noexcept
 {
-    const auto k = cookbookBiquad(static_cast<int32_t>(mode.getValue()), fc, Q, gainDb, static_cast<float>(getSampleRate()));
+    const auto k = cookbookSection(static_cast<int32_t>(mode.getValue()), fc, Q, gainDb, static_cast<float>(getSampleRate()));
     const int i = 2 * v + c;
     for (int s = 0; s < maxSections; ++s)
     {
-        b0[s][i] = k.b0;
-        b1[s][i] = k.b1;
-        b2[s][i] = k.b2;
         a1[s][i] = k.a1;
         a2[s][i] = k.a2;
+        a3[s][i] = k.a3;
+        m0[s][i] = k.m0;
+        m1[s][i] = k.m1;
+        m2[s][i] = k.m2;
     }
 }
 
@@ -198,32 +173,36 @@ void BiquadFilter::refreshCoefficients(int v, int c, float half) noexcept
     }
 }
 
-// Lanes flagged in `skip` had a non-finite input: they output 0 and keep their history.
+// Lanes flagged in `skip` had a non-finite input: they output 0 and keep their states.
 template <int Begin, int End>
 void BiquadFilter::runSections(float* __restrict x, const float* __restrict skip, int sections) noexcept
 {
     for (int s = 0; s < sections; ++s)
     {
-        float* __restrict px1 = x1[s];
-        float* __restrict px2 = x2[s];
-        float* __restrict py1 = y1[s];
-        float* __restrict py2 = y2[s];
-        const float* __restrict k0 = b0[s];
-        const float* __restrict k1 = b1[s];
-        const float* __restrict k2 = b2[s];
-        const float* __restrict d1 = a1[s];
-        const float* __restrict d2 = a2[s];
+        float* __restrict s1p = ic1[s];
+        float* __restrict s2p = ic2[s];
+        const float* __restrict c1 = a1[s];
+        const float* __restrict c2 = a2[s];
+        const float* __restrict c3 = a3[s];
+        const float* __restrict w0 = m0[s];
+        const float* __restrict w1 = m1[s];
+        const float* __restrict w2 = m2[s];
         for (int i = Begin; i < End; ++i)
         {
-            const float in = x[i];
-            const float y = k1[i] * px1[i] + k0[i] * in + k2[i] * px2[i] - d1[i] * py1[i] - d2[i] * py2[i];
+            const float s1 = s1p[i];
+            const float s2 = s2p[i];
+            const float d = x[i] - s2;
+            const float bp = c1[i] * s1 + c2[i] * d;
+            const float lp = s2 + c2[i] * s1 + c3[i] * d;
+            const float n1 = 2.0f * bp - s1;
+            const float n2 = 2.0f * lp - s2;
+            const float y = w0[i] * x[i] + w1[i] * bp + w2[i] * lp;
             const bool keep = skip[i] != 0.0f;
             // A non-finite output clears the section, which restarts from silence.
-            const bool finite = (y - y) == 0.0f;
-            px2[i] = keep ? px2[i] : (finite ? px1[i] : 0.0f);
-            px1[i] = keep ? px1[i] : (finite ? in : 0.0f);
-            py2[i] = keep ? py2[i] : (finite ? py1[i] : 0.0f);
-            py1[i] = keep ? py1[i] : (finite ? y : 0.0f);
+            const float t = n1 + n2 + y;
+            const bool finite = (t - t) == 0.0f;
+            s1p[i] = keep ? s1 : (finite ? n1 : 0.0f);
+            s2p[i] = keep ? s2 : (finite ? n2 : 0.0f);
             x[i] = keep || !finite ? 0.0f : y;
         }
     }

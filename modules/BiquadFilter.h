@@ -17,16 +17,21 @@ enum BiquadFilterMode : int32_t
     biquadAllPass = 7
 };
 
-// Five coefficients of one Direct Form I section, normalised by a0.
-struct BiquadCoefficients
+// One second-order section in trapezoidal state-variable form: integration coefficients a1..a3
+// and the output mix m0..m2 of input, band-pass and low-pass. It has exactly the cookbook
+// biquad's response, and unlike a direct form it stays stable when the cutoff or Q is
+// modulated at audio rate.
+struct BiquadSection
 {
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    float m0 = 1.0f, m1 = 0.0f, m2 = 0.0f;
 };
 
-// Audio EQ Cookbook coefficients (band-pass with 0 dB peak gain, shelves with 2·√A·α). Q is
-// clamped to [0.1, 10], gain to ±48 dB, the cutoff to [1, rate/2]; non-finite arguments fall
-// back to 1000 Hz, Q 1 and 0 dB, and a set that would not be finite becomes a pass-through.
-BiquadCoefficients cookbookBiquad(int32_t mode, float fc, float Q, float gainDb, float sampleRate) noexcept;
+// Audio EQ Cookbook responses (band-pass with 0 dB peak gain; shelves and peak with A =
+// 10^(gainDb/40)). Q is clamped to [0.1, 10], gain to ±48 dB, the cutoff to [1, rate/2];
+// non-finite arguments fall back to 1000 Hz, Q 1 and 0 dB, and a set that would not be finite
+// becomes a pass-through.
+BiquadSection cookbookSection(int32_t mode, float fc, float Q, float gainDb, float sampleRate) noexcept;
 
 // "Biquad Filter": one to four identical cookbook sections in series per lane and channel.
 class BiquadFilter : public SynthComponent
@@ -64,13 +69,12 @@ private:
     // Per section, lane-major (lane v, channel c at index 2v + c).
     alignas(64) float a1[maxSections][numValues] {};
     alignas(64) float a2[maxSections][numValues] {};
-    alignas(64) float b0[maxSections][numValues] {};
-    alignas(64) float b1[maxSections][numValues] {};
-    alignas(64) float b2[maxSections][numValues] {};
-    alignas(64) float x1[maxSections][numValues] {};
-    alignas(64) float x2[maxSections][numValues] {};
-    alignas(64) float y1[maxSections][numValues] {};
-    alignas(64) float y2[maxSections][numValues] {};
+    alignas(64) float a3[maxSections][numValues] {};
+    alignas(64) float m0[maxSections][numValues] {};
+    alignas(64) float m1[maxSections][numValues] {};
+    alignas(64) float m2[maxSections][numValues] {};
+    alignas(64) float ic1[maxSections][numValues] {};
+    alignas(64) float ic2[maxSections][numValues] {};
     float lastCutoff[numLanes][2] {};
     float lastQ[numLanes][2] {};
     float lastGain[numLanes][2] {};

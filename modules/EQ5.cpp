@@ -124,7 +124,9 @@ float EQ5::outputFactor(int v, float level) noexcept
     if (level != lastLevel[v])
     {
         lastLevel[v] = level;
-        lastFactor[v] = level > -100.0f ? std::pow(10.0f, level * 0.05f) : 0.0f;
+        // Held at +100 dB, mirroring the -100 dB floor, so a huge "Gain" input cannot make the
+        // factor infinite.
+        lastFactor[v] = level > -100.0f ? std::pow(10.0f, std::min(level, 100.0f) * 0.05f) : 0.0f;
     }
     return lastFactor[v];
 }

@@ -1,4 +1,5 @@
 #include "modules/BiquadFilter.h"
+#include "modules/ModuleRandom.h"
 #include "SignalSource.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,29 @@ TEST(BiquadFilter, NonFiniteValuesNeverReachTheState)
     BiquadRig modulated(biquadLowPass, 1000, 3), plain(biquadLowPass, 1000, 3);
     modulated.modulate(*modulated.filter, 1, nan);
     EXPECT_NEAR(modulated.gainAt(1000, 0), plain.gainAt(1000, 0), 1e-9);
+}
+
+// Cutoff and Q modulated by full-scale noise, every sample: the sections must stay stable (a
+// direct-form section grows without bound here).
+TEST(BiquadFilter, AudioRateModulationStaysBounded)
+{
+    for (float mode : { biquadLowPass, biquadHighPass, biquadPeak, biquadHighShelf })
+    {
+        BiquadRig rig(mode, 8000, 10, 19);
+        auto random = std::make_shared<ModuleRandom>(99u);
+        rig.input->value = [random](long, int, int) { return 0.1f * random->nextBipolar(); };
+        for (size_t index : { 1, 2 })
+        {
+            auto noise = rig.harness.add(std::make_shared<SignalSource>());
+            noise->value = [random, index](long, int, int) { return (index == 1 ? 2.0f : 5.0f) * random->nextBipolar(); };
+            rig.harness.connect(*noise, *rig.filter, index);
+        }
+        rig.harness.render(44100);
+        float peak = 0.0f;
+        for (const auto& frame : rig.probe->history)
+            peak = std::max(peak, std::fabs(frame.lanes[0][0]));
+        EXPECT_LT(peak, 50.0f) << "mode " << mode;
+    }
 }
 
 TEST(BiquadFilter, SavedStateRoundTrip)
