@@ -201,9 +201,16 @@ void BiquadFilter::runSections(float* __restrict x, const float* __restrict skip
             // A non-finite output clears the section, which restarts from silence.
             const float t = n1 + n2 + y;
             const bool finite = (t - t) == 0.0f;
-            s1p[i] = keep ? s1 : (finite ? n1 : 0.0f);
-            s2p[i] = keep ? s2 : (finite ? n2 : 0.0f);
-            x[i] = keep || !finite ? 0.0f : y;
+            const float r1 = finite ? n1 : 0.0f;
+            const float r2 = finite ? n2 : 0.0f;
+            const float out = finite ? y : 0.0f;
+            // All selects before the stores: GCC then vectorises the loop across the lanes.
+            const float kept1 = keep ? s1 : r1;
+            const float kept2 = keep ? s2 : r2;
+            const float result = keep ? 0.0f : out;
+            s1p[i] = kept1;
+            s2p[i] = kept2;
+            x[i] = result;
         }
     }
 }
