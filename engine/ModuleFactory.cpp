@@ -1,9 +1,16 @@
 #include "engine/ModuleFactory.h"
 
+#include "modules/Amplifier.h"
+#include "modules/BinaryConverter.h"
 #include "modules/BiquadFilter.h"
 #include "modules/ClipDistortion.h"
+#include "modules/Compressor.h"
+#include "modules/DCGenerator.h"
 #include "modules/EQ5.h"
+#include "modules/LevelDetector.h"
+#include "modules/Mixer.h"
 #include "modules/StateVariableFilter.h"
+#include "modules/StereoLFO.h"
 
 namespace
 {
@@ -26,20 +33,20 @@ const Entry<SynthComponent> audioModules[] = {
     { "Envelope", nullptr },
     { "StateVariableFilter", create<StateVariableFilter, SynthComponent> },
     { "BiquadFilter", create<BiquadFilter, SynthComponent> },
-    { "Mixer", nullptr },
+    { "Mixer", create<Mixer, SynthComponent> },
     { "StereoDelay", nullptr },
     { "DigitalReverb", nullptr },
     { "Flanger", nullptr },
     { "Chorus", nullptr },
     { "Phaser", nullptr },
     { "ClipDistortion", create<ClipDistortion, SynthComponent> },
-    { "Amplifier", nullptr },
-    { "StereoLFO", nullptr },
+    { "Amplifier", create<Amplifier, SynthComponent> },
+    { "StereoLFO", create<StereoLFO, SynthComponent> },
     { "EQ5", create<EQ5, SynthComponent> },
-    { "Compressor", nullptr },
-    { "LevelDetector", nullptr },
-    { "DCGenerator", nullptr },
-    { "BinaryConverter", nullptr },
+    { "Compressor", create<Compressor, SynthComponent> },
+    { "LevelDetector", create<LevelDetector, SynthComponent> },
+    { "DCGenerator", create<DCGenerator, SynthComponent> },
+    { "BinaryConverter", create<BinaryConverter, SynthComponent> },
 };
 
 const Entry<MidiComponent> midiModules[] = {
