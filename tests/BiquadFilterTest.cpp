@@ -132,7 +132,7 @@ TEST(BiquadFilter, AudioRateModulationStaysBounded)
         BiquadRig rig(mode, 8000, 10, 19);
         auto random = std::make_shared<ModuleRandom>(99u);
         rig.input->value = [random](long, int, int) { return 0.1f * random->nextBipolar(); };
-        for (size_t index : { 1, 2 })
+        for (size_t index : { size_t { 1 }, size_t { 2 } })
         {
             auto noise = rig.harness.add(std::make_shared<SignalSource>());
             noise->value = [random, index](long, int, int) { return (index == 1 ? 2.0f : 5.0f) * random->nextBipolar(); };

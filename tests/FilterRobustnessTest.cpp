@@ -47,13 +47,9 @@ TEST(FilterRobustness, ExtremeInputsStayFiniteAndBounded)
                     {
                         auto source = harness.add(std::make_shared<SignalSource>());
                         source->value = [signal, random](long, int, int) {
-                            switch (signal)
-                            {
-                                case zero: return 0.0f;
-                                case huge: return 1e5f;
-                                case hugeNegative: return -1e5f;
-                                default: return random->nextBipolar();
-                            }
+                            if (signal == noise)
+                                return random->nextBipolar();
+                            return signal == huge ? 1e5f : (signal == hugeNegative ? -1e5f : 0.0f);
                         };
                         harness.connect(*source, *module, i);
                     }
