@@ -42,30 +42,56 @@ BiquadSection cookbookSection(int32_t mode, float fc, float Q, float gainDb, flo
     BiquadSection s;
     switch (mode)
     {
-        case biquadLowPass: s.m0 = 0.0f; s.m1 = 0.0f; s.m2 = 1.0f; break;
-        case biquadHighPass: s.m0 = 1.0f; s.m1 = -k; s.m2 = -1.0f; break;
-        case biquadBandPass: s.m0 = 0.0f; s.m1 = k; s.m2 = 0.0f; break;
-        case biquadNotch: s.m0 = 1.0f; s.m1 = -k; s.m2 = 0.0f; break;
-        case biquadPeak:
-            k = 1.0f / (A * Q);
-            s.m0 = 1.0f; s.m1 = k * (A * A - 1.0f); s.m2 = 0.0f;
-            break;
-        case biquadLowShelf:
-            g = g / std::sqrt(A);
-            s.m0 = 1.0f; s.m1 = k * (A - 1.0f); s.m2 = A * A - 1.0f;
-            break;
-        case biquadHighShelf:
-            g = g * std::sqrt(A);
-            s.m0 = A * A; s.m1 = k * (1.0f - A) * A; s.m2 = 1.0f - A * A;
-            break;
-        default: s.m0 = 1.0f; s.m1 = -2.0f * k; s.m2 = 0.0f; break;
+    case biquadLowPass:
+        s.m0 = 0.0f;
+        s.m1 = 0.0f;
+        s.m2 = 1.0f;
+        break;
+    case biquadHighPass:
+        s.m0 = 1.0f;
+        s.m1 = -k;
+        s.m2 = -1.0f;
+        break;
+    case biquadBandPass:
+        s.m0 = 0.0f;
+        s.m1 = k;
+        s.m2 = 0.0f;
+        break;
+    case biquadNotch:
+        s.m0 = 1.0f;
+        s.m1 = -k;
+        s.m2 = 0.0f;
+        break;
+    case biquadPeak:
+        k = 1.0f / (A * Q);
+        s.m0 = 1.0f;
+        s.m1 = k * (A * A - 1.0f);
+        s.m2 = 0.0f;
+        break;
+    case biquadLowShelf:
+        g = g / std::sqrt(A);
+        s.m0 = 1.0f;
+        s.m1 = k * (A - 1.0f);
+        s.m2 = A * A - 1.0f;
+        break;
+    case biquadHighShelf:
+        g = g * std::sqrt(A);
+        s.m0 = A * A;
+        s.m1 = k * (1.0f - A) * A;
+        s.m2 = 1.0f - A * A;
+        break;
+    default:
+        s.m0 = 1.0f;
+        s.m1 = -2.0f * k;
+        s.m2 = 0.0f;
+        break;
     }
     s.a1 = 1.0f / (1.0f + g * (g + k));
     s.a2 = g * s.a1;
     s.a3 = g * s.a2;
 
     if (!isFinite(s.a1) || !isFinite(s.a2) || !isFinite(s.a3) || !isFinite(s.m0) || !isFinite(s.m1) || !isFinite(s.m2))
-        s = BiquadSection {};
+        s = BiquadSection{};
     return s;
 }
 
@@ -74,8 +100,18 @@ BiquadFilter::BiquadFilter()
     for (auto& d : dirty)
         d.store(0, std::memory_order_relaxed);
 
-    mode.setListener([this](float) { clearRequested.store(true, std::memory_order_release); raiseDirty(); });
-    order.setListener([this](float) { clearRequested.store(true, std::memory_order_release); raiseDirty(); });
+    mode.setListener(
+        [this](float)
+        {
+            clearRequested.store(true, std::memory_order_release);
+            raiseDirty();
+        });
+    order.setListener(
+        [this](float)
+        {
+            clearRequested.store(true, std::memory_order_release);
+            raiseDirty();
+        });
     cutoff.setListener([this](float) { raiseDirty(); });
     q.setListener([this](float) { raiseDirty(); });
     gain.setListener([this](float) { raiseDirty(); });
@@ -129,7 +165,8 @@ void BiquadFilter::reset()
 
 void BiquadFilter::updateCoefficients(float fc, float Q, float gainDb, int v, int c) noexcept
 {
-    const auto k = cookbookSection(static_cast<int32_t>(mode.getValue()), fc, Q, gainDb, static_cast<float>(getSampleRate()));
+    const auto k =
+        cookbookSection(static_cast<int32_t>(mode.getValue()), fc, Q, gainDb, static_cast<float>(getSampleRate()));
     const int i = 2 * v + c;
     for (int s = 0; s < maxSections; ++s)
     {
@@ -283,7 +320,10 @@ juce::ValueTree BiquadFilter::toValueTree()
 void BiquadFilter::fromValueTree(const juce::ValueTree& tree)
 {
     SynthComponent::fromValueTree(tree);
-    for (auto [key, parameter] : { std::pair<const char*, Parameter*> { "mode", &mode }, { "cutoff", &cutoff },
-                                   { "Q", &q }, { "gain", &gain }, { "order", &order } })
+    for (auto [key, parameter] : {std::pair<const char*, Parameter*>{"mode", &mode},
+                                  {"cutoff", &cutoff},
+                                  {"Q", &q},
+                                  {"gain", &gain},
+                                  {"order", &order}})
         parameter->setValue(static_cast<float>(static_cast<double>(tree.getProperty(key, parameter->defaultValue))));
 }

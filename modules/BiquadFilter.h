@@ -36,17 +36,17 @@ BiquadSection cookbookSection(int32_t mode, float fc, float Q, float gainDb, flo
 // "Biquad Filter": one to four identical cookbook sections in series per lane and channel.
 class BiquadFilter : public SynthComponent
 {
-public:
+  public:
     static constexpr int maxSections = 4;
 
     BiquadFilter();
     ~BiquadFilter() override;
 
-    Parameter mode { "biquad" + std::to_string(id) + "mode", 0.0f, 7.0f, 0.0f };
-    Parameter cutoff { "biquad" + std::to_string(id) + "cutoff", 1.0f, 20000.0f, 10000.0f };
-    Parameter q { "biquad" + std::to_string(id) + "q", 0.1f, 20.0f, 1.0f };
-    Parameter gain { "biquad" + std::to_string(id) + "gain", -20.0f, 19.0f, 0.0f };
-    Parameter order { "biquad" + std::to_string(id) + "order", 1.0f, 4.0f, 1.0f };
+    Parameter mode{"biquad" + std::to_string(id) + "mode", 0.0f, 7.0f, 0.0f};
+    Parameter cutoff{"biquad" + std::to_string(id) + "cutoff", 1.0f, 20000.0f, 10000.0f};
+    Parameter q{"biquad" + std::to_string(id) + "q", 0.1f, 20.0f, 1.0f};
+    Parameter gain{"biquad" + std::to_string(id) + "gain", -20.0f, 19.0f, 0.0f};
+    Parameter order{"biquad" + std::to_string(id) + "order", 1.0f, 4.0f, 1.0f};
 
     void reset() override;
     juce::ValueTree toValueTree() override;
@@ -57,7 +57,7 @@ public:
     void updateCoefficients(float fc, float Q, float gainDb, int v, int c) noexcept;
     void clearState() noexcept;
 
-private:
+  private:
     static constexpr int numValues = numLanes * 2;
 
     void initialiseInputs();
@@ -67,17 +67,17 @@ private:
     void runSections(float* __restrict x, const float* __restrict skip, int sections) noexcept;
 
     // Per section, lane-major (lane v, channel c at index 2v + c).
-    alignas(64) float a1[maxSections][numValues] {};
-    alignas(64) float a2[maxSections][numValues] {};
-    alignas(64) float a3[maxSections][numValues] {};
-    alignas(64) float m0[maxSections][numValues] {};
-    alignas(64) float m1[maxSections][numValues] {};
-    alignas(64) float m2[maxSections][numValues] {};
-    alignas(64) float ic1[maxSections][numValues] {};
-    alignas(64) float ic2[maxSections][numValues] {};
-    float lastCutoff[numLanes][2] {};
-    float lastQ[numLanes][2] {};
-    float lastGain[numLanes][2] {};
-    std::atomic<uint8_t> dirty[numLanes] {};
-    std::atomic<bool> clearRequested { false };
+    alignas(64) float a1[maxSections][numValues]{};
+    alignas(64) float a2[maxSections][numValues]{};
+    alignas(64) float a3[maxSections][numValues]{};
+    alignas(64) float m0[maxSections][numValues]{};
+    alignas(64) float m1[maxSections][numValues]{};
+    alignas(64) float m2[maxSections][numValues]{};
+    alignas(64) float ic1[maxSections][numValues]{};
+    alignas(64) float ic2[maxSections][numValues]{};
+    float lastCutoff[numLanes][2]{};
+    float lastQ[numLanes][2]{};
+    float lastGain[numLanes][2]{};
+    std::atomic<uint8_t> dirty[numLanes]{};
+    std::atomic<bool> clearRequested{false};
 };

@@ -15,10 +15,12 @@ inline float clampHiFirst(float x, float lo, float hi) noexcept
 
 ClipDistortion::ClipDistortion()
 {
-    outputFilterMode.setListener([this](float value) {
-        const int m = static_cast<int>(value);
-        requestedMode.store(m == 0 ? svfLowPass : (m == 1 ? svfBandPass : svfHighPass), std::memory_order_release);
-    });
+    outputFilterMode.setListener(
+        [this](float value)
+        {
+            const int m = static_cast<int>(value);
+            requestedMode.store(m == 0 ? svfLowPass : (m == 1 ? svfBandPass : svfHighPass), std::memory_order_release);
+        });
     applyFilterMode();
     name = "Clip Distortion";
     abbreviatedName = "Clip";
@@ -59,7 +61,7 @@ void ClipDistortion::reset()
     // b = exp(-2π f) with f in hertz: zero at any rate, so the sections pass their samples
     // unchanged and the clipper's output is the tangent of the driven current sample.
     const float f = static_cast<float>(getSampleRate() * 0.5);
-    for (auto* sections : { &preSections, &postSections })
+    for (auto* sections : {&preSections, &postSections})
         for (auto& lane : *sections)
             for (auto& s : lane)
                 if (f != s.cutoff)
@@ -104,7 +106,7 @@ StereoValue ClipDistortion::clip(StereoValue pair, int v) noexcept
         s.run(mL, eL, s.stateL);
         s.run(mR, eR, s.stateR);
     }
-    return { eL, eR };
+    return {eL, eR};
 }
 
 StereoValue ClipDistortion::filterOutput(StereoValue pair, int v) noexcept
@@ -133,7 +135,7 @@ void ClipDistortion::processSample(double)
         alignas(64) StereoLanes out;
         for (int v = 0; v < numLanes; ++v)
         {
-            const StereoValue dry { main.lanes[v][0], main.lanes[v][1] };
+            const StereoValue dry{main.lanes[v][0], main.lanes[v][1]};
             if (bypassed)
             {
                 out[v][0] = dry.left;
@@ -150,7 +152,7 @@ void ClipDistortion::processSample(double)
         return;
     }
 
-    const StereoValue dry { main.getSum(0.0f, 0), main.getSum(0.0f, 1) };
+    const StereoValue dry{main.getSum(0.0f, 0), main.getSum(0.0f, 1)};
     if (bypassed)
     {
         addLaneToConnections(globalLane, dry.left, dry.right);
@@ -171,12 +173,12 @@ struct Key
 };
 
 constexpr Key keys[] = {
-    { "gain", &ClipDistortion::gain },
-    { "mix", &ClipDistortion::mix },
-    { "outputFilterCutoff", &ClipDistortion::outputFilterCutoff },
-    { "outputFilterQ", &ClipDistortion::outputFilterQ },
-    { "outputFilterMode", &ClipDistortion::outputFilterMode },
-    { "outputFilterPosition", &ClipDistortion::outputFilterPosition },
+    {"gain", &ClipDistortion::gain},
+    {"mix", &ClipDistortion::mix},
+    {"outputFilterCutoff", &ClipDistortion::outputFilterCutoff},
+    {"outputFilterQ", &ClipDistortion::outputFilterQ},
+    {"outputFilterMode", &ClipDistortion::outputFilterMode},
+    {"outputFilterPosition", &ClipDistortion::outputFilterPosition},
 };
 } // namespace
 

@@ -16,7 +16,7 @@ enum FilterPosition : int32_t
 // state-variable output filter before or after it, and a dry/wet mix.
 class ClipDistortion : public SynthComponent
 {
-public:
+  public:
     static constexpr int numSections = 4;
 
     // One one-pole section of the doubled-rate path around the clipper.
@@ -38,12 +38,13 @@ public:
     ClipDistortion();
     ~ClipDistortion() override;
 
-    Parameter gain { "clip_distortion" + std::to_string(id) + "gain", 1.0f, 50.0f, 2.0f };
-    Parameter mix { "clip_distortion" + std::to_string(id) + "mix", 0.0f, 1.0f, 1.0f };
-    Parameter outputFilterCutoff { "clip_distortion" + std::to_string(id) + "output_filter_cutoff", 20.0f, 20000.0f, 20000.0f };
-    Parameter outputFilterQ { "clip_distortion" + std::to_string(id) + "output_filter_q", 0.01f, 10.0f, 0.7f };
-    Parameter outputFilterMode { "clip_distortion" + std::to_string(id) + "output_filter_mode", 0.0f, 2.0f, 0.0f };
-    Parameter outputFilterPosition { "clip_distortion" + std::to_string(id) + "output_filter_position", 0.0f, 1.0f, 1.0f };
+    Parameter gain{"clip_distortion" + std::to_string(id) + "gain", 1.0f, 50.0f, 2.0f};
+    Parameter mix{"clip_distortion" + std::to_string(id) + "mix", 0.0f, 1.0f, 1.0f};
+    Parameter outputFilterCutoff{"clip_distortion" + std::to_string(id) + "output_filter_cutoff", 20.0f, 20000.0f,
+                                 20000.0f};
+    Parameter outputFilterQ{"clip_distortion" + std::to_string(id) + "output_filter_q", 0.01f, 10.0f, 0.7f};
+    Parameter outputFilterMode{"clip_distortion" + std::to_string(id) + "output_filter_mode", 0.0f, 2.0f, 0.0f};
+    Parameter outputFilterPosition{"clip_distortion" + std::to_string(id) + "output_filter_position", 0.0f, 1.0f, 1.0f};
 
     void reset() override;
     juce::ValueTree toValueTree() override;
@@ -54,17 +55,17 @@ public:
     StereoValue clip(StereoValue pair, int v) noexcept;
     StereoValue filterOutput(StereoValue pair, int v) noexcept;
 
-private:
+  private:
     void initialiseInputs();
     void applyFilterMode() noexcept;
 
     OnePoleSection preSections[numLanes][numSections];
     OnePoleSection postSections[numLanes][numSections];
     StereoSVF filters[numLanes];
-    float previousDriven[numLanes][2] {};
+    float previousDriven[numLanes][2]{};
 
     // The mode listener only publishes the mode; the audio thread (or reset) writes it into the
     // filters, so they never see a half-written coefficient set.
-    std::atomic<int32_t> requestedMode { svfLowPass };
+    std::atomic<int32_t> requestedMode{svfLowPass};
     int32_t appliedMode = svfBandPass;
 };

@@ -12,7 +12,7 @@ inline float clampHiFirst(float x, float lo, float hi) noexcept
     return x > hi ? hi : (x < lo ? lo : x);
 }
 
-constexpr int32_t bandModes[EQ5::numBands] = { svfHighPass, svfLowShelf, svfPeak, svfHighShelf, svfLowPass };
+constexpr int32_t bandModes[EQ5::numBands] = {svfHighPass, svfLowShelf, svfPeak, svfHighShelf, svfLowPass};
 
 inline float octaves(float u) noexcept
 {
@@ -45,21 +45,21 @@ EQ5::~EQ5() = default;
 void EQ5::initialiseInputs()
 {
     static const char* const names[][2] = {
-        { "Main", "Main" },
-        { "Gain", "Gain" },
-        { "High Pass Cutoff", "HP Cut" },
-        { "Low Shelf Cutoff", "LS Cut" },
-        { "Peak Cutoff", "Pk Cut" },
-        { "High Shelf Cutoff", "HS Cut" },
-        { "Low Pass Cutoff", "LP Cut" },
-        { "High Pass Q", "HP Q" },
-        { "Low Shelf Q", "LS Q" },
-        { "Peak Q", "Pk Q" },
-        { "High Shelf Q", "HS Q" },
-        { "Low Pass Q", "LP Q" },
-        { "Low Shelf Gain", "LS Gain" },
-        { "Peak Gain", "Pk Gain" },
-        { "High Shelf Gain", "HS Gain" },
+        {"Main", "Main"},
+        {"Gain", "Gain"},
+        {"High Pass Cutoff", "HP Cut"},
+        {"Low Shelf Cutoff", "LS Cut"},
+        {"Peak Cutoff", "Pk Cut"},
+        {"High Shelf Cutoff", "HS Cut"},
+        {"Low Pass Cutoff", "LP Cut"},
+        {"High Pass Q", "HP Q"},
+        {"Low Shelf Q", "LS Q"},
+        {"Peak Q", "Pk Q"},
+        {"High Shelf Q", "HS Q"},
+        {"Low Pass Q", "LP Q"},
+        {"Low Shelf Gain", "LS Gain"},
+        {"Peak Gain", "Pk Gain"},
+        {"High Shelf Gain", "HS Gain"},
     };
     for (int i = 0; i < 15; ++i)
         inputs.push_back(makeInput(names[i][0], names[i][1], i != 0, this));
@@ -79,9 +79,9 @@ void EQ5::reset()
 
 StereoValue EQ5::processVoice(StereoValue pair, int v) noexcept
 {
-    const Parameter* const cutoffs[numBands] = { &cutoffHP, &cutoffLS, &cutoffPeak, &cutoffHS, &cutoffLP };
-    const Parameter* const qs[numBands] = { &qHP, &qLS, &qPeak, &qHS, &qLP };
-    const Parameter* const gains[numBands] = { nullptr, &gainLS, &gainPeak, &gainHS, nullptr };
+    const Parameter* const cutoffs[numBands] = {&cutoffHP, &cutoffLS, &cutoffPeak, &cutoffHS, &cutoffLP};
+    const Parameter* const qs[numBands] = {&qHP, &qLS, &qPeak, &qHS, &qLP};
+    const Parameter* const gains[numBands] = {nullptr, &gainLS, &gainPeak, &gainHS, nullptr};
     const float half = static_cast<float>(getSampleRate()) * 0.5f;
 
     for (int b = 0; b < numBands; ++b)
@@ -89,7 +89,9 @@ StereoValue EQ5::processVoice(StereoValue pair, int v) noexcept
         StereoSVF& band = bands[v][b];
         bool changed = false;
 
-        const float fc = clampHiFirst(octaves(inputs[static_cast<size_t>(cutoffInput + b)]->getValue(0.0f, v, 0)) * cutoffs[b]->getValue(), 1.0f, half);
+        const float fc = clampHiFirst(octaves(inputs[static_cast<size_t>(cutoffInput + b)]->getValue(0.0f, v, 0)) *
+                                          cutoffs[b]->getValue(),
+                                      1.0f, half);
         if (fc != band.cutoff)
         {
             band.cutoff = clampHiFirst(fc, 1.0f, band.sampleRate * 0.5f);
@@ -97,7 +99,8 @@ StereoValue EQ5::processVoice(StereoValue pair, int v) noexcept
         }
         // The Q input scales Q in octaves; the clamped value is compared, so a Q held at a
         // limit does not recompute every sample.
-        const float qv = clampHiFirst(octaves(inputs[static_cast<size_t>(qInput + b)]->getValue(0.0f, v, 0)) * qs[b]->getValue(), 0.05f, 100.0f);
+        const float qv = clampHiFirst(
+            octaves(inputs[static_cast<size_t>(qInput + b)]->getValue(0.0f, v, 0)) * qs[b]->getValue(), 0.05f, 100.0f);
         if (qv != band.Q)
         {
             band.Q = qv;
@@ -105,7 +108,8 @@ StereoValue EQ5::processVoice(StereoValue pair, int v) noexcept
         }
         if (gains[b] != nullptr)
         {
-            const float g = clampHiFirst(inputs[static_cast<size_t>(gainInput + b)]->getValue(gains[b]->getValue(), v, 0), -60.0f, 60.0f);
+            const float g = clampHiFirst(
+                inputs[static_cast<size_t>(gainInput + b)]->getValue(gains[b]->getValue(), v, 0), -60.0f, 60.0f);
             if (g != band.gainDb)
             {
                 band.gainDb = g;
@@ -142,7 +146,7 @@ void EQ5::processSample(double)
         alignas(64) StereoLanes out;
         for (int v = 0; v < numLanes; ++v)
         {
-            StereoValue pair { main.lanes[v][0], main.lanes[v][1] };
+            StereoValue pair{main.lanes[v][0], main.lanes[v][1]};
             if (!bypassed)
             {
                 pair = processVoice(pair, v);
@@ -157,7 +161,7 @@ void EQ5::processSample(double)
         return;
     }
 
-    StereoValue pair { main.getSum(0.0f, 0), main.getSum(0.0f, 1) };
+    StereoValue pair{main.getSum(0.0f, 0), main.getSum(0.0f, 1)};
     if (!bypassed)
     {
         pair = processVoice(pair, globalLane);
@@ -177,10 +181,20 @@ struct Key
 };
 
 constexpr Key keys[] = {
-    { "outputGain", &EQ5::outputGain }, { "cutoffHP", &EQ5::cutoffHP }, { "cutoffLS", &EQ5::cutoffLS },
-    { "cutoffPeak", &EQ5::cutoffPeak }, { "cutoffHS", &EQ5::cutoffHS }, { "cutoffLP", &EQ5::cutoffLP },
-    { "qHP", &EQ5::qHP }, { "qLS", &EQ5::qLS }, { "qPeak", &EQ5::qPeak }, { "qHS", &EQ5::qHS }, { "qLP", &EQ5::qLP },
-    { "gainLS", &EQ5::gainLS }, { "gainPeak", &EQ5::gainPeak }, { "gainHS", &EQ5::gainHS },
+    {"outputGain", &EQ5::outputGain},
+    {"cutoffHP", &EQ5::cutoffHP},
+    {"cutoffLS", &EQ5::cutoffLS},
+    {"cutoffPeak", &EQ5::cutoffPeak},
+    {"cutoffHS", &EQ5::cutoffHS},
+    {"cutoffLP", &EQ5::cutoffLP},
+    {"qHP", &EQ5::qHP},
+    {"qLS", &EQ5::qLS},
+    {"qPeak", &EQ5::qPeak},
+    {"qHS", &EQ5::qHS},
+    {"qLP", &EQ5::qLP},
+    {"gainLS", &EQ5::gainLS},
+    {"gainPeak", &EQ5::gainPeak},
+    {"gainHS", &EQ5::gainHS},
 };
 } // namespace
 

@@ -19,8 +19,18 @@ StateVariableFilter::StateVariableFilter()
     for (auto& d : dirty)
         d.store(0, std::memory_order_relaxed);
 
-    mode.setListener([this](float) { clearRequested.store(true, std::memory_order_release); raiseDirty(); });
-    order.setListener([this](float) { clearRequested.store(true, std::memory_order_release); raiseDirty(); });
+    mode.setListener(
+        [this](float)
+        {
+            clearRequested.store(true, std::memory_order_release);
+            raiseDirty();
+        });
+    order.setListener(
+        [this](float)
+        {
+            clearRequested.store(true, std::memory_order_release);
+            raiseDirty();
+        });
     cutoff.setListener([this](float) { raiseDirty(); });
     q.setListener([this](float) { raiseDirty(); });
     gain.setListener([this](float) { raiseDirty(); });
@@ -42,8 +52,8 @@ void StateVariableFilter::initialiseInputs()
     inputs.push_back(makeInput("Cutoff", "Cut", true, this));
     inputs.push_back(makeInput("Quality", "Q", true, this));
     inputs.push_back(makeInput("Gain", "Gain", true, this));
-    midiConnections.push_back({ MidiState::controllers + 74, 1, 2.0f });
-    midiConnections.push_back({ MidiState::controllers + 71, 2, 2.0f });
+    midiConnections.push_back({MidiState::controllers + 74, 1, 2.0f});
+    midiConnections.push_back({MidiState::controllers + 71, 2, 2.0f});
 }
 
 void StateVariableFilter::raiseDirty() noexcept
@@ -98,14 +108,40 @@ void StateVariableFilter::updateCoefficients(float fc, float Q, float gainDb, in
     float w0 = 0.0f, w1 = 0.0f, w2 = 0.0f;
     switch (m)
     {
-        case svfmLowPass: w2 = 1.0f; break;
-        case svfmHighPass: w0 = 1.0f; w1 = -k; w2 = -1.0f; break;
-        case svfmBandPass: w1 = 1.0f; break;
-        case svfmNotch: w0 = 1.0f; w1 = -k; break;
-        case svfmPeak: w0 = 1.0f; w1 = -k; w2 = -2.0f; break;
-        case svfmBell: w0 = 1.0f; w1 = k * (A * A - 1.0f); break;
-        case svfmLowShelf: w0 = 1.0f; w1 = k * (A - 1.0f); w2 = A * A - 1.0f; break;
-        default: w0 = A * A; w1 = k * (1.0f - A) * A; w2 = 1.0f - A * A; break;
+    case svfmLowPass:
+        w2 = 1.0f;
+        break;
+    case svfmHighPass:
+        w0 = 1.0f;
+        w1 = -k;
+        w2 = -1.0f;
+        break;
+    case svfmBandPass:
+        w1 = 1.0f;
+        break;
+    case svfmNotch:
+        w0 = 1.0f;
+        w1 = -k;
+        break;
+    case svfmPeak:
+        w0 = 1.0f;
+        w1 = -k;
+        w2 = -2.0f;
+        break;
+    case svfmBell:
+        w0 = 1.0f;
+        w1 = k * (A * A - 1.0f);
+        break;
+    case svfmLowShelf:
+        w0 = 1.0f;
+        w1 = k * (A - 1.0f);
+        w2 = A * A - 1.0f;
+        break;
+    default:
+        w0 = A * A;
+        w1 = k * (1.0f - A) * A;
+        w2 = 1.0f - A * A;
+        break;
     }
 
     const int i = 2 * v + c;
@@ -144,8 +180,7 @@ void StateVariableFilter::refreshCoefficients(int v, int c, float half) noexcept
     }
 }
 
-template <int Begin, int End>
-void StateVariableFilter::runStages(float* __restrict x, int stages) noexcept
+template <int Begin, int End> void StateVariableFilter::runStages(float* __restrict x, int stages) noexcept
 {
     for (int s = 0; s < stages; ++s)
     {
@@ -231,7 +266,10 @@ juce::ValueTree StateVariableFilter::toValueTree()
 void StateVariableFilter::fromValueTree(const juce::ValueTree& tree)
 {
     SynthComponent::fromValueTree(tree);
-    for (auto [key, parameter] : { std::pair<const char*, Parameter*> { "mode", &mode }, { "cutoff", &cutoff },
-                                   { "Q", &q }, { "gain", &gain }, { "order", &order } })
+    for (auto [key, parameter] : {std::pair<const char*, Parameter*>{"mode", &mode},
+                                  {"cutoff", &cutoff},
+                                  {"Q", &q},
+                                  {"gain", &gain},
+                                  {"order", &order}})
         parameter->setValue(static_cast<float>(static_cast<double>(tree.getProperty(key, parameter->defaultValue))));
 }

@@ -32,11 +32,35 @@ void StereoSVF::update() noexcept
 
     switch (mode)
     {
-        case svfLowPass: m0 = 0.0f; m1 = 0.0f; m2 = 1.0f; break;
-        case svfBandPass: m0 = 0.0f; m1 = 1.0f; m2 = 0.0f; break;
-        case svfHighPass: m0 = 1.0f; m1 = -k; m2 = -1.0f; break;
-        case svfLowShelf: m0 = 1.0f; m1 = k * (A - 1.0f); m2 = A * A - 1.0f; break;
-        case svfHighShelf: m0 = A * A; m1 = k * (1.0f - A) * A; m2 = 1.0f - A * A; break;
-        default: m0 = 1.0f; m1 = -k; m2 = -2.0f; break;
+    case svfLowPass:
+        m0 = 0.0f;
+        m1 = 0.0f;
+        m2 = 1.0f;
+        break;
+    case svfBandPass:
+        m0 = 0.0f;
+        m1 = 1.0f;
+        m2 = 0.0f;
+        break;
+    case svfHighPass:
+        m0 = 1.0f;
+        m1 = -k;
+        m2 = -1.0f;
+        break;
+    case svfLowShelf:
+        m0 = 1.0f;
+        m1 = k * (A - 1.0f);
+        m2 = A * A - 1.0f;
+        break;
+    case svfHighShelf:
+        m0 = A * A;
+        m1 = k * (1.0f - A) * A;
+        m2 = 1.0f - A * A;
+        break;
+    default:
+        m0 = 1.0f;
+        m1 = -k;
+        m2 = -2.0f;
+        break;
     }
 }

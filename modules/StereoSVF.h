@@ -73,10 +73,10 @@ struct StereoSVF
             clearState();
             return {};
         }
-        return { yL, yR };
+        return {yL, yR};
     }
 
-private:
+  private:
     float tick(float x, float& ic1, float& ic2) const noexcept
     {
         const float d = x - ic2;

@@ -1,6 +1,6 @@
 #include "modules/BiquadFilter.h"
-#include "modules/ModuleRandom.h"
 #include "SignalSource.h"
+#include "modules/ModuleRandom.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -30,14 +30,30 @@ double referenceMagnitude(int mode, float fc, float q, float gainDb, double freq
     C::Ptr c;
     switch (mode)
     {
-        case biquadLowPass: c = C::makeLowPass(rate, fc, q); break;
-        case biquadHighPass: c = C::makeHighPass(rate, fc, q); break;
-        case biquadBandPass: c = C::makeBandPass(rate, fc, q); break;
-        case biquadNotch: c = C::makeNotch(rate, fc, q); break;
-        case biquadPeak: c = C::makePeakFilter(rate, fc, q, factor); break;
-        case biquadLowShelf: c = C::makeLowShelf(rate, fc, q, factor); break;
-        case biquadHighShelf: c = C::makeHighShelf(rate, fc, q, factor); break;
-        default: c = C::makeAllPass(rate, fc, q); break;
+    case biquadLowPass:
+        c = C::makeLowPass(rate, fc, q);
+        break;
+    case biquadHighPass:
+        c = C::makeHighPass(rate, fc, q);
+        break;
+    case biquadBandPass:
+        c = C::makeBandPass(rate, fc, q);
+        break;
+    case biquadNotch:
+        c = C::makeNotch(rate, fc, q);
+        break;
+    case biquadPeak:
+        c = C::makePeakFilter(rate, fc, q, factor);
+        break;
+    case biquadLowShelf:
+        c = C::makeLowShelf(rate, fc, q, factor);
+        break;
+    case biquadHighShelf:
+        c = C::makeHighShelf(rate, fc, q, factor);
+        break;
+    default:
+        c = C::makeAllPass(rate, fc, q);
+        break;
     }
     return c->getMagnitudeForFrequency(frequency, rate);
 }
@@ -46,29 +62,30 @@ double referenceMagnitude(int mode, float fc, float q, float gainDb, double freq
 TEST(BiquadFilter, EveryModeMatchesTheCookbook)
 {
     for (int mode = 0; mode < 8; ++mode)
-        for (double frequency : { 60.0, 700.0, 1000.0, 1500.0, 9000.0 })
+        for (double frequency : {60.0, 700.0, 1000.0, 1500.0, 9000.0})
         {
             const float q = mode == biquadNotch ? 2.0f : 0.9f;
             const float gainDb = mode == biquadLowShelf ? 9.0f : -7.0f;
             BiquadRig rig(static_cast<float>(mode), 1000.0f, q, gainDb);
             const double expected = referenceMagnitude(mode, 1000.0f, q, gainDb, frequency, 44100.0);
-            EXPECT_NEAR(rig.gainAt(frequency, 2), expected, 0.01 + 0.01 * expected) << "mode " << mode << " at " << frequency;
+            EXPECT_NEAR(rig.gainAt(frequency, 2), expected, 0.01 + 0.01 * expected)
+                << "mode " << mode << " at " << frequency;
         }
 }
 
 TEST(BiquadFilter, GainsThatHoldForAnySetting)
 {
-    for (float q : { 0.3f, 1.0f, 8.0f })
+    for (float q : {0.3f, 1.0f, 8.0f})
     {
         BiquadRig bandPass(biquadBandPass, 2500, q);
         EXPECT_NEAR(bandPass.gainAt(2500, 0), 1.0, 0.01) << q; // constant 0 dB peak
-        for (double f : { 40.0, 2500.0, 15000.0 })
+        for (double f : {40.0, 2500.0, 15000.0})
         {
             BiquadRig allPass(biquadAllPass, 2500, q);
             EXPECT_NEAR(allPass.gainAt(f, 0), 1.0, 0.005) << q << " at " << f;
         }
     }
-    for (float mode : { biquadPeak, biquadLowShelf, biquadHighShelf })
+    for (float mode : {biquadPeak, biquadLowShelf, biquadHighShelf})
     {
         BiquadRig flat(mode, 1000, 2, 0);
         EXPECT_NEAR(flat.gainAt(1000, 0), 1.0, 0.002) << mode;
@@ -100,12 +117,13 @@ TEST(BiquadFilter, NonFiniteValuesNeverReachTheState)
 
     // A bad sample inserted into lane 3 left gives 0 for that sample; afterwards lane 3 carries
     // on exactly as lane 4, which got the same signal without the insertion, one sample behind.
-    for (float value : { nan, inf, -inf })
+    for (float value : {nan, inf, -inf})
     {
         BiquadRig rig(biquadLowPass, 3000, 2, 0, 2);
         const long bad = 100;
         auto signal = [](long t) { return std::sin(0.05f * static_cast<float>(t)); };
-        rig.input->value = [&](long t, int v, int c) {
+        rig.input->value = [&](long t, int v, int c)
+        {
             if (v != 3 || c != 0 || t < bad)
                 return signal(t);
             return t == bad ? value : signal(t - 1);
@@ -127,15 +145,16 @@ TEST(BiquadFilter, NonFiniteValuesNeverReachTheState)
 // direct-form section grows without bound here).
 TEST(BiquadFilter, AudioRateModulationStaysBounded)
 {
-    for (float mode : { biquadLowPass, biquadHighPass, biquadPeak, biquadHighShelf })
+    for (float mode : {biquadLowPass, biquadHighPass, biquadPeak, biquadHighShelf})
     {
         BiquadRig rig(mode, 8000, 10, 19);
         auto random = std::make_shared<ModuleRandom>(99u);
         rig.input->value = [random](long, int, int) { return 0.1f * random->nextBipolar(); };
-        for (size_t index : { size_t { 1 }, size_t { 2 } })
+        for (size_t index : {size_t{1}, size_t{2}})
         {
             auto noise = rig.harness.add(std::make_shared<SignalSource>());
-            noise->value = [random, index](long, int, int) { return (index == 1 ? 2.0f : 5.0f) * random->nextBipolar(); };
+            noise->value = [random, index](long, int, int)
+            { return (index == 1 ? 2.0f : 5.0f) * random->nextBipolar(); };
             rig.harness.connect(*noise, *rig.filter, index);
         }
         rig.harness.render(44100);
@@ -157,7 +176,7 @@ TEST(BiquadFilter, SavedStateRoundTrip)
     a.polyphonyMode.store(Legato);
     const auto tree = a.toValueTree();
     EXPECT_EQ(tree.getProperty("type").toString(), "BiquadFilter");
-    for (auto key : { "mode", "cutoff", "Q", "gain", "order" })
+    for (auto key : {"mode", "cutoff", "Q", "gain", "order"})
         EXPECT_TRUE(tree.hasProperty(key)) << key;
     EXPECT_EQ(static_cast<double>(tree.getProperty("Q")), 15.0);
 

@@ -32,13 +32,21 @@ TEST(ClipDistortion, DefaultsClipTheSumIntoTheGlobalLane)
 
 TEST(ClipDistortion, DriveAndMix)
 {
-    struct Case { const char* what; float gain, mix; size_t input; float modulation; float x; float expected; };
+    struct Case
+    {
+        const char* what;
+        float gain, mix;
+        size_t input;
+        float modulation;
+        float x;
+        float expected;
+    };
     const Case cases[] = {
-        { "gain 50 drives by 30", 50, 1, 1, 0, 0.01f, std::tanh(0.3f) },
-        { "a drive below 1 drives by 1", 5, 1, 1, -10, 0.5f, std::tanh(0.5f) },
-        { "mix 0 is the dry signal", 2, 0, 1, 0, 0.4f, 0.4f },
-        { "a Mix input of +1 gives 2 wet - dry", 2, 1, 2, 1, 0.4f, 2.0f * std::tanh(0.8f) - 0.4f },
-        { "half mix", 2, 0.5f, 1, 0, 0.4f, 0.5f * std::tanh(0.8f) + 0.2f },
+        {"gain 50 drives by 30", 50, 1, 1, 0, 0.01f, std::tanh(0.3f)},
+        {"a drive below 1 drives by 1", 5, 1, 1, -10, 0.5f, std::tanh(0.5f)},
+        {"mix 0 is the dry signal", 2, 0, 1, 0, 0.4f, 0.4f},
+        {"a Mix input of +1 gives 2 wet - dry", 2, 1, 2, 1, 0.4f, 2.0f * std::tanh(0.8f) - 0.4f},
+        {"half mix", 2, 0.5f, 1, 0, 0.4f, 0.5f * std::tanh(0.8f) + 0.2f},
     };
     for (const auto& c : cases)
     {
@@ -53,7 +61,7 @@ TEST(ClipDistortion, DriveAndMix)
 TEST(ClipDistortion, OutputFilterModesAndRange)
 {
     // DC passes the low-pass and is blocked by band-pass (1.7 acts as 1) and high-pass.
-    for (auto [mode, passes] : { std::pair { 0.0f, true }, { 1.7f, false }, { 2.0f, false } })
+    for (auto [mode, passes] : {std::pair{0.0f, true}, {1.7f, false}, {2.0f, false}})
     {
         ClipRig rig;
         rig.clip->outputFilterMode.setValue(mode);
@@ -62,12 +70,18 @@ TEST(ClipDistortion, OutputFilterModesAndRange)
     }
 
     // At a level low enough for the clipper to stay linear, in Poly, with drive 1:
-    struct Case { const char* what; size_t input; float modulation, cutoff, q; double frequency, expected, tolerance; };
+    struct Case
+    {
+        const char* what;
+        size_t input;
+        float modulation, cutoff, q;
+        double frequency, expected, tolerance;
+    };
     const Case cases[] = {
-        { "Cutoff -20 octaves holds at 20 Hz", 3, -20.0f, 1000, 0.7f, 20, 0.7, 0.01 },
-        { "Cutoff +10 octaves holds at half the rate", 3, 10.0f, 1000, 0.7f, 15000, 1.0, 0.05 },
-        { "Q 0.01 acts as 0.05", 4, 0.0f, 1000, 0.01f, 1000, 0.05, 0.003 },
-        { "Q input +15 with Q 10 acts as 20", 4, 15.0f, 1000, 10.0f, 1000, 20.0, 0.4 },
+        {"Cutoff -20 octaves holds at 20 Hz", 3, -20.0f, 1000, 0.7f, 20, 0.7, 0.01},
+        {"Cutoff +10 octaves holds at half the rate", 3, 10.0f, 1000, 0.7f, 15000, 1.0, 0.05},
+        {"Q 0.01 acts as 0.05", 4, 0.0f, 1000, 0.01f, 1000, 0.05, 0.003},
+        {"Q input +15 with Q 10 acts as 20", 4, 15.0f, 1000, 10.0f, 1000, 20.0, 0.4},
     };
     for (const auto& c : cases)
     {
@@ -83,14 +97,16 @@ TEST(ClipDistortion, OutputFilterModesAndRange)
 
 TEST(ClipDistortion, FilterPositionMattersOnlyInPoly)
 {
-    auto render = [](int mode, float position) {
+    auto render = [](int mode, float position)
+    {
         ClipRig rig;
         rig.clip->polyphonyMode.store(mode);
         rig.clip->outputFilterMode.setValue(2.0f);
         rig.clip->outputFilterCutoff.setValue(5000.0f);
         rig.clip->gain.setValue(10.0f);
         rig.clip->outputFilterPosition.setValue(position);
-        rig.input->value = [](long t, int v, int) { return v == 1 ? 0.3f * std::sin(0.2f * static_cast<float>(t)) : 0.0f; };
+        rig.input->value = [](long t, int v, int)
+        { return v == 1 ? 0.3f * std::sin(0.2f * static_cast<float>(t)) : 0.0f; };
         rig.harness.render(2000);
         const int lane = mode == Poly ? 1 : globalLane;
         std::vector<float> out;
@@ -142,7 +158,7 @@ TEST(ClipDistortion, SavedStateRoundTrip)
     a.polyphonyMode.store(Poly);
     const auto tree = a.toValueTree();
     EXPECT_EQ(tree.getProperty("type").toString(), "ClipDistortion");
-    for (auto key : { "gain", "mix", "outputFilterCutoff", "outputFilterQ", "outputFilterMode", "outputFilterPosition" })
+    for (auto key : {"gain", "mix", "outputFilterCutoff", "outputFilterQ", "outputFilterMode", "outputFilterPosition"})
         EXPECT_TRUE(tree.hasProperty(key)) << key;
 
     ClipDistortion b;

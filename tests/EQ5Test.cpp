@@ -14,17 +14,36 @@ struct EqRig : FilterRig
 
 TEST(EQ5, DefaultsAndBandResponses)
 {
-    struct Case { const char* what; std::function<void(EQ5&)> set; double frequency, expected, tolerance; };
+    struct Case
+    {
+        const char* what;
+        std::function<void(EQ5&)> set;
+        double frequency, expected, tolerance;
+    };
     const Case cases[] = {
-        { "default at 1 kHz", [](EQ5&) {}, 1000, 1.0, 0.01 },
-        { "low-pass band Q 0.8 at its 20 kHz cutoff", [](EQ5&) {}, 20000, 0.8, 0.02 },
-        { "high-pass band Q 0.8 at its 20 Hz cutoff", [](EQ5&) {}, 20, 0.8, 0.02 },
-        { "peak band Q 0.5 is flat", [](EQ5&) {}, 600, 1.0, 0.01 },
-        { "peak band Q 2: 2Q at the centre", [](EQ5& e) { e.qPeak.setValue(2.0f); }, 600, 4.0, 0.08 },
-        { "peak band Q 2, far away", [](EQ5& e) { e.qPeak.setValue(2.0f); }, 8000, 1.0, 0.03 },
-        { "low shelf +12 dB", [](EQ5& e) { e.gainLS.setValue(12.0f); e.cutoffLS.setValue(1000.0f); e.qLS.setValue(0.707f); }, 100, 3.98, 0.06 },
-        { "high shelf +12 dB", [](EQ5& e) { e.gainHS.setValue(12.0f); e.cutoffHS.setValue(1000.0f); e.qHS.setValue(0.707f); }, 12000, 3.98, 0.06 },
-        { "output gain -6 dB", [](EQ5& e) { e.outputGain.setValue(-6.0f); }, 1000, 0.501, 0.01 },
+        {"default at 1 kHz", [](EQ5&) {}, 1000, 1.0, 0.01},
+        {"low-pass band Q 0.8 at its 20 kHz cutoff", [](EQ5&) {}, 20000, 0.8, 0.02},
+        {"high-pass band Q 0.8 at its 20 Hz cutoff", [](EQ5&) {}, 20, 0.8, 0.02},
+        {"peak band Q 0.5 is flat", [](EQ5&) {}, 600, 1.0, 0.01},
+        {"peak band Q 2: 2Q at the centre", [](EQ5& e) { e.qPeak.setValue(2.0f); }, 600, 4.0, 0.08},
+        {"peak band Q 2, far away", [](EQ5& e) { e.qPeak.setValue(2.0f); }, 8000, 1.0, 0.03},
+        {"low shelf +12 dB",
+         [](EQ5& e)
+         {
+             e.gainLS.setValue(12.0f);
+             e.cutoffLS.setValue(1000.0f);
+             e.qLS.setValue(0.707f);
+         },
+         100, 3.98, 0.06},
+        {"high shelf +12 dB",
+         [](EQ5& e)
+         {
+             e.gainHS.setValue(12.0f);
+             e.cutoffHS.setValue(1000.0f);
+             e.qHS.setValue(0.707f);
+         },
+         12000, 3.98, 0.06},
+        {"output gain -6 dB", [](EQ5& e) { e.outputGain.setValue(-6.0f); }, 1000, 0.501, 0.01},
     };
     for (const auto& c : cases)
     {
@@ -37,8 +56,8 @@ TEST(EQ5, DefaultsAndBandResponses)
 // Each band's cutoff input is 2 + b, its Q input 7 + b, its gain input 11 + b.
 TEST(EQ5, InputsReachTheirBands)
 {
-    const float cutoffs[] = { 20, 120, 600, 7000, 20000 };
-    const float qs[] = { 0.8f, 1, 0.5f, 1, 0.8f };
+    const float cutoffs[] = {20, 120, 600, 7000, 20000};
+    const float qs[] = {0.8f, 1, 0.5f, 1, 0.8f};
     for (int b = 0; b < EQ5::numBands; ++b)
     {
         EqRig rig;
@@ -47,7 +66,7 @@ TEST(EQ5, InputsReachTheirBands)
         if (b >= 1 && b <= 3)
             rig.modulate(*rig.eq, static_cast<size_t>(EQ5::gainInput + b), 5.0f);
         rig.harness.render(2);
-        for (int v : { 0, globalLane })
+        for (int v : {0, globalLane})
             for (int other = 0; other < EQ5::numBands; ++other)
             {
                 const auto& band = rig.eq->bands[v][other];
@@ -80,7 +99,7 @@ TEST(EQ5, ClampsAndSilence)
 
 TEST(EQ5, MonoWritesOnlyTheGlobalLane)
 {
-    for (int mode : { Legato, Mono })
+    for (int mode : {Legato, Mono})
     {
         EqRig rig;
         rig.eq->polyphonyMode.store(mode);
@@ -98,16 +117,19 @@ TEST(EQ5, MonoWritesOnlyTheGlobalLane)
 TEST(EQ5, SavedStateRoundTrip)
 {
     EQ5 a;
-    const char* keys[] = { "outputGain", "cutoffHP", "cutoffLS", "cutoffPeak", "cutoffHS", "cutoffLP", "qHP",
-                           "qLS", "qPeak", "qHS", "qLP", "gainLS", "gainPeak", "gainHS" };
-    Parameter* parameters[] = { &a.outputGain, &a.cutoffHP, &a.cutoffLS, &a.cutoffPeak, &a.cutoffHS, &a.cutoffLP, &a.qHP,
-                                &a.qLS, &a.qPeak, &a.qHS, &a.qLP, &a.gainLS, &a.gainPeak, &a.gainHS };
+    const char* keys[] = {"outputGain", "cutoffHP", "cutoffLS", "cutoffPeak", "cutoffHS", "cutoffLP", "qHP",
+                          "qLS",        "qPeak",    "qHS",      "qLP",        "gainLS",   "gainPeak", "gainHS"};
+    Parameter* parameters[] = {&a.outputGain, &a.cutoffHP, &a.cutoffLS, &a.cutoffPeak, &a.cutoffHS,
+                               &a.cutoffLP,   &a.qHP,      &a.qLS,      &a.qPeak,      &a.qHS,
+                               &a.qLP,        &a.gainLS,   &a.gainPeak, &a.gainHS};
     for (int i = 0; i < 14; ++i)
-        parameters[i]->setValue(parameters[i]->min + 0.37f * static_cast<float>(i + 1) * (parameters[i]->max - parameters[i]->min) / 15.0f);
+        parameters[i]->setValue(parameters[i]->min +
+                                0.37f * static_cast<float>(i + 1) * (parameters[i]->max - parameters[i]->min) / 15.0f);
     const auto tree = a.toValueTree();
     EXPECT_EQ(tree.getProperty("type").toString(), "EQ5");
     for (int i = 0; i < 14; ++i)
-        EXPECT_EQ(static_cast<float>(static_cast<double>(tree.getProperty(keys[i]))), parameters[i]->getValue()) << keys[i];
+        EXPECT_EQ(static_cast<float>(static_cast<double>(tree.getProperty(keys[i]))), parameters[i]->getValue())
+            << keys[i];
 
     EQ5 b;
     b.fromValueTree(tree);

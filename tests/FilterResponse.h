@@ -25,4 +25,7 @@ inline double measureGain(const std::function<float(float)>& filter, double freq
     return 2.0 * std::sqrt(s * s + c * c) / static_cast<double>(n);
 }
 
-inline double toDb(double gain) { return 20.0 * std::log10(gain); }
+inline double toDb(double gain)
+{
+    return 20.0 * std::log10(gain);
+}

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "FilterResponse.h"
 #include "engine/SynthComponent.h"
 #include "support/ModuleHarness.h"
-#include "FilterResponse.h"
 
 #include <functional>
 
 // A test-only source: writes value(sample, lane, channel) into every lane of its destinations.
 class SignalSource : public SynthComponent
 {
-public:
+  public:
     std::function<float(long, int, int)> value = [](long, int, int) { return 0.0f; };
     long sample = 0;
 
-    SignalSource() { name = "Source"; abbreviatedName = "Src"; }
+    SignalSource()
+    {
+        name = "Source";
+        abbreviatedName = "Src";
+    }
     juce::ValueTree toValueTree() override { return SynthComponent::toValueTree(); }
     void fromValueTree(const juce::ValueTree& t) override { SynthComponent::fromValueTree(t); }
     void handleEvents(double) override {}
@@ -27,9 +31,15 @@ public:
         addToConnections(out);
     }
 
-    void constant(float x) { value = [x](long, int, int) { return x; }; }
+    void constant(float x)
+    {
+        value = [x](long, int, int) { return x; };
+    }
     // A constant in one lane only.
-    void constantInLane(int lane, float x) { value = [lane, x](long, int v, int) { return v == lane ? x : 0.0f; }; }
+    void constantInLane(int lane, float x)
+    {
+        value = [lane, x](long, int v, int) { return v == lane ? x : 0.0f; };
+    }
 };
 
 // A module under test fed by `input` into its input 0 and recorded by `probe`.
@@ -38,8 +48,7 @@ struct FilterRig
     explicit FilterRig(double rate = 44100.0) : harness(rate) {}
 
     // `inputScale` scales the test signal on its way in (small levels keep a clipper linear).
-    template <typename Module>
-    std::shared_ptr<Module> place(std::shared_ptr<Module> module, float inputScale = 1.0f)
+    template <typename Module> std::shared_ptr<Module> place(std::shared_ptr<Module> module, float inputScale = 1.0f)
     {
         input = harness.add(std::make_shared<SignalSource>());
         harness.add(module);
@@ -67,7 +76,8 @@ struct FilterRig
 
     double gainAt(double frequency, int lane = globalLane)
     {
-        return measureGain([this, lane](float x) { return step(x, lane); }, frequency, harness.synth.sampleRate, 0.3, 0.3);
+        return measureGain([this, lane](float x) { return step(x, lane); }, frequency, harness.synth.sampleRate, 0.3,
+                           0.3);
     }
 
     ModuleHarness harness;

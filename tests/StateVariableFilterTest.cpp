@@ -22,28 +22,32 @@ struct SvfRig : FilterRig
 
 TEST(StateVariableFilter, ResponsesAtAndAroundCutoff)
 {
-    struct Case { float mode, cutoff, q, gain, order; double frequency, expected, tolerance; };
+    struct Case
+    {
+        float mode, cutoff, q, gain, order;
+        double frequency, expected, tolerance;
+    };
     const Case cases[] = {
-        { svfmLowPass, 1000, 2, 0, 1, 1000, 2.0, 0.03 },     // gain Q at the cutoff
-        { svfmLowPass, 1000, 2, 0, 1, 50, 1.0, 0.01 },
-        { svfmHighPass, 1000, 2, 0, 1, 1000, 2.0, 0.03 },
-        { svfmHighPass, 1000, 0.707f, 0, 1, 100, 0.0101, 0.002 },
-        { svfmBandPass, 1000, 3, 0, 1, 1000, 3.0, 0.05 },    // unnormalised band-pass
-        { svfmNotch, 1000, 1, 0, 1, 1000, 0.0, 0.01 },
-        { svfmNotch, 1000, 1, 0, 1, 100, 1.0, 0.02 },
-        { svfmPeak, 1000, 2, 0, 1, 1000, 4.0, 0.06 },        // 2Q at the centre
-        { svfmBell, 1000, 1, 12, 1, 1000, 3.98, 0.05 },
-        { svfmBell, 1000, 1, -12, 1, 1000, 0.251, 0.005 },
-        { svfmLowShelf, 1000, 0.707f, 12, 1, 30, 3.98, 0.04 },
-        { svfmLowShelf, 1000, 0.707f, 12, 1, 15000, 1.0, 0.02 },
-        { svfmHighShelf, 1000, 0.707f, 12, 1, 15000, 3.98, 0.05 },
-        { svfmHighShelf, 1000, 0.707f, 12, 1, 30, 1.0, 0.01 },
-        { svfmBell, 1000, 1, 0, 1, 3000, 1.0, 0.002 },       // A = 1 passes unchanged
-        { svfmLowShelf, 1000, 1, 0, 1, 3000, 1.0, 0.002 },
-        { svfmHighShelf, 1000, 1, 0, 1, 3000, 1.0, 0.002 },
-        { svfmLowPass, 1000, 2, 0, 4, 1000, 16.0, 0.3 },     // four identical stages
-        { svfmHighPass, 1000, 0.707f, 0, 2, 100, 0.0101 * 0.0101, 0.00003 },
-        { svfmLowPass, 1000, 2, 0, 1.99f, 1000, 2.0, 0.03 }, // the integer part counts
+        {svfmLowPass, 1000, 2, 0, 1, 1000, 2.0, 0.03}, // gain Q at the cutoff
+        {svfmLowPass, 1000, 2, 0, 1, 50, 1.0, 0.01},
+        {svfmHighPass, 1000, 2, 0, 1, 1000, 2.0, 0.03},
+        {svfmHighPass, 1000, 0.707f, 0, 1, 100, 0.0101, 0.002},
+        {svfmBandPass, 1000, 3, 0, 1, 1000, 3.0, 0.05}, // unnormalised band-pass
+        {svfmNotch, 1000, 1, 0, 1, 1000, 0.0, 0.01},
+        {svfmNotch, 1000, 1, 0, 1, 100, 1.0, 0.02},
+        {svfmPeak, 1000, 2, 0, 1, 1000, 4.0, 0.06}, // 2Q at the centre
+        {svfmBell, 1000, 1, 12, 1, 1000, 3.98, 0.05},
+        {svfmBell, 1000, 1, -12, 1, 1000, 0.251, 0.005},
+        {svfmLowShelf, 1000, 0.707f, 12, 1, 30, 3.98, 0.04},
+        {svfmLowShelf, 1000, 0.707f, 12, 1, 15000, 1.0, 0.02},
+        {svfmHighShelf, 1000, 0.707f, 12, 1, 15000, 3.98, 0.05},
+        {svfmHighShelf, 1000, 0.707f, 12, 1, 30, 1.0, 0.01},
+        {svfmBell, 1000, 1, 0, 1, 3000, 1.0, 0.002}, // A = 1 passes unchanged
+        {svfmLowShelf, 1000, 1, 0, 1, 3000, 1.0, 0.002},
+        {svfmHighShelf, 1000, 1, 0, 1, 3000, 1.0, 0.002},
+        {svfmLowPass, 1000, 2, 0, 4, 1000, 16.0, 0.3}, // four identical stages
+        {svfmHighPass, 1000, 0.707f, 0, 2, 100, 0.0101 * 0.0101, 0.00003},
+        {svfmLowPass, 1000, 2, 0, 1.99f, 1000, 2.0, 0.03}, // the integer part counts
     };
     for (const auto& c : cases)
     {
@@ -55,18 +59,25 @@ TEST(StateVariableFilter, ResponsesAtAndAroundCutoff)
 
 TEST(StateVariableFilter, ModulationInputs)
 {
-    struct Case { size_t input; float value; float q; double frequency, expected; };
+    struct Case
+    {
+        size_t input;
+        float value;
+        float q;
+        double frequency, expected;
+    };
     const Case cases[] = {
-        { 1, 1.0f, 2.0f, 2000, 2.0 },   // +1 octave: the resonance peak moves to 2 kHz
-        { 1, -1.0f, 2.0f, 500, 2.0 },
-        { 2, 1.0f, 2.0f, 1000, 3.0 },   // "Quality" adds to q
-        { 2, -2.0f, 1.0f, 1000, 0.05 }, // ... clamped at 0.05
+        {1, 1.0f, 2.0f, 2000, 2.0}, // +1 octave: the resonance peak moves to 2 kHz
+        {1, -1.0f, 2.0f, 500, 2.0},
+        {2, 1.0f, 2.0f, 1000, 3.0},   // "Quality" adds to q
+        {2, -2.0f, 1.0f, 1000, 0.05}, // ... clamped at 0.05
     };
     for (const auto& c : cases)
     {
         SvfRig rig(svfmLowPass, 1000, c.q);
         rig.modulate(*rig.filter, c.input, c.value);
-        EXPECT_NEAR(rig.gainAt(c.frequency, 5), c.expected, c.expected * 0.02) << "input " << c.input << " = " << c.value;
+        EXPECT_NEAR(rig.gainAt(c.frequency, 5), c.expected, c.expected * 0.02)
+            << "input " << c.input << " = " << c.value;
     }
 
     SvfRig bell(svfmBell, 1000, 1, 0);
@@ -92,18 +103,19 @@ TEST(StateVariableFilter, ControllerSeventyFourRaisesCutoffTwoOctaves)
 
 TEST(StateVariableFilter, LanesByPolyphonyMode)
 {
-    for (int mode : { Poly, Legato, Mono })
+    for (int mode : {Poly, Legato, Mono})
     {
         SvfRig rig(svfmLowPass, 10000, 1);
         rig.filter->polyphonyMode.store(mode);
-        rig.input->value = [](long, int v, int c) { return 0.1f * static_cast<float>(v + 1) * (c == 0 ? 1.0f : -1.0f); };
+        rig.input->value = [](long, int v, int c)
+        { return 0.1f * static_cast<float>(v + 1) * (c == 0 ? 1.0f : -1.0f); };
         rig.harness.render(2000);
         const size_t last = rig.probe->history.size() - 1;
         for (int v = 0; v < numLanes; ++v)
         {
             // Poly filters each lane by itself (DC passes); Legato and Mono sum into lane 16 only.
-            const float expected = mode == Poly ? 0.1f * static_cast<float>(v + 1)
-                                                : (v == globalLane ? 0.1f * 153.0f : 0.0f);
+            const float expected =
+                mode == Poly ? 0.1f * static_cast<float>(v + 1) : (v == globalLane ? 0.1f * 153.0f : 0.0f);
             EXPECT_NEAR(rig.probe->left(last, v), expected, 1e-3f) << "mode " << mode << " lane " << v;
             EXPECT_NEAR(rig.probe->right(last, v), -expected, 1e-3f) << "mode " << mode << " lane " << v;
         }
@@ -148,7 +160,7 @@ TEST(StateVariableFilter, SavedStateRoundTrip)
     a.polyphonyMode.store(Mono);
     const auto tree = a.toValueTree();
     EXPECT_EQ(tree.getProperty("type").toString(), "StateVariableFilter");
-    for (auto key : { "mode", "cutoff", "Q", "gain", "order" })
+    for (auto key : {"mode", "cutoff", "Q", "gain", "order"})
         EXPECT_TRUE(tree.hasProperty(key)) << key;
 
     StateVariableFilter b;
