@@ -131,7 +131,7 @@ void ClipDistortion::processSample(double)
 
     if (isPoly())
     {
-        const bool pre = outputFilterPosition.getValue() == 0.0f;
+        const bool pre = outputFilterPosition.getValue() == static_cast<float>(filterPre);
         alignas(64) StereoLanes out;
         for (int v = 0; v < numLanes; ++v)
         {

@@ -33,7 +33,8 @@ struct StereoSVF
 
     StereoSVF() noexcept { update(); }
 
-    // Recomputes the coefficients only when the (clamped) cutoff changes.
+    // Recomputes when hz differs from the stored (clamped) cutoff, so an out-of-range request
+    // recomputes every time: owners pass values already within range.
     void setCutoff(float hz) noexcept
     {
         if (hz == cutoff)
