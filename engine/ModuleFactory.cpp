@@ -7,8 +7,10 @@
 #include "modules/Compressor.h"
 #include "modules/DCGenerator.h"
 #include "modules/EQ5.h"
+#include "modules/Envelope.h"
 #include "modules/LevelDetector.h"
 #include "modules/Mixer.h"
+#include "modules/Oscillator.h"
 #include "modules/StateVariableFilter.h"
 #include "modules/StereoLFO.h"
 
@@ -29,8 +31,8 @@ struct Entry
 
 // Lookup order matters only for readability: names are unique.
 const Entry<SynthComponent> audioModules[] = {
-    { "Oscillator", nullptr },
-    { "Envelope", nullptr },
+    { "Oscillator", create<Oscillator, SynthComponent> },
+    { "Envelope", create<Envelope, SynthComponent> },
     { "StateVariableFilter", create<StateVariableFilter, SynthComponent> },
     { "BiquadFilter", create<BiquadFilter, SynthComponent> },
     { "Mixer", create<Mixer, SynthComponent> },
