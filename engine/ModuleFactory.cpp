@@ -2,16 +2,20 @@
 
 #include "modules/Amplifier.h"
 #include "modules/BinaryConverter.h"
+#include "modules/BiquadFilter.h"
 #include "modules/Chorus.h"
+#include "modules/ClipDistortion.h"
 #include "modules/Compressor.h"
 #include "modules/DCGenerator.h"
 #include "modules/DigitalReverb.h"
+#include "modules/EQ5.h"
 #include "modules/Envelope.h"
 #include "modules/Flanger.h"
 #include "modules/LevelDetector.h"
 #include "modules/Mixer.h"
 #include "modules/Oscillator.h"
 #include "modules/Phaser.h"
+#include "modules/StateVariableFilter.h"
 #include "modules/StereoDelay.h"
 #include "modules/StereoLFO.h"
 
@@ -34,18 +38,18 @@ struct Entry
 const Entry<SynthComponent> audioModules[] = {
     { "Oscillator", create<Oscillator, SynthComponent> },
     { "Envelope", create<Envelope, SynthComponent> },
-    { "StateVariableFilter", nullptr },
-    { "BiquadFilter", nullptr },
+    { "StateVariableFilter", create<StateVariableFilter, SynthComponent> },
+    { "BiquadFilter", create<BiquadFilter, SynthComponent> },
     { "Mixer", create<Mixer, SynthComponent> },
     { "StereoDelay", create<StereoDelay, SynthComponent> },
     { "DigitalReverb", create<DigitalReverb, SynthComponent> },
     { "Flanger", create<Flanger, SynthComponent> },
     { "Chorus", create<Chorus, SynthComponent> },
     { "Phaser", create<Phaser, SynthComponent> },
-    { "ClipDistortion", nullptr },
+    { "ClipDistortion", create<ClipDistortion, SynthComponent> },
     { "Amplifier", create<Amplifier, SynthComponent> },
     { "StereoLFO", create<StereoLFO, SynthComponent> },
-    { "EQ5", nullptr },
+    { "EQ5", create<EQ5, SynthComponent> },
     { "Compressor", create<Compressor, SynthComponent> },
     { "LevelDetector", create<LevelDetector, SynthComponent> },
     { "DCGenerator", create<DCGenerator, SynthComponent> },
