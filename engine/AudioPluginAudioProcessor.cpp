@@ -10,7 +10,7 @@ namespace
 // Stands in for the editor until the real one exists.
 class PlaceholderEditor : public juce::AudioProcessorEditor
 {
-public:
+  public:
     explicit PlaceholderEditor(juce::AudioProcessor& p) : AudioProcessorEditor(p)
     {
         setResizable(true, false);
@@ -27,10 +27,7 @@ juce::File moduleFile()
 }
 } // namespace
 
-AudioPluginAudioProcessor::AudioPluginAudioProcessor()
-    : AudioPluginAudioProcessor(presetsFolder(), juce::File())
-{
-}
+AudioPluginAudioProcessor::AudioPluginAudioProcessor() : AudioPluginAudioProcessor(presetsFolder(), juce::File()) {}
 
 AudioPluginAudioProcessor::AudioPluginAudioProcessor(const juce::File& presetsRoot, const juce::File& resourcesDir)
     : AudioProcessor(BusesProperties()
@@ -38,7 +35,8 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor(const juce::File& presetsRo
                          .withInput("Sidechain", juce::AudioChannelSet::stereo(), false)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
-    initialise(presetsRoot, resourcesDir == juce::File() ? resourcesFolderFor(moduleFile(), isStandalone()) : resourcesDir);
+    initialise(presetsRoot,
+               resourcesDir == juce::File() ? resourcesFolderFor(moduleFile(), isStandalone()) : resourcesDir);
 }
 
 AudioPluginAudioProcessor::~AudioPluginAudioProcessor() = default;
@@ -74,7 +72,8 @@ void AudioPluginAudioProcessor::initialise(const juce::File& presetsRoot, const 
 
 void AudioPluginAudioProcessor::loadStartupPreset()
 {
-    const auto file = factoryPresetDir.getChildFile("Factory.library").getChildFile("Default.bank").getChildFile("Long Flute.preset");
+    const auto file =
+        factoryPresetDir.getChildFile("Factory.library").getChildFile("Default.bank").getChildFile("Long Flute.preset");
     if (factoryPresetDir != juce::File() && file.existsAsFile())
     {
         if (const auto xml = juce::parseXML(file))
@@ -143,7 +142,8 @@ bool AudioPluginAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout
 
 void AudioPluginAudioProcessor::updateTransport(double processorRate) noexcept
 {
-    const auto samplesPerBeat = [&] {
+    const auto samplesPerBeat = [&]
+    {
         const auto tempo = static_cast<float>(synth.useHostBpm.load() ? synth.hostBpm.load() : synth.bpm.load());
         return processorRate * 60.0 / static_cast<double>(tempo);
     };

@@ -13,7 +13,7 @@
 // and the name of the current preset for its whole life.
 class AudioPluginAudioProcessor : public juce::AudioProcessor
 {
-public:
+  public:
     // Presets under the user's application-data folder, word lists from the installed Resources.
     AudioPluginAudioProcessor();
     // Presets in "Factory" and "User" under `presetsRoot`, word lists from `resourcesDir`: for
@@ -22,7 +22,7 @@ public:
     ~AudioPluginAudioProcessor() override;
 
     const juce::String getName() const override { return "Morvane"; }
-    juce::StringArray getAlternateDisplayNames() const override { return { "Morv" }; }
+    juce::StringArray getAlternateDisplayNames() const override { return {"Morv"}; }
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -57,14 +57,14 @@ public:
     juce::File factoryPresetDir;
     juce::File userPresetDir;
     Synth synth;
-    ComponentRegistry registry { &synth };
+    ComponentRegistry registry{&synth};
     PresetStore presetStore;
     PresetLocation currentPreset;
     int64_t samplesSinceSync = 0;
     double ppqBase = 0.0;
     int64_t totalSamples = 0;
 
-private:
+  private:
     void initialise(const juce::File& presetsRoot, const juce::File& resourcesDir);
     void loadStartupPreset();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }

@@ -4,17 +4,17 @@ namespace
 {
 juce::File makePrivateFolder()
 {
-    auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("MorvaneHeadless", "");
+    auto folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("MorvaneHeadless", "");
     folder.createDirectory();
     return folder;
 }
 } // namespace
 
 HeadlessRenderer::HeadlessRenderer(double sampleRate, int size)
-    : folder(makePrivateFolder()),
-      processor(std::make_unique<AudioPluginAudioProcessor>(folder.getChildFile("Presets"), folder.getChildFile("Resources"))),
-      blockSize(size > 0 ? size : 512),
-      buffer(2, blockSize)
+    : folder(makePrivateFolder()), processor(std::make_unique<AudioPluginAudioProcessor>(
+                                       folder.getChildFile("Presets"), folder.getChildFile("Resources"))),
+      blockSize(size > 0 ? size : 512), buffer(2, blockSize)
 {
     blockMidi.ensureSize(4096);
     processor->setRateAndBufferSizeDetails(sampleRate, blockSize);

@@ -11,7 +11,7 @@
 // live in a private temporary folder, so it never touches the user's own files.
 class HeadlessRenderer
 {
-public:
+  public:
     struct Output
     {
         std::vector<float> left;
@@ -33,7 +33,7 @@ public:
     // block holding its sample position (counted from the start of this call).
     Output render(int numSamples, const juce::MidiBuffer& midi = {});
 
-private:
+  private:
     juce::File folder;
     std::unique_ptr<AudioPluginAudioProcessor> processor;
     int blockSize;

@@ -22,13 +22,13 @@ const std::vector<std::string>& midiModuleTypeNames();
 // Message thread only.
 class ScopedExtraModuleType
 {
-public:
+  public:
     ScopedExtraModuleType(std::string type, std::function<std::shared_ptr<SynthComponent>()> makeAudio);
     ScopedExtraModuleType(std::string type, std::function<std::shared_ptr<MidiComponent>()> makeMidi);
     ~ScopedExtraModuleType();
     ScopedExtraModuleType(const ScopedExtraModuleType&) = delete;
     ScopedExtraModuleType& operator=(const ScopedExtraModuleType&) = delete;
 
-private:
+  private:
     size_t index;
 };

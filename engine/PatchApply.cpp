@@ -10,12 +10,12 @@
 
 namespace
 {
-const juce::Identifier typeKey { "type" };
-const juce::Identifier volumeKey { "volume" };
-const juce::Identifier panKey { "pan" };
-const juce::Identifier keytrackCentreKey { "keytrackCentre" };
-const juce::Identifier bpmKey { "bpm" };
-const juce::Identifier sidechainKey { "sidechain" };
+const juce::Identifier typeKey{"type"};
+const juce::Identifier volumeKey{"volume"};
+const juce::Identifier panKey{"pan"};
+const juce::Identifier keytrackCentreKey{"keytrackCentre"};
+const juce::Identifier bpmKey{"bpm"};
+const juce::Identifier sidechainKey{"sidechain"};
 
 std::shared_ptr<Input> findInput(const SynthComponent& module, const juce::String& name)
 {
@@ -85,7 +85,9 @@ void PresetData::capture(ComponentRegistry* registry)
 
     const Input* sidechain = synth->sidechainDestination.load();
     if (sidechain != nullptr && sidechain->owner != nullptr)
-        globalSettings.setProperty(sidechainKey, juce::String(sidechain->owner->id) + "." + juce::String::fromUTF8(sidechain->name.c_str()), nullptr);
+        globalSettings.setProperty(
+            sidechainKey, juce::String(sidechain->owner->id) + "." + juce::String::fromUTF8(sidechain->name.c_str()),
+            nullptr);
 }
 
 void PresetData::captureConnections(ComponentRegistry* registry)

@@ -2,9 +2,9 @@
 
 namespace
 {
-const juce::Identifier stateType { "MorvaneState" };
-const juce::Identifier currentPresetKey { "currentPreset" };
-const juce::Identifier presetDataType { "PRESET_DATA" };
+const juce::Identifier stateType{"MorvaneState"};
+const juce::Identifier currentPresetKey{"currentPreset"};
+const juce::Identifier presetDataType{"PRESET_DATA"};
 } // namespace
 
 juce::ValueTree PluginState::toValueTree() const
@@ -38,7 +38,6 @@ PresetLocation PluginState::splitLocation(const juce::String& text)
     if (text.isEmpty())
         return {};
     const auto rest = text.fromFirstOccurrenceOf("|", false, false);
-    return { text.upToFirstOccurrenceOf("|", false, false),
-             rest.upToFirstOccurrenceOf("|", false, false),
-             rest.fromFirstOccurrenceOf("|", false, false) };
+    return {text.upToFirstOccurrenceOf("|", false, false), rest.upToFirstOccurrenceOf("|", false, false),
+            rest.fromFirstOccurrenceOf("|", false, false)};
 }

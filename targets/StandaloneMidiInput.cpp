@@ -16,9 +16,9 @@ void AudioPluginAudioProcessor::enableDefaultMidiInput()
         return;
 
     auto& devices = holder->deviceManager;
-    const auto identifier = defaultMidiInputToEnable(juce::MidiInput::getAvailableDevices(), [&devices](const juce::String& id) {
-        return devices.isMidiInputDeviceEnabled(id);
-    });
+    const auto identifier =
+        defaultMidiInputToEnable(juce::MidiInput::getAvailableDevices(),
+                                 [&devices](const juce::String& id) { return devices.isMidiInputDeviceEnabled(id); });
     if (identifier.isNotEmpty())
         devices.setMidiInputDeviceEnabled(identifier, true);
 }

@@ -11,7 +11,8 @@
 TEST(ModuleFactory, EveryBuiltTypeRoundTripsItsSavedTypeName)
 {
     Synth synth;
-    const auto check = [&synth](const std::string& type, auto module) {
+    const auto check = [&synth](const std::string& type, auto module)
+    {
         if (module == nullptr)
             return;
         SCOPED_TRACE(type);
@@ -38,10 +39,10 @@ TEST(ModuleFactory, KnowsTheTwentyOneTypeNames)
 TEST(ModuleFactory, LookupIsExactAndOfOneKind)
 {
     Synth synth;
-    for (const char* type : { "", "oscillator", "OSCILLATOR", " Oscillator", "Oscillator ", "Osc", "EQ", "EQ55",
-                              "Transposer", "Sequencer", "sequencer" })
+    for (const char* type : {"", "oscillator", "OSCILLATOR", " Oscillator", "Oscillator ", "Osc", "EQ", "EQ55",
+                             "Transposer", "Sequencer", "sequencer"})
         EXPECT_EQ(createSynthComponent(&synth, type), nullptr) << type;
-    for (const char* type : { "", "transposer", "Transposer ", "Oscillator", "EQ5", "Envelope", "SEQUENCER" })
+    for (const char* type : {"", "transposer", "Transposer ", "Oscillator", "EQ5", "Envelope", "SEQUENCER"})
         EXPECT_EQ(createMidiComponent(&synth, type), nullptr) << type;
 }
 

@@ -11,10 +11,10 @@ namespace
 {
 class PatchApply : public ::testing::Test
 {
-protected:
+  protected:
     PatchTestTypes types;
     Synth synth;
-    ComponentRegistry registry { &synth };
+    ComponentRegistry registry{&synth};
 
     void apply(const PresetData& data) { data.apply(&registry, &synth); }
 
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(PatchApply, EmptyPatchAppliesOnlyVolumeAndPanAndClearsEverything)
 {
-    apply(patchOf({ 1, 2 }));
+    apply(patchOf({1, 2}));
     synth.setSidechainDestination(moduleWithId(1)->inputs[0]);
     setStartValues();
 
@@ -70,11 +70,11 @@ TEST_F(PatchApply, EmptyPatchAppliesOnlyVolumeAndPanAndClearsEverything)
 
 TEST_F(PatchApply, MissingGlobalSettingsLeaveEngineValuesButClearTheSidechain)
 {
-    apply(patchOf({ 1 }));
+    apply(patchOf({1}));
     synth.setSidechainDestination(moduleWithId(1)->inputs[0]);
     setStartValues();
 
-    apply(patchOf({ 4 }));
+    apply(patchOf({4}));
 
     ASSERT_EQ(registry.components.size(), 1u);
     EXPECT_EQ(module(0)->id, 4);
@@ -100,20 +100,27 @@ TEST_F(PatchApply, GlobalSettingsOutOfRangeOrNotFiniteAreIgnored)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        { "volume", 0.6, 0.6f, 0.1f, 50, 100.0 },  { "volume", 5.0, 1.0f, 0.1f, 50, 100.0 },
-        { "volume", nan, 0.2f, 0.1f, 50, 100.0 },  { "pan", -7.0, 0.2f, -1.0f, 50, 100.0 },
-        { "pan", inf, 0.2f, 0.1f, 50, 100.0 },     { "keytrackCentre", 0, 0.2f, 0.1f, 0, 100.0 },
-        { "keytrackCentre", 127, 0.2f, 0.1f, 127, 100.0 }, { "keytrackCentre", 128, 0.2f, 0.1f, 50, 100.0 },
-        { "keytrackCentre", -1, 0.2f, 0.1f, 50, 100.0 },   { "bpm", 10.0, 0.2f, 0.1f, 50, 10.0 },
-        { "bpm", 280.0, 0.2f, 0.1f, 50, 280.0 },   { "bpm", 9.5, 0.2f, 0.1f, 50, 100.0 },
-        { "bpm", 281.0, 0.2f, 0.1f, 50, 100.0 },   { "bpm", nan, 0.2f, 0.1f, 50, 100.0 },
-        { "bpm", -inf, 0.2f, 0.1f, 50, 100.0 },
+        {"volume", 0.6, 0.6f, 0.1f, 50, 100.0},
+        {"volume", 5.0, 1.0f, 0.1f, 50, 100.0},
+        {"volume", nan, 0.2f, 0.1f, 50, 100.0},
+        {"pan", -7.0, 0.2f, -1.0f, 50, 100.0},
+        {"pan", inf, 0.2f, 0.1f, 50, 100.0},
+        {"keytrackCentre", 0, 0.2f, 0.1f, 0, 100.0},
+        {"keytrackCentre", 127, 0.2f, 0.1f, 127, 100.0},
+        {"keytrackCentre", 128, 0.2f, 0.1f, 50, 100.0},
+        {"keytrackCentre", -1, 0.2f, 0.1f, 50, 100.0},
+        {"bpm", 10.0, 0.2f, 0.1f, 50, 10.0},
+        {"bpm", 280.0, 0.2f, 0.1f, 50, 280.0},
+        {"bpm", 9.5, 0.2f, 0.1f, 50, 100.0},
+        {"bpm", 281.0, 0.2f, 0.1f, 50, 100.0},
+        {"bpm", nan, 0.2f, 0.1f, 50, 100.0},
+        {"bpm", -inf, 0.2f, 0.1f, 50, 100.0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.key) + " " + juce::String(c.value));
         setStartValues();
-        auto data = patchOf({ 1 });
+        auto data = patchOf({1});
         data.globalSettings.setProperty(c.key, c.value, nullptr);
         apply(data);
         EXPECT_FLOAT_EQ(synth.masterVolume.getValue(), c.volume);
@@ -125,10 +132,10 @@ TEST_F(PatchApply, GlobalSettingsOutOfRangeOrNotFiniteAreIgnored)
 
 TEST_F(PatchApply, BuildsModulesInPatchOrderWithRestoredStateResetAndPublished)
 {
-    apply(patchOf({ 9, 2, 5 }));
+    apply(patchOf({9, 2, 5}));
 
     ASSERT_EQ(registry.components.size(), 3u);
-    const int expected[] = { 9, 2, 5 };
+    const int expected[] = {9, 2, 5};
     for (size_t i = 0; i < 3; ++i)
     {
         auto m = module(i);
@@ -142,20 +149,20 @@ TEST_F(PatchApply, BuildsModulesInPatchOrderWithRestoredStateResetAndPublished)
 
 TEST_F(PatchApply, SkipsModulesWithoutOrWithUnknownTypeAndTheirConnections)
 {
-    auto data = patchOf({ 1 });
+    auto data = patchOf({1});
     auto noType = testSourceTree(2);
     noType.removeProperty("type", nullptr);
     auto unknown = testSourceTree(3);
     unknown.setProperty("type", "NoSuchModule", nullptr);
     auto midiName = testSourceTree(4);
     midiName.setProperty("type", "TestMidi", nullptr);
-    data.components.addArray({ noType, unknown, midiName });
-    for (int id : { 2, 3, 4 })
+    data.components.addArray({noType, unknown, midiName});
+    for (int id : {2, 3, 4})
     {
-        data.connections.add({ id, 1, "Main", 1.0f, 1.0f, 1.0f });
-        data.connections.add({ 1, id, "Main", 1.0f, 1.0f, 1.0f });
+        data.connections.add({id, 1, "Main", 1.0f, 1.0f, 1.0f});
+        data.connections.add({1, id, "Main", 1.0f, 1.0f, 1.0f});
     }
-    data.connections.add({ 1, -1, "mainOut", 1.0f, 1.0f, 1.0f });
+    data.connections.add({1, -1, "mainOut", 1.0f, 1.0f, 1.0f});
 
     apply(data);
 
@@ -167,12 +174,12 @@ TEST_F(PatchApply, SkipsModulesWithoutOrWithUnknownTypeAndTheirConnections)
 
 TEST_F(PatchApply, ConnectionsFindTheirInputByExactNameOrTheMainOutputById)
 {
-    auto data = patchOf({ 1, 2 });
-    data.connections.add({ 1, 2, "Mod.Depth", 0.0f, 0.5f, 2.0f }); // scale is recomputed: 1
-    data.connections.add({ 1, 2, "main", 1.0f, 1.0f, 1.0f });      // case differs: dropped
-    data.connections.add({ 1, 2, "Mod", 1.0f, 1.0f, 1.0f });       // short name: dropped
-    data.connections.add({ 2, -1, "Frequency", 5.0f, 0.25f, 0.0f }); // multiplier 0 reads as 1
-    data.connections.add({ 2, 77, "Main", 1.0f, 1.0f, 1.0f });     // no such module
+    auto data = patchOf({1, 2});
+    data.connections.add({1, 2, "Mod.Depth", 0.0f, 0.5f, 2.0f});   // scale is recomputed: 1
+    data.connections.add({1, 2, "main", 1.0f, 1.0f, 1.0f});        // case differs: dropped
+    data.connections.add({1, 2, "Mod", 1.0f, 1.0f, 1.0f});         // short name: dropped
+    data.connections.add({2, -1, "Frequency", 5.0f, 0.25f, 0.0f}); // multiplier 0 reads as 1
+    data.connections.add({2, 77, "Main", 1.0f, 1.0f, 1.0f});       // no such module
 
     apply(data);
 
@@ -196,11 +203,11 @@ TEST_F(PatchApply, ConnectionsFindTheirInputByExactNameOrTheMainOutputById)
 
 TEST_F(PatchApply, ALaterModuleWithTheSameIdTakesItsConnectionsAndSidechain)
 {
-    auto data = patchOf({ 1 });
+    auto data = patchOf({1});
     data.components.add(testSourceTree(3, 30.0f));
     data.components.add(testSourceTree(3, 31.0f));
-    data.connections.add({ 1, 3, "Main", 1.0f, 1.0f, 1.0f });
-    data.connections.add({ 3, -1, "mainOut", 1.0f, 1.0f, 1.0f });
+    data.connections.add({1, 3, "Main", 1.0f, 1.0f, 1.0f});
+    data.connections.add({3, -1, "mainOut", 1.0f, 1.0f, 1.0f});
     data.globalSettings.setProperty("sidechain", "3.Main", nullptr);
 
     apply(data);
@@ -235,17 +242,26 @@ TEST_F(PatchApply, SidechainTextNamesAModuleIdAndAnExactInputName)
         int input;
     };
     const Case cases[] = {
-        { "7.Main", 7, 0 },    { "7.Mod.Depth", 7, 1 }, { " +7.Main", 7, 0 }, { "x.Main", 0, 0 },
-        { ".Main", 0, 0 },     { "7", -1, 0 },          { "7.main", -1, 0 },  { "7.", -1, 0 },
-        { "8.Main", -1, 0 },   { "", -1, 0 },           { "99999999999999999999.Main", -1, 0 },
+        {"7.Main", 7, 0},
+        {"7.Mod.Depth", 7, 1},
+        {" +7.Main", 7, 0},
+        {"x.Main", 0, 0},
+        {".Main", 0, 0},
+        {"7", -1, 0},
+        {"7.main", -1, 0},
+        {"7.", -1, 0},
+        {"8.Main", -1, 0},
+        {"", -1, 0},
+        {"99999999999999999999.Main", -1, 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        auto data = patchOf({ 0, 7 });
+        auto data = patchOf({0, 7});
         data.globalSettings.setProperty("sidechain", c.text, nullptr);
         apply(data);
-        Input* expected = c.moduleId < 0 ? nullptr : moduleWithId(c.moduleId)->inputs[static_cast<size_t>(c.input)].get();
+        Input* expected =
+            c.moduleId < 0 ? nullptr : moduleWithId(c.moduleId)->inputs[static_cast<size_t>(c.input)].get();
         EXPECT_EQ(synth.sidechainDestination.load(), expected);
     }
 }
@@ -253,7 +269,7 @@ TEST_F(PatchApply, SidechainTextNamesAModuleIdAndAnExactInputName)
 TEST_F(PatchApply, MidiModulesRunInIdOrderAndAreReset)
 {
     PresetData data;
-    for (int id : { 5, 2, 9 })
+    for (int id : {5, 2, 9})
         data.midiComponents.add(testMidiTree(id));
     apply(data);
 
@@ -273,10 +289,10 @@ TEST_F(PatchApply, MidiModulesRunInIdOrderAndAreReset)
 
 TEST_F(PatchApply, ApplyingTwiceRetiresTheFirstSetAndRebuildsTheSame)
 {
-    auto data = patchOf({ 1, 2 });
+    auto data = patchOf({1, 2});
     data.midiComponents.add(testMidiTree(3));
-    data.connections.add({ 1, 2, "Main", 0.5f, 1.0f, 1.0f });
-    data.connections.add({ 2, -1, "mainOut", 1.0f, 1.0f, 1.0f });
+    data.connections.add({1, 2, "Main", 0.5f, 1.0f, 1.0f});
+    data.connections.add({2, -1, "mainOut", 1.0f, 1.0f, 1.0f});
 
     apply(data);
     std::weak_ptr<SynthComponent> firstSet = registry.components[0];
@@ -299,11 +315,11 @@ TEST_F(PatchApply, ApplyingTwiceRetiresTheFirstSetAndRebuildsTheSame)
 
 TEST_F(PatchApply, CapturedPatchRebuildsAnEqualEngineElsewhere)
 {
-    auto data = patchOf({ 4, 6 });
+    auto data = patchOf({4, 6});
     data.midiComponents.add(testMidiTree(1));
-    data.connections.add({ 4, 6, "Mod.Depth", -0.3f, 3.0f, 1.0f });
-    data.connections.add({ 6, 6, "Main", 0.5f, 1.0f, 1.0f });
-    data.connections.add({ 6, -1, "mainOut", 1.0f, 2.0f, 1.0f });
+    data.connections.add({4, 6, "Mod.Depth", -0.3f, 3.0f, 1.0f});
+    data.connections.add({6, 6, "Main", 0.5f, 1.0f, 1.0f});
+    data.connections.add({6, -1, "mainOut", 1.0f, 2.0f, 1.0f});
     data.globalSettings.setProperty("volume", 0.4, nullptr);
     data.globalSettings.setProperty("pan", 0.2, nullptr);
     data.globalSettings.setProperty("keytrackCentre", 64, nullptr);
@@ -316,7 +332,7 @@ TEST_F(PatchApply, CapturedPatchRebuildsAnEqualEngineElsewhere)
     const auto stored = captured.toValueTree();
 
     Synth otherSynth;
-    ComponentRegistry other { &otherSynth };
+    ComponentRegistry other{&otherSynth};
     PresetData::fromValueTree(stored).apply(&other, &otherSynth);
     PresetData again;
     again.capture(&other);
@@ -328,9 +344,9 @@ TEST_F(PatchApply, CapturedPatchRebuildsAnEqualEngineElsewhere)
 
 TEST_F(PatchApply, NullRegistryOrSynthDoesNothing)
 {
-    apply(patchOf({ 1 }));
-    patchOf({ 2, 3 }).apply(nullptr, &synth);
-    patchOf({ 2, 3 }).apply(&registry, nullptr);
+    apply(patchOf({1}));
+    patchOf({2, 3}).apply(nullptr, &synth);
+    patchOf({2, 3}).apply(&registry, nullptr);
     ASSERT_EQ(registry.components.size(), 1u);
     EXPECT_EQ(module(0)->id, 1);
 }

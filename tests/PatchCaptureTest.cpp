@@ -8,9 +8,9 @@ namespace
 {
 class PatchCapture : public ::testing::Test
 {
-protected:
+  protected:
     Synth synth;
-    ComponentRegistry registry { &synth };
+    ComponentRegistry registry{&synth};
 
     std::shared_ptr<TestSource> add(int id, float level = 0.0f)
     {
@@ -21,7 +21,8 @@ protected:
         return m;
     }
 
-    std::shared_ptr<Connection> connect(SynthComponent& source, const std::shared_ptr<Input>& input, float slider, float box)
+    std::shared_ptr<Connection> connect(SynthComponent& source, const std::shared_ptr<Input>& input, float slider,
+                                        float box)
     {
         auto c = registry.connect(source, input);
         c->setScales(slider, box);
@@ -95,7 +96,7 @@ TEST_F(PatchCapture, TakesModulesConnectionsAndSettingsOfTheRunningEngine)
 TEST_F(PatchCapture, WritesNoSidechainWhenUnsetOrOnTheMainOutput)
 {
     add(1);
-    for (bool onMainOut : { false, true })
+    for (bool onMainOut : {false, true})
     {
         if (onMainOut)
             synth.setSidechainDestination(synth.mainOut);
@@ -112,7 +113,7 @@ TEST_F(PatchCapture, NullRegistryChangesNothing)
 {
     PresetData data;
     data.components.add(testSourceTree(4));
-    data.connections.add({ 4, -1, "mainOut", 1.0f, 1.0f, 1.0f });
+    data.connections.add({4, -1, "mainOut", 1.0f, 1.0f, 1.0f});
     data.globalSettings.setProperty("bpm", 77.0, nullptr);
     const auto before = data.toValueTree();
 

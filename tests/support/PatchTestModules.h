@@ -13,7 +13,7 @@
 // lane it produces, records every event it takes and counts resets. Saves "level".
 class TestSource : public SynthComponent
 {
-public:
+  public:
     TestSource()
     {
         name = "Test Source";
@@ -22,7 +22,7 @@ public:
         inputs.push_back(makeInput("Mod.Depth", "Mod", true, this));
     }
 
-    Parameter level { "ts-1level", -100000.0f, 100000.0f, 0.0f };
+    Parameter level{"ts-1level", -100000.0f, 100000.0f, 0.0f};
     std::vector<MidiEvent> events;
     int resets = 0;
 
@@ -47,7 +47,7 @@ public:
     }
     void processSample(double) override
     {
-        StereoLanes out {};
+        StereoLanes out{};
         for (int v = 0; v < numLanes; ++v)
         {
             out[v][0] = level.getValue() + inputs[0]->lanes[v][0];
@@ -69,7 +69,7 @@ public:
 // TestMidi: passes every event on unchanged and counts resets.
 class TestMidi : public MidiComponent
 {
-public:
+  public:
     TestMidi() { name = "Test Midi"; }
     int resets = 0;
 
@@ -90,8 +90,8 @@ public:
 
 struct PatchTestTypes
 {
-    ScopedExtraModuleType source { "TestSource", [] { return std::make_shared<TestSource>(); } };
-    ScopedExtraModuleType midi { "TestMidi", [] { return std::make_shared<TestMidi>(); } };
+    ScopedExtraModuleType source{"TestSource", [] { return std::make_shared<TestSource>(); }};
+    ScopedExtraModuleType midi{"TestMidi", [] { return std::make_shared<TestMidi>(); }};
 };
 
 // A TestSource state tree with the given id and level, as a patch stores it.

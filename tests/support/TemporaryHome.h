@@ -9,7 +9,7 @@
 // life of the object, and removes that folder afterwards.
 class TemporaryHome
 {
-public:
+  public:
     TemporaryHome()
         : folder(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("MorvaneHome", ""))
     {
@@ -36,7 +36,7 @@ public:
 
     const juce::File folder;
 
-private:
+  private:
     bool hadHome = false;
     std::string oldHome;
 };
