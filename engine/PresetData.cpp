@@ -4,24 +4,24 @@
 
 namespace
 {
-const juce::Identifier presetDataType { "PRESET_DATA" };
-const juce::Identifier componentsType { "COMPONENTS" };
-const juce::Identifier midiComponentsType { "MIDI_COMPONENTS" };
-const juce::Identifier connectionsType { "CONNECTIONS" };
-const juce::Identifier connectionType { "CONNECTION" };
-const juce::Identifier globalSettingsType { "GLOBAL_SETTINGS" };
+const juce::Identifier presetDataType{"PRESET_DATA"};
+const juce::Identifier componentsType{"COMPONENTS"};
+const juce::Identifier midiComponentsType{"MIDI_COMPONENTS"};
+const juce::Identifier connectionsType{"CONNECTIONS"};
+const juce::Identifier connectionType{"CONNECTION"};
+const juce::Identifier globalSettingsType{"GLOBAL_SETTINGS"};
 
-const juce::Identifier sourceIdKey { "sourceId" };
-const juce::Identifier destinationIdKey { "destinationId" };
-const juce::Identifier inputNameKey { "inputName" };
-const juce::Identifier scaleKey { "scale" };
-const juce::Identifier sliderScaleKey { "sliderScale" };
-const juce::Identifier boxScaleKey { "boxScale" };
+const juce::Identifier sourceIdKey{"sourceId"};
+const juce::Identifier destinationIdKey{"destinationId"};
+const juce::Identifier inputNameKey{"inputName"};
+const juce::Identifier scaleKey{"scale"};
+const juce::Identifier sliderScaleKey{"sliderScale"};
+const juce::Identifier boxScaleKey{"boxScale"};
 
-const juce::Identifier volumeKey { "volume" };
-const juce::Identifier panKey { "pan" };
-const juce::Identifier keytrackCentreKey { "keytrackCentre" };
-const juce::Identifier bpmKey { "bpm" };
+const juce::Identifier volumeKey{"volume"};
+const juce::Identifier panKey{"pan"};
+const juce::Identifier keytrackCentreKey{"keytrackCentre"};
+const juce::Identifier bpmKey{"bpm"};
 
 juce::Array<juce::ValueTree> deepCopies(const juce::Array<juce::ValueTree>& trees)
 {
@@ -86,10 +86,8 @@ ConnectionData ConnectionData::fromValueTree(const juce::ValueTree& tree)
 }
 
 PresetData::PresetData(const PresetData& other)
-    : components(deepCopies(other.components)),
-      midiComponents(deepCopies(other.midiComponents)),
-      connections(other.connections),
-      globalSettings(other.globalSettings.createCopy())
+    : components(deepCopies(other.components)), midiComponents(deepCopies(other.midiComponents)),
+      connections(other.connections), globalSettings(other.globalSettings.createCopy())
 {
 }
 
@@ -143,7 +141,7 @@ PresetData PresetData::fromValueTree(const juce::ValueTree& presetData)
     if (settings.isValid())
     {
         data.globalSettings = settings.createCopy();
-        for (const auto* key : { &volumeKey, &panKey, &bpmKey })
+        for (const auto* key : {&volumeKey, &panKey, &bpmKey})
             if (data.globalSettings.hasProperty(*key) && !finiteDouble(data.globalSettings, *key))
                 data.globalSettings.removeProperty(*key, nullptr);
     }

@@ -28,11 +28,11 @@ struct ConnectionData
 // Copies are deep: every module tree is this object's own.
 class PresetData
 {
-public:
+  public:
     juce::Array<juce::ValueTree> components;
     juce::Array<juce::ValueTree> midiComponents;
     juce::Array<ConnectionData> connections;
-    juce::ValueTree globalSettings { "GLOBAL_SETTINGS" };
+    juce::ValueTree globalSettings{"GLOBAL_SETTINGS"};
 
     PresetData() = default;
     PresetData(const PresetData& other);

@@ -1,5 +1,7 @@
 #include "presets/ModulePreset.h"
 
+#include "engine/SynthComponent.h"
+
 #include "presets/PresetFolders.h"
 #include "presets/SafeFileName.h"
 
@@ -7,15 +9,15 @@
 
 namespace
 {
-const juce::Identifier presetType { "MODULE_PRESET" };
-const juce::Identifier dataType { "MODULE_PRESET_DATA" };
-const juce::Identifier parametersType { "PARAMETERS" };
-const juce::Identifier parameterType { "MODULE_PARAMETER" };
-const juce::Identifier nameKey { "name" };
-const juce::Identifier moduleTypeKey { "moduleType" };
-const juce::Identifier parameterIdKey { "parameterId" };
-const juce::Identifier valueKey { "value" };
-const juce::String extension { ".mpreset" };
+const juce::Identifier presetType{"MODULE_PRESET"};
+const juce::Identifier dataType{"MODULE_PRESET_DATA"};
+const juce::Identifier parametersType{"PARAMETERS"};
+const juce::Identifier parameterType{"MODULE_PARAMETER"};
+const juce::Identifier nameKey{"name"};
+const juce::Identifier moduleTypeKey{"moduleType"};
+const juce::Identifier parameterIdKey{"parameterId"};
+const juce::Identifier valueKey{"value"};
+const juce::String extension{".mpreset"};
 
 // A module state tree from an older parameter list. The colour is opaque black; name and MIDI
 // routes are left out so that applying the preset keeps the module's own.
@@ -59,7 +61,7 @@ ModulePreset readEntry(const juce::File& file)
         {
             const auto id = p.getProperty(parameterIdKey).toString();
             if (id.isNotEmpty())
-                entry.data.parameters.add({ id, p.getProperty(valueKey) });
+                entry.data.parameters.add({id, p.getProperty(valueKey)});
         }
         if (!entry.data.parameters.isEmpty())
             entry.data.state = stateFromParameters(entry.data);
@@ -137,6 +139,18 @@ ModulePreset ModulePreset::fromModuleState(const juce::String& presetName, const
     return preset;
 }
 
+ModulePreset ModulePreset::fromModule(const juce::String& presetName, SynthComponent& module)
+{
+    const auto state = module.toValueTree();
+    return fromModuleState(presetName, state.getProperty("type").toString(), state);
+}
+
+void ModulePreset::applyTo(SynthComponent& module) const
+{
+    module.fromValueTree(applyTo(module.toValueTree()));
+    module.modulePresetName = name.toStdString();
+}
+
 juce::ValueTree ModulePreset::applyTo(const juce::ValueTree& moduleState) const
 {
     auto result = moduleState.isValid() ? moduleState.createCopy() : juce::ValueTree("juce::Component");
@@ -184,17 +198,16 @@ void ModulePresetList::load()
         auto entry = readEntry(file);
 
         // Older parameter-list files are rewritten once in the current form.
-        if (entry.name.isNotEmpty() && entry.moduleType.isNotEmpty() && entry.data.state.isValid()
-            && !entry.data.parameters.isEmpty() && entry.saveToFile(file))
+        if (entry.name.isNotEmpty() && entry.moduleType.isNotEmpty() && entry.data.state.isValid() &&
+            !entry.data.parameters.isEmpty() && entry.saveToFile(file))
             entry.data.parameters.clear();
 
         if (entry.name.isNotEmpty() && entry.moduleType.equalsIgnoreCase(moduleType))
             presets.add(std::move(entry));
     }
 
-    std::stable_sort(presets.begin(), presets.end(), [](const ModulePreset& a, const ModulePreset& b) {
-        return a.name.compareIgnoreCase(b.name) < 0;
-    });
+    std::stable_sort(presets.begin(), presets.end(),
+                     [](const ModulePreset& a, const ModulePreset& b) { return a.name.compareIgnoreCase(b.name) < 0; });
 }
 
 juce::StringArray ModulePresetList::getPresetNames(const juce::String& type) const
@@ -240,9 +253,8 @@ bool ModulePresetList::deletePreset(const juce::String& presetName)
 {
     load();
     const auto* existing = findPreset(presetName);
-    const bool deleted = existing != nullptr && existing->file.existsAsFile()
-                         && isDirectChildOf(existing->file, modulePresetFolder(moduleType))
-                         && existing->file.deleteFile();
+    const bool deleted = existing != nullptr && existing->file.existsAsFile() &&
+                         isDirectChildOf(existing->file, modulePresetFolder(moduleType)) && existing->file.deleteFile();
     load();
     return deleted;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+class SynthComponent;
+
 // One parameter value of a module preset in the older parameter-list form.
 struct ModuleParameter
 {
@@ -43,16 +45,22 @@ struct ModulePreset
     static ModulePreset fromModuleState(const juce::String& presetName, const juce::String& type,
                                         const juce::ValueTree& moduleState);
 
+    // A preset of the module's current state, filed under its type (the state's "type").
+    static ModulePreset fromModule(const juce::String& presetName, SynthComponent& module);
+
     // The module's state with this preset laid over it, for SynthComponent::fromValueTree: the
     // preset's properties and child trees replace the module's; whatever the preset does not hold
     // (the id; for converted older presets also the name and MIDI routes) stays the module's.
     juce::ValueTree applyTo(const juce::ValueTree& moduleState) const;
+
+    // Gives the module this preset's state as above and makes this its module-preset name.
+    void applyTo(SynthComponent& module) const;
 };
 
 // The module presets of one module type, read from that type's folder. Message thread only.
 class ModulePresetList
 {
-public:
+  public:
     juce::Array<ModulePreset> presets;
     juce::String moduleType;
 

@@ -4,10 +4,10 @@
 
 namespace
 {
-const juce::Identifier presetType { "PRESET" };
-const juce::Identifier metadataType { "METADATA" };
-const juce::Identifier presetDataType { "PRESET_DATA" };
-const juce::Identifier uuidKey { "uuid" };
+const juce::Identifier presetType{"PRESET"};
+const juce::Identifier metadataType{"METADATA"};
+const juce::Identifier presetDataType{"PRESET_DATA"};
+const juce::Identifier uuidKey{"uuid"};
 
 // The hex text decoded, cut or zero-padded to 16 bytes.
 juce::Uuid uuidFromHex(const juce::String& hex)
@@ -70,8 +70,8 @@ Preset Preset::readFromFile(const juce::File& file, bool writeBackMigration)
 
     auto preset = fromValueTree(tree);
 
-    if (writeBackMigration && tree.hasType(presetType) && metadata.isValid()
-        && preset.metadata.version != storedVersion)
+    if (writeBackMigration && tree.hasType(presetType) && metadata.isValid() &&
+        preset.metadata.version != storedVersion)
         preset.writeToFile(file);
 
     return preset;

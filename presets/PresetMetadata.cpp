@@ -2,7 +2,7 @@
 
 namespace
 {
-const juce::Identifier metadataType { "METADATA" };
+const juce::Identifier metadataType{"METADATA"};
 
 juce::String joinList(const juce::StringArray& list)
 {
@@ -23,8 +23,7 @@ juce::Time timeFromText(const juce::String& text)
 }
 } // namespace
 
-PresetMetadata::PresetMetadata()
-    : dateCreated(juce::Time::getCurrentTime()), dateModified(juce::Time::getCurrentTime())
+PresetMetadata::PresetMetadata() : dateCreated(juce::Time::getCurrentTime()), dateModified(juce::Time::getCurrentTime())
 {
 }
 
@@ -45,9 +44,8 @@ juce::ValueTree PresetMetadata::toValueTree() const
 
 PresetMetadata PresetMetadata::fromValueTree(const juce::ValueTree& metadata)
 {
-    const auto text = [&metadata](const char* key, const char* fallback) {
-        return metadata.getProperty(key, juce::String(fallback)).toString();
-    };
+    const auto text = [&metadata](const char* key, const char* fallback)
+    { return metadata.getProperty(key, juce::String(fallback)).toString(); };
 
     PresetMetadata m;
     m.name = text("name", "Untitled");

@@ -11,7 +11,7 @@ struct PresetMetadata
     juce::String author;
     juce::Time dateCreated;
     juce::Time dateModified;
-    juce::String version { currentVersion };
+    juce::String version{currentVersion};
     juce::String category;
     juce::StringArray descriptors;
     juce::String description;

@@ -9,7 +9,7 @@
 // so the lists are swapped in and read out under a lock.
 class PresetOptions
 {
-public:
+  public:
     static PresetOptions& getInstance();
 
     // Empties both lists, then fills them from "categories.json" and "descriptors.json" in
@@ -19,7 +19,7 @@ public:
     juce::StringArray getCategories() const;
     juce::StringArray getDescriptors() const;
 
-private:
+  private:
     PresetOptions() = default;
 
     mutable std::mutex lock;

@@ -6,12 +6,12 @@
 
 namespace
 {
-const juce::String manifestFileName { "manifest.xml" };
-const juce::String libraryExtension { ".library" };
-const juce::String bankExtension { ".bank" };
-const juce::String presetExtension { ".preset" };
-const juce::String untitledLibrary { "Untitled Library" };
-const juce::String untitledBank { "Untitled Bank" };
+const juce::String manifestFileName{"manifest.xml"};
+const juce::String libraryExtension{".library"};
+const juce::String bankExtension{".bank"};
+const juce::String presetExtension{".preset"};
+const juce::String untitledLibrary{"Untitled Library"};
+const juce::String untitledBank{"Untitled Bank"};
 
 // A manifest, whatever its root is called; invalid when missing or unreadable.
 juce::ValueTree readManifest(const juce::File& folder)
@@ -50,12 +50,11 @@ bool containsFileName(const juce::StringArray& names, const juce::String& name)
 // name, otherwise the first free name from its display name. Folders on disk that belong to
 // something else are never taken over.
 juce::File chooseFolder(const juce::File& parent, const juce::String& name, const juce::File& remembered,
-                        const juce::String& extension, const juce::String& defaultName,
-                        juce::StringArray& used)
+                        const juce::String& extension, const juce::String& defaultName, juce::StringArray& used)
 {
-    if (isDirectChildOf(remembered, parent) && remembered.isDirectory()
-        && !containsFileName(used, remembered.getFileName())
-        && nameFromManifest(remembered, readManifest(remembered), defaultName) == name)
+    if (isDirectChildOf(remembered, parent) && remembered.isDirectory() &&
+        !containsFileName(used, remembered.getFileName()) &&
+        nameFromManifest(remembered, readManifest(remembered), defaultName) == name)
     {
         used.add(remembered.getFileName());
         return remembered;
@@ -278,7 +277,8 @@ void PresetStore::ensureDefaults()
         factory = &libraries.getReference(libraries.size() - 1);
     }
 
-    auto* bank = [factory]() -> PresetBank* {
+    auto* bank = [factory]() -> PresetBank*
+    {
         for (auto& b : factory->banks)
             if (b.name == "Default")
                 return &b;

@@ -44,7 +44,7 @@ struct PresetLibrary
 // user libraries are written back by saveUserLibraries. Message thread only.
 class PresetStore
 {
-public:
+  public:
     juce::Array<PresetLibrary> libraries;
     juce::File userDir;
     juce::File factoryDir;
@@ -71,6 +71,6 @@ public:
     bool scanFactoryFolder(const juce::File& folder);
     bool scanUserFolder(const juce::File& folder);
 
-private:
+  private:
     void scanFolder(const juce::File& folder, bool isFactory);
 };

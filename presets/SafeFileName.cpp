@@ -7,15 +7,15 @@ constexpr size_t maxStemBytes = 200;
 
 bool isRefused(juce::juce_wchar c)
 {
-    return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)
-           || juce::String("/\\:*?\"<>|").containsChar(c);
+    return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || juce::String("/\\:*?\"<>|").containsChar(c);
 }
 } // namespace
 
 juce::String safeFileStem(const juce::String& displayName)
 {
+    const auto trimmed = displayName.trim();
     juce::String stem;
-    for (auto p = displayName.trim().getCharPointer(); !p.isEmpty();)
+    for (auto p = trimmed.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         stem += isRefused(c) ? juce::juce_wchar('_') : c;
@@ -50,8 +50,8 @@ juce::String numberedFileName(const juce::String& stem, int n, const juce::Strin
 bool isDirectChildOf(const juce::File& file, const juce::File& folder)
 {
     const auto name = file.getFileName();
-    return folder != juce::File() && file.getParentDirectory() == folder && name.isNotEmpty()
-           && name != "." && name != "..";
+    return folder != juce::File() && file.getParentDirectory() == folder && name.isNotEmpty() && name != "." &&
+           name != "..";
 }
 
 bool sameFileName(const juce::String& a, const juce::String& b)

@@ -1,8 +1,8 @@
 #include "presets/Trash.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <fcntl.h>
- #include <unistd.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 #if JUCE_LINUX || JUCE_BSD
@@ -13,8 +13,7 @@ juce::File trashFolder()
     const juce::String dataHome = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
     const auto base = juce::File::isAbsolutePath(dataHome)
                           ? juce::File(dataHome)
-                          : juce::File::getSpecialLocation(juce::File::userHomeDirectory)
-                                .getChildFile(".local/share");
+                          : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share");
     return base.getChildFile("Trash");
 }
 
@@ -63,9 +62,8 @@ bool moveToTrash(const juce::File& file)
     if (!files.createDirectory() || !infos.createDirectory())
         return false;
 
-    const auto record = "[Trash Info]\nPath=" + escapedPath(file.getFullPathName())
-                        + "\nDeletionDate=" + juce::Time::getCurrentTime().formatted("%Y-%m-%dT%H:%M:%S")
-                        + "\n";
+    const auto record = "[Trash Info]\nPath=" + escapedPath(file.getFullPathName()) +
+                        "\nDeletionDate=" + juce::Time::getCurrentTime().formatted("%Y-%m-%dT%H:%M:%S") + "\n";
 
     const auto stem = file.getFileNameWithoutExtension();
     const auto extension = file.getFileExtension();
