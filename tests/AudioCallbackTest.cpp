@@ -1,5 +1,7 @@
 #include "engine/HeadlessRenderer.h"
 #include "support/PatchTestModules.h"
+#include "support/RealtimeGuard.h"
+#include "support/TestModules.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,37 @@ TEST_F(AudioCallback, MonoSidechainFeedsBothSidesOfTheDestinationsGlobalLane)
     }
 }
 
+// The standalone program takes its sidechain from the main input, the very channels it writes.
+TEST_F(AudioCallback, StandaloneSidechainIsTheMainInput)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
+    HeadlessRenderer standalone(rate, blockSize);
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    auto& p = standalone.getProcessor();
+    ASSERT_TRUE(p.getBus(true, 0)->isEnabled());
+
+    auto source = std::make_shared<TestSource>();
+    source->polyphonyMode = Mono;
+    p.registry.addComponent(source);
+    p.registry.connect(*source, p.synth.mainOut);
+    p.synth.masterVolume.setValue(1.0f);
+    p.synth.setSidechainDestination(source->inputs[0]);
+
+    juce::AudioBuffer<float> buffer(2, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        buffer.setSample(0, i, 0.3f);
+        buffer.setSample(1, i, -0.2f);
+    }
+    juce::MidiBuffer midi;
+    p.processBlock(buffer, midi);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(buffer.getSample(0, i), 0.3f * 0.70710678f, 1e-6) << i;
+        EXPECT_NEAR(buffer.getSample(1, i), -0.2f * 0.70710678f, 1e-6) << i;
+    }
+}
+
 TEST_F(AudioCallback, DisabledSidechainBusFeedsNothing)
 {
     auto source = addSource(0, 0.0f);
@@ -320,4 +353,52 @@ TEST_F(AudioCallback, PrepareEndsNotesResetsModulesAndSilencesInputs)
     EXPECT_EQ(noteOffs, 2);
     for (const auto& v : synth.voices)
         EXPECT_FALSE(v.active);
+}
+
+// The whole callback, transport, sidechain and MIDI included, allocates nothing and takes no lock.
+TEST_F(AudioCallback, ProcessBlockNeitherAllocatesNorLocks)
+{
+    if (!ScopedRealtimeCheck::isAvailable())
+        GTEST_SKIP() << "a sanitizer owns the allocation functions";
+    AudioPluginAudioProcessor::BusesLayout layout;
+    layout.inputBuses = {juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()};
+    layout.outputBuses = {juce::AudioChannelSet::stereo()};
+    ASSERT_TRUE(processor.setBusesLayout(layout));
+    // Modules that keep no record of their own, so every allocation counted is the engine's.
+    auto a = std::make_shared<ConstantSource>(0.1f);
+    auto b = std::make_shared<PassThrough>();
+    processor.registry.addComponent(a);
+    processor.registry.addComponent(b);
+    processor.registry.connect(*a, b->inputs[1]);
+    processor.registry.connect(*b, synth.mainOut);
+    synth.setSidechainDestination(b->inputs[0]);
+    processor.registry.addMidiComponent(std::make_shared<NullMidiModule>());
+
+    FakePlayHead head;
+    juce::AudioPlayHead::PositionInfo info;
+    info.setBpm(128.0);
+    info.setPpqPosition(1.0);
+    info.setIsPlaying(true);
+    head.position = info;
+    processor.setPlayHead(&head);
+
+    juce::AudioBuffer<float> buffer(4, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 0);
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 10, 90), 1);
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 123, 0), 2);
+    midi.addEvent(juce::MidiMessage::pitchWheel(1, 9000), 3);
+    midi.addEvent(juce::MidiMessage(0xFF), 4);
+    buffer.clear();
+    processor.processBlock(buffer, midi); // warm up
+
+    {
+        ScopedRealtimeCheck check;
+        for (int block = 0; block < 20; ++block)
+            processor.processBlock(buffer, midi);
+        EXPECT_EQ(check.allocations(), 0);
+        EXPECT_EQ(check.frees(), 0);
+        EXPECT_EQ(check.locks(), 0);
+    }
+    processor.setPlayHead(nullptr);
 }

@@ -1,7 +1,7 @@
+#include "TemporaryHome.h"
 #include "engine/AudioPluginAudioProcessor.h"
 #include "presets/PresetOptions.h"
 #include "support/PatchTestModules.h"
-#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +206,7 @@ TEST_F(PluginProcessor, DefaultConstructionUsesTheApplicationDataFolder)
 {
     TemporaryHome home;
     AudioPluginAudioProcessor p;
-    const auto expected = home.folder.getChildFile(".config/Morvane/Presets");
+    const auto expected = home.presets();
     EXPECT_EQ(p.factoryPresetDir, expected.getChildFile("Factory"));
     EXPECT_EQ(p.userPresetDir, expected.getChildFile("User"));
     EXPECT_TRUE(p.factoryPresetDir.isDirectory());
