@@ -4,8 +4,10 @@
 #include "modules/BinaryConverter.h"
 #include "modules/Compressor.h"
 #include "modules/DCGenerator.h"
+#include "modules/Envelope.h"
 #include "modules/LevelDetector.h"
 #include "modules/Mixer.h"
+#include "modules/Oscillator.h"
 #include "modules/StereoLFO.h"
 
 namespace
@@ -25,8 +27,8 @@ struct Entry
 
 // Lookup order matters only for readability: names are unique.
 const Entry<SynthComponent> audioModules[] = {
-    { "Oscillator", nullptr },
-    { "Envelope", nullptr },
+    { "Oscillator", create<Oscillator, SynthComponent> },
+    { "Envelope", create<Envelope, SynthComponent> },
     { "StateVariableFilter", nullptr },
     { "BiquadFilter", nullptr },
     { "Mixer", create<Mixer, SynthComponent> },
