@@ -1,5 +1,6 @@
 #include "engine/PluginState.h"
 #include "engine/AudioPluginAudioProcessor.h"
+#include "engine/ModuleFactory.h"
 #include "support/PatchTestModules.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,39 @@ TEST_F(PluginStateBlock, RoundTripsThroughASecondInstance)
     EXPECT_EQ(second->synth.activeMidiComponents().size(), 1u);
     ASSERT_NE(second->synth.sidechainDestination.load(), nullptr);
     EXPECT_EQ(second->synth.sidechainDestination.load()->owner->id, 5);
+    EXPECT_EQ(stateOf(*second), block);
+}
+
+// Every module type built so far comes back from the state block as it was saved.
+TEST_F(PluginStateBlock, EveryBuiltModuleTypeSurvivesASecondInstance)
+{
+    auto first = make();
+    int id = 0;
+    for (const auto& type : audioModuleTypeNames())
+    {
+        if (auto module = createSynthComponent(&first->synth, type))
+        {
+            module->id = id++;
+            first->registry.addComponent(module);
+            first->registry.connect(*module, first->synth.mainOut);
+        }
+    }
+    for (const auto& type : midiModuleTypeNames())
+    {
+        if (auto module = createMidiComponent(&first->synth, type))
+        {
+            module->id = id++;
+            first->registry.addMidiComponent(module);
+        }
+    }
+    const auto block = stateOf(*first);
+
+    auto second = make();
+    second->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+
+    EXPECT_EQ(second->registry.components.size(), first->registry.components.size());
+    EXPECT_EQ(second->registry.midiComponents.size(), first->registry.midiComponents.size());
+    EXPECT_TRUE(patchOf(*second).isEquivalentTo(patchOf(*first)));
     EXPECT_EQ(stateOf(*second), block);
 }
 
