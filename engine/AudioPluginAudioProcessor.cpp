@@ -61,6 +61,8 @@ void AudioPluginAudioProcessor::initialise(const juce::File& presetsRoot, const 
     if (isStandalone())
     {
         synth.useHostBpm = false;
+        // The holder that owns the devices is made only after this processor; its window is up
+        // by the first turn of the message loop.
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             juce::MessageManager::callAsync([] { enableDefaultMidiInput(); });
     }
