@@ -2,12 +2,17 @@
 
 #include "modules/Amplifier.h"
 #include "modules/BinaryConverter.h"
+#include "modules/Chorus.h"
 #include "modules/Compressor.h"
 #include "modules/DCGenerator.h"
+#include "modules/DigitalReverb.h"
 #include "modules/Envelope.h"
+#include "modules/Flanger.h"
 #include "modules/LevelDetector.h"
 #include "modules/Mixer.h"
 #include "modules/Oscillator.h"
+#include "modules/Phaser.h"
+#include "modules/StereoDelay.h"
 #include "modules/StereoLFO.h"
 
 namespace
@@ -32,11 +37,11 @@ const Entry<SynthComponent> audioModules[] = {
     { "StateVariableFilter", nullptr },
     { "BiquadFilter", nullptr },
     { "Mixer", create<Mixer, SynthComponent> },
-    { "StereoDelay", nullptr },
-    { "DigitalReverb", nullptr },
-    { "Flanger", nullptr },
-    { "Chorus", nullptr },
-    { "Phaser", nullptr },
+    { "StereoDelay", create<StereoDelay, SynthComponent> },
+    { "DigitalReverb", create<DigitalReverb, SynthComponent> },
+    { "Flanger", create<Flanger, SynthComponent> },
+    { "Chorus", create<Chorus, SynthComponent> },
+    { "Phaser", create<Phaser, SynthComponent> },
     { "ClipDistortion", nullptr },
     { "Amplifier", create<Amplifier, SynthComponent> },
     { "StereoLFO", create<StereoLFO, SynthComponent> },
