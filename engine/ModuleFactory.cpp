@@ -78,6 +78,35 @@ std::shared_ptr<Base> lookup(const Entry<Base> (&table)[N], Synth* synth, const 
     return nullptr;
 }
 
+struct ExtraType
+{
+    std::string type;
+    std::function<std::shared_ptr<SynthComponent>()> makeAudio;
+    std::function<std::shared_ptr<MidiComponent>()> makeMidi;
+    bool active = true;
+};
+
+std::vector<ExtraType>& extraTypes()
+{
+    static std::vector<ExtraType> types;
+    return types;
+}
+
+template <typename Base, typename Make>
+std::shared_ptr<Base> lookupExtra(Synth* synth, const std::string& type, Make ExtraType::*make)
+{
+    for (const auto& e : extraTypes())
+    {
+        if (!e.active || e.type != type || !(e.*make))
+            continue;
+        auto module = (e.*make)();
+        if (module != nullptr)
+            module->synth = synth;
+        return module;
+    }
+    return nullptr;
+}
+
 template <typename Base, size_t N>
 std::vector<std::string> namesOf(const Entry<Base> (&table)[N])
 {
@@ -90,12 +119,16 @@ std::vector<std::string> namesOf(const Entry<Base> (&table)[N])
 
 std::shared_ptr<SynthComponent> createSynthComponent(Synth* synth, std::string type)
 {
-    return lookup(audioModules, synth, type);
+    if (auto module = lookup(audioModules, synth, type))
+        return module;
+    return lookupExtra<SynthComponent>(synth, type, &ExtraType::makeAudio);
 }
 
 std::shared_ptr<MidiComponent> createMidiComponent(Synth* synth, std::string type)
 {
-    return lookup(midiModules, synth, type);
+    if (auto module = lookup(midiModules, synth, type))
+        return module;
+    return lookupExtra<MidiComponent>(synth, type, &ExtraType::makeMidi);
 }
 
 const std::vector<std::string>& audioModuleTypeNames()
@@ -108,4 +141,24 @@ const std::vector<std::string>& midiModuleTypeNames()
 {
     static const auto names = namesOf(midiModules);
     return names;
+}
+
+ScopedExtraModuleType::ScopedExtraModuleType(std::string type, std::function<std::shared_ptr<SynthComponent>()> makeAudio)
+    : index(extraTypes().size())
+{
+    extraTypes().push_back({ std::move(type), std::move(makeAudio), nullptr });
+}
+
+ScopedExtraModuleType::ScopedExtraModuleType(std::string type, std::function<std::shared_ptr<MidiComponent>()> makeMidi)
+    : index(extraTypes().size())
+{
+    extraTypes().push_back({ std::move(type), nullptr, std::move(makeMidi) });
+}
+
+ScopedExtraModuleType::~ScopedExtraModuleType()
+{
+    auto& types = extraTypes();
+    types[index].active = false;
+    while (!types.empty() && !types.back().active)
+        types.pop_back();
 }
