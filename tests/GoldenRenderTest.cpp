@@ -1,0 +1,222 @@
+// Every module type renders a short, deterministic scene (notes, pitch bend, a controller and
+// signals on every input) and is compared with the output recorded before the per-sample paths
+// were optimised. A speed-up that changes the sound fails here.
+//
+// To record anew (only after a deliberate change of sound):
+//   MORVANE_WRITE_GOLDEN=1 build/release/tests/MorvaneTests --gtest_filter='GoldenRender*'
+#include "engine/ModuleFactory.h"
+#include "support/LaneSource.h"
+#include "support/ModuleHarness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string goldenPath = std::string(MORVANE_TEST_DATA) + "/GoldenRender.txt";
+
+// Long enough for a true-mono envelope to come back after its restart fade.
+constexpr int numSamples = 768;
+constexpr int windowLength = 192;
+constexpr int numWindows = numSamples / windowLength;
+constexpr int numVariants = 7; // defaults, then six spreads of the parameters over their ranges
+
+// A reproducible value in [0, 1) from two integers.
+float hashUnit(uint32_t a, uint32_t b)
+{
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<float>(h >> 8) / 16777216.0f;
+}
+
+// Each own numeric key of the saved state set somewhere inside its range (found by pushing it to
+// both ends); a key with a small whole-number range (a mode, a waveform, a switch) steps through
+// its values from one variant to the next, so six variants reach every choice.
+void spreadParameters(SynthComponent& module, uint32_t variant)
+{
+    const auto pushed = [&module](double value)
+    {
+        auto tree = module.toValueTree();
+        bool own = false;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto key = tree.getPropertyName(i);
+            if (own && !tree.getProperty(key).isBool() && !tree.getProperty(key).isString())
+                tree.setProperty(key, value, nullptr);
+            own = own || key.toString() == "type";
+        }
+        module.fromValueTree(tree);
+        return module.toValueTree();
+    };
+    const auto original = module.toValueTree();
+    const auto highs = pushed(1.0e9);
+    const auto lows = pushed(-1.0e9);
+
+    auto tree = original;
+    bool own = false;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto key = tree.getPropertyName(i);
+        const float u = hashUnit(variant, static_cast<uint32_t>(i));
+        if (own && tree.getProperty(key).isBool())
+            tree.setProperty(key, u < 0.5f, nullptr);
+        else if (own && !tree.getProperty(key).isString())
+        {
+            const double lo = lows.getProperty(key);
+            const double hi = highs.getProperty(key);
+            const bool choice = lo == std::floor(lo) && hi == std::floor(hi) && hi - lo <= 8.0;
+            const double value = choice ? lo + static_cast<double>((variant - 1 + static_cast<uint32_t>(i))
+                                                                   % static_cast<uint32_t>(hi - lo + 1.0))
+                                        : lo + static_cast<double>(u) * (hi - lo);
+            tree.setProperty(key, value, nullptr);
+        }
+        own = own || key.toString() == "type";
+    }
+    module.fromValueTree(tree);
+}
+
+// Per lane and channel, the sum of |x| over each window: any drift in level, pitch or phase
+// moves these.
+std::vector<float> renderCase(const std::string& type, PolyphonyMode mode, int variant)
+{
+    ModuleHarness harness(44100.0, 64);
+    auto module = harness.add(createSynthComponent(&harness.synth, type));
+    if (module == nullptr)
+        return {};
+    if (variant > 0)
+        spreadParameters(*module, static_cast<uint32_t>(variant));
+    module->bypass.setValue(0.0f);
+    module->polyphonyMode = mode;
+
+    // One source per input, each a different slow sine with a little noise; lanes 4..7 fall
+    // silent halfway and lanes 8..15 never carry a signal, so decays and idle lanes are covered.
+    std::vector<std::shared_ptr<LaneSource>> sources;
+    for (size_t i = 0; i < module->inputs.size(); ++i)
+    {
+        auto source = harness.add(std::make_shared<LaneSource>());
+        const float frequency = 110.0f * static_cast<float>(i + 1) / 44100.0f;
+        const auto seed = static_cast<uint32_t>(i * 131 + static_cast<size_t>(variant));
+        source->generator = [frequency, seed](int64_t n, StereoLanes& out)
+        {
+            for (int v = 0; v < numLanes; ++v)
+                for (int c = 0; c < 2; ++c)
+                {
+                    const bool silent = (v >= 8 && v < globalLane) || (v >= 4 && v < 8 && n >= numSamples / 2);
+                    const float phase = 6.2831853f * frequency * static_cast<float>(n) + 0.4f * static_cast<float>(v)
+                                        + 0.1f * static_cast<float>(c);
+                    const float noise = hashUnit(seed, static_cast<uint32_t>(n * 34 + v * 2 + c)) - 0.5f;
+                    out[v][c] = silent ? 0.0f : 0.5f * std::sin(phase) + 0.1f * noise;
+                }
+        };
+        harness.connect(*source, *module, i, i == 0 ? 1.0f : 0.4f);
+        sources.push_back(source);
+    }
+    auto probe = harness.probe(*module);
+
+    harness.noteOn(60, 100);
+    harness.noteOn(64, 80);
+    harness.noteOn(67, 120);
+    harness.render(320);
+    harness.pitchBend(10000);
+    harness.controller(1, 64);
+    harness.render(128);
+    harness.noteOff(64);
+    harness.render(128);
+    harness.noteOn(72, 90);
+    harness.render(192);
+
+    std::vector<float> signature;
+    for (int v = 0; v < numLanes; ++v)
+        for (int c = 0; c < 2; ++c)
+            for (int w = 0; w < numWindows; ++w)
+            {
+                double sum = 0.0;
+                for (int n = w * windowLength; n < (w + 1) * windowLength; ++n)
+                    sum += std::abs(static_cast<double>(probe->history.at(static_cast<size_t>(n)).lanes[v][c]));
+                signature.push_back(static_cast<float>(sum));
+            }
+    return signature;
+}
+
+std::string caseName(const std::string& type, PolyphonyMode mode, int variant)
+{
+    return type + (mode == Poly ? "-Poly-" : "-Mono-") + std::to_string(variant);
+}
+
+std::map<std::string, std::vector<float>> readGolden()
+{
+    std::map<std::string, std::vector<float>> cases;
+    std::ifstream file(goldenPath);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        std::istringstream fields(line);
+        std::string name;
+        fields >> name;
+        std::vector<float> values;
+        for (float x; fields >> x;)
+            values.push_back(x);
+        cases[name] = values;
+    }
+    return cases;
+}
+} // namespace
+
+TEST(GoldenRenderTest, EveryModuleSoundsAsRecorded)
+{
+    const bool write = std::getenv("MORVANE_WRITE_GOLDEN") != nullptr;
+    const auto golden = write ? std::map<std::string, std::vector<float>>() : readGolden();
+    ASSERT_TRUE(write || !golden.empty()) << "no golden data at " << goldenPath;
+
+    std::ostringstream recorded;
+    recorded.precision(9);
+    for (const auto& type : audioModuleTypeNames())
+        for (PolyphonyMode mode : {Poly, Mono})
+            for (int variant = 0; variant < numVariants; ++variant)
+            {
+                const auto name = caseName(type, mode, variant);
+                const auto actual = renderCase(type, mode, variant);
+                ASSERT_FALSE(actual.empty()) << name;
+                if (write)
+                {
+                    recorded << name;
+                    for (float x : actual)
+                        recorded << ' ' << x;
+                    recorded << '\n';
+                    continue;
+                }
+
+                const auto found = golden.find(name);
+                ASSERT_NE(found, golden.end()) << "no golden data for " << name;
+                const auto& expected = found->second;
+                ASSERT_EQ(expected.size(), actual.size()) << name;
+                float peak = 0.0f;
+                for (float x : expected)
+                    peak = std::max(peak, std::abs(x));
+                // Relative to the value, with a floor at a thousandth of the case's loudest window
+                // so a near-silent window does not demand more precision than the text holds.
+                for (size_t i = 0; i < expected.size(); ++i)
+                {
+                    const float tolerance = 1.0e-5f * std::max(std::abs(expected[i]), 1.0e-3f * peak) + 1.0e-9f;
+                    ASSERT_NEAR(actual[i], expected[i], tolerance)
+                        << name << ", lane " << i / (2 * numWindows) << ", channel " << i / numWindows % 2
+                        << ", window " << i % numWindows;
+                }
+            }
+
+    if (write)
+    {
+        std::ofstream(goldenPath) << recorded.str();
+        GTEST_SKIP() << "recorded " << goldenPath;
+    }
+}
