@@ -100,22 +100,26 @@ std::vector<float> renderCase(const std::string& type, PolyphonyMode mode, int v
 
     // One source per input, each a different slow sine with a little noise; lanes 4..7 fall
     // silent halfway and lanes 8..15 never carry a signal, so decays and idle lanes are covered.
+    // Even variants send the same signal on both channels (the usual case, which modules may
+    // shortcut), odd ones a different signal per channel.
+    const bool sameChannels = variant % 2 == 0;
     std::vector<std::shared_ptr<LaneSource>> sources;
     for (size_t i = 0; i < module->inputs.size(); ++i)
     {
         auto source = harness.add(std::make_shared<LaneSource>());
         const float frequency = 110.0f * static_cast<float>(i + 1) / 44100.0f;
         const auto seed = static_cast<uint32_t>(i * 131 + static_cast<size_t>(variant));
-        source->generator = [frequency, seed](int64_t n, StereoLanes& out)
+        source->generator = [frequency, seed, sameChannels](int64_t n, StereoLanes& out)
         {
             for (int v = 0; v < numLanes; ++v)
-                for (int c = 0; c < 2; ++c)
+                for (int channel = 0; channel < 2; ++channel)
                 {
+                    const int c = sameChannels ? 0 : channel;
                     const bool silent = (v >= 8 && v < globalLane) || (v >= 4 && v < 8 && n >= numSamples / 2);
                     const float phase = 6.2831853f * frequency * static_cast<float>(n) + 0.4f * static_cast<float>(v)
                                         + 0.1f * static_cast<float>(c);
                     const float noise = hashUnit(seed, static_cast<uint32_t>(n * 34 + v * 2 + c)) - 0.5f;
-                    out[v][c] = silent ? 0.0f : 0.5f * std::sin(phase) + 0.1f * noise;
+                    out[v][channel] = silent ? 0.0f : 0.5f * std::sin(phase) + 0.1f * noise;
                 }
         };
         harness.connect(*source, *module, i, i == 0 ? 1.0f : 0.4f);
