@@ -283,10 +283,29 @@ Envelope::StageSettings Envelope::stageSettings() const noexcept
 
 float Envelope::read(int input, int lane, int channel) const noexcept
 {
-    const Input& in = *inputLanes[input];
-    if (lane < globalLane)
-        return in.lanes[lane][channel] + in.lanes[globalLane][channel];
-    return in.getValue(0.0f, lane, channel);
+    return merged[input][lane][channel];
+}
+
+void Envelope::mergeInputs(bool withGlobalLane) noexcept
+{
+    for (int input = attackInput; input <= releaseInput; ++input)
+    {
+        const Input& in = *inputLanes[input];
+        const float* __restrict x = &in.lanes[0][0];
+        float* __restrict m = &merged[input][0][0];
+        const float globalLeft = x[2 * globalLane];
+        const float globalRight = x[2 * globalLane + 1];
+        for (int i = 0; i < 2 * globalLane; i += 2)
+        {
+            m[i] = x[i] + globalLeft;
+            m[i + 1] = x[i + 1] + globalRight;
+        }
+        if (withGlobalLane)
+        {
+            m[2 * globalLane] = in.getValue(0.0f, globalLane, 0);
+            m[2 * globalLane + 1] = in.getValue(0.0f, globalLane, 1);
+        }
+    }
 }
 
 float Envelope::valueAt(const StageSettings& s, double time, EnvelopeVoice& r, int channel, int inputLane) noexcept
@@ -371,6 +390,7 @@ void Envelope::processSample(double time)
         }
         if (isBypassed() || !monoVoice.active)
             return;
+        mergeInputs(true);
         float out[2];
         evaluate(stageSettings(), time, monoVoice, globalLane, out);
         addLaneToConnections(globalLane, out[0], out[1]);
@@ -379,18 +399,18 @@ void Envelope::processSample(double time)
 
     if (isBypassed())
         return;
+    bool any = false;
+    for (const auto& r : voices)
+        any = any || r.active;
+    if (!any)
+        return;
+    mergeInputs(false);
     const StageSettings s = stageSettings();
     StereoLanes out = {};
-    bool any = false;
     for (int v = 0; v < numVoices; ++v)
-    {
-        if (!voices[v].active)
-            continue;
-        evaluate(s, time, voices[v], voices[v].voice, out[v]);
-        any = true;
-    }
-    if (any)
-        addAllLanes(out);
+        if (voices[v].active)
+            evaluate(s, time, voices[v], voices[v].voice, out[v]);
+    addAllLanes(out);
 }
 
 void Envelope::addAllLanes(const StereoLanes& out) noexcept

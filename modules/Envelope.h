@@ -78,8 +78,11 @@ class Envelope : public SynthComponent
     };
 
     StageSettings stageSettings() const noexcept;
-    // An input's value on a lane, the global lane merged in (lane 16 reads the sum of all lanes).
+    // An input's value on a lane, the global lane merged in (lane 16 reads the sum of all lanes),
+    // as taken by mergeInputs at the start of the sample.
     float read(int input, int lane, int channel) const noexcept;
+    // Fills `merged` for the voice lanes, and for the global lane when asked.
+    void mergeInputs(bool withGlobalLane) noexcept;
     // Evaluates one record for one channel, reading the stage inputs on `inputLane`; advances it.
     float valueAt(const StageSettings& s, double time, EnvelopeVoice& record, int channel, int inputLane) noexcept;
     void startNote(int voice, double time, int32_t mode, bool trueMonoOn) noexcept;
@@ -103,4 +106,5 @@ class Envelope : public SynthComponent
     bool sustainPedal = false;
     bool sostenutoPedal = false;
     Input* inputLanes[6] = {};
+    alignas(64) float merged[6][numLanes][2] = {};
 };

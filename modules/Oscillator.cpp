@@ -3,6 +3,7 @@
 #include "engine/ColourHex.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -326,11 +327,61 @@ float Oscillator::glideNote(const SampleSettings& s, int v) noexcept
     return n;
 }
 
+namespace
+{
+inline bool sameBits(float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
+}
+} // namespace
+
+bool Oscillator::channelsAgree(const SampleSettings& s, int v) const noexcept
+{
+    // Noise draws a new value per channel; every other wave is a pure function of the channel's
+    // state and inputs, so equal bits in both give equal bits out.
+    if (s.wave == static_cast<int>(OscillatorWaveform::Noise))
+        return false;
+    for (int input : {levelInput, amplitudeInput, frequencyInput, pulseWidthInput, syncInput})
+        if (!sameBits(merged(input, v, 0), merged(input, v, 1)))
+            return false;
+    return sameBits(phases[v][0], phases[v][1]) && sameBits(triangleStates[v][0], triangleStates[v][1])
+           && sameBits(syncStartPhases[v][0], syncStartPhases[v][1]) && syncCounters[v][0] == syncCounters[v][1]
+           && sameBits(previousSync[v][0], previousSync[v][1])
+           && sameBits(cachedSemitones[v][0], cachedSemitones[v][1]) && sameBits(cachedBase[v][0], cachedBase[v][1])
+           && sameBits(cachedIncrement[v][0], cachedIncrement[v][1]);
+}
+
+void Oscillator::copyChannelState(int v) noexcept
+{
+    phases[v][1] = phases[v][0];
+    triangleStates[v][1] = triangleStates[v][0];
+    syncStartPhases[v][1] = syncStartPhases[v][0];
+    syncCounters[v][1] = syncCounters[v][0];
+    previousSync[v][1] = previousSync[v][0];
+    cachedSemitones[v][1] = cachedSemitones[v][0];
+    cachedBase[v][1] = cachedBase[v][0];
+    cachedIncrement[v][1] = cachedIncrement[v][0];
+}
+
 void Oscillator::renderLane(const SampleSettings& s, int v, float* leftRight) noexcept
 {
     const float note = s.fixed ? notes[v] : glideNote(s, v);
+    // Both channels usually carry the same signal: the right one is then a copy of the left.
+    const bool agree = channelsAgree(s, v);
     float left = renderWave(s, note, v, 0);
-    float right = renderWave(s, note, v, 1);
+    float right;
+    if (agree)
+    {
+        right = left;
+        copyChannelState(v);
+    }
+    else
+    {
+        right = renderWave(s, note, v, 1);
+    }
 
     if (s.stereo)
     {

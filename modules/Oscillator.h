@@ -122,6 +122,9 @@ class Oscillator : public SynthComponent
     void copyWaveState(int from, int to) noexcept;
     float glideNote(const SampleSettings& s, int voice) noexcept;
     void renderLane(const SampleSettings& s, int voice, float* leftRight) noexcept;
+    // Whether the right channel of a lane would repeat the left one bit for bit this sample.
+    bool channelsAgree(const SampleSettings& s, int voice) const noexcept;
+    void copyChannelState(int voice) noexcept;
     float renderWave(const SampleSettings& s, float note, int voice, int channel) noexcept;
     float renderPulse(float phase, float increment, float width) const noexcept;
     float phaseIncrement(const SampleSettings& s, float semitones, float baseFrequency, int voice,

@@ -180,6 +180,80 @@ void StateVariableFilter::refreshCoefficients(int v, int c, float half) noexcept
     }
 }
 
+namespace
+{
+// The merged value of a modulation input on every lane and channel: a voice lane plus the global
+// lane, and on the global lane the sum of all lanes, added in lane order as Input does.
+void mergedLanes(const Input& in, float base, float* __restrict out) noexcept
+{
+    const float* __restrict x = &in.lanes[0][0];
+    const float globalLeft = x[2 * globalLane];
+    const float globalRight = x[2 * globalLane + 1];
+    for (int i = 0; i < 2 * globalLane; i += 2)
+    {
+        out[i] = base + (x[i] + globalLeft);
+        out[i + 1] = base + (x[i + 1] + globalRight);
+    }
+    out[2 * globalLane] = in.getSum(base, 0);
+    out[2 * globalLane + 1] = in.getSum(base, 1);
+}
+} // namespace
+
+void StateVariableFilter::refreshAllCoefficients(float half) noexcept
+{
+    // The same values and the same order of updates as refreshing lane by lane, left then right,
+    // but the unchanged case (no modulation) costs a few vector compares.
+    alignas(64) float u[numValues];
+    alignas(64) float fc[numValues];
+    alignas(64) float Q[numValues];
+    alignas(64) float gainDb[numValues];
+    mergedLanes(*inputs[1], 0.0f, u);
+    mergedLanes(*inputs[2], q.getValue(), Q);
+    mergedLanes(*inputs[3], gain.getValue(), gainDb);
+
+    const float base = cutoff.getValue();
+    bool modulated = false;
+    for (int i = 0; i < numValues; ++i)
+        modulated |= u[i] != 0.0f;
+    if (modulated)
+        for (int i = 0; i < numValues; ++i)
+            fc[i] = clampHiFirst(base * (u[i] == 0.0f ? 1.0f : std::exp2(u[i])), 1.0f, half);
+    else
+        for (int i = 0; i < numValues; ++i)
+            fc[i] = clampHiFirst(base, 1.0f, half);
+
+    float* __restrict lastC = &lastCutoff[0][0];
+    float* __restrict lastQv = &lastQ[0][0];
+    float* __restrict lastG = &lastGain[0][0];
+    alignas(64) int32_t changed[numValues];
+    int32_t anyChanged = 0;
+    for (int i = 0; i < numValues; ++i)
+    {
+        Q[i] = clampHiFirst(Q[i], 0.05f, 100.0f);
+        changed[i] = (fc[i] != lastC[i]) | (Q[i] != lastQv[i]) | (gainDb[i] != lastG[i]);
+        anyChanged |= changed[i];
+        lastC[i] = fc[i];
+        lastQv[i] = Q[i];
+        lastG[i] = gainDb[i];
+    }
+
+    for (int v = 0; v < numLanes; ++v)
+    {
+        const int left = 2 * v, right = left + 1;
+        if (dirty[v].load(std::memory_order_relaxed) != 0 && dirty[v].exchange(0, std::memory_order_acq_rel) != 0)
+        {
+            updateCoefficients(fc[left], Q[left], gainDb[left], v, 0);
+            updateCoefficients(fc[left], Q[left], gainDb[left], v, 1);
+        }
+        else if (anyChanged != 0 && changed[left] != 0)
+        {
+            updateCoefficients(fc[left], Q[left], gainDb[left], v, 0);
+        }
+        if (anyChanged != 0 && changed[right] != 0)
+            updateCoefficients(fc[right], Q[right], gainDb[right], v, 1);
+    }
+}
+
 template <int Begin, int End> void StateVariableFilter::runStages(float* __restrict x, int stages) noexcept
 {
     for (int s = 0; s < stages; ++s)
@@ -228,11 +302,7 @@ void StateVariableFilter::processSample(double)
         std::copy(&main.lanes[0][0], &main.lanes[0][0] + numValues, &out[0][0]);
         if (!bypassed)
         {
-            for (int v = 0; v < numLanes; ++v)
-            {
-                refreshCoefficients(v, 0, half);
-                refreshCoefficients(v, 1, half);
-            }
+            refreshAllCoefficients(half);
             runStages<0, numValues>(&out[0][0], stages);
         }
         addToConnections(out);

@@ -52,6 +52,8 @@ class StateVariableFilter : public SynthComponent
     // Reads the modulated cutoff, Q and gain of one lane and channel and refreshes its
     // coefficients when they changed or the lane is flagged.
     void refreshCoefficients(int v, int c, float half) noexcept;
+    // The same for every lane and channel at once (Poly).
+    void refreshAllCoefficients(float half) noexcept;
     template <int Begin, int End> void runStages(float* __restrict x, int stages) noexcept;
 
     // Per stage, lane-major (lane v, channel c at index 2v + c), so stages run across all lanes.
