@@ -5,6 +5,7 @@
 // To record anew (only after a deliberate change of sound):
 //   MORVANE_WRITE_GOLDEN=1 build/release/tests/MorvaneTests --gtest_filter='GoldenRender*'
 #include "engine/ModuleFactory.h"
+#include "modules/DigitalReverb.h"
 #include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
@@ -126,6 +127,15 @@ std::vector<float> renderCase(const std::string& type, PolyphonyMode mode, int v
         sources.push_back(source);
     }
     auto probe = harness.probe(*module);
+
+    // Reverbs draw their shuffles from one generator shared by the whole process, so what ran
+    // before would change the sound: give this one the shuffles a fresh process would.
+    if (auto* reverb = dynamic_cast<DigitalReverb*>(module.get()))
+    {
+        ShuffleGenerator generator;
+        for (auto& stage : reverb->stages)
+            stage.drawShuffle(generator);
+    }
 
     harness.noteOn(60, 100);
     harness.noteOn(64, 80);
