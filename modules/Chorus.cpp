@@ -68,13 +68,13 @@ void Chorus::handleEvents(double)
         [this] { resetPhases(); });
 }
 
-void Chorus::stepLfos(int lane, float r) noexcept
+void Chorus::stepLfos(int lane, float r, SharedSineLFOStep* shared) noexcept
 {
     const float clamped = r > 0.0f ? r : 0.0f;
     for (int t = 0; t < numTaps; ++t)
     {
         lfos[lane][t].rate = clamped;
-        lfoValues[lane][t] = lfos[lane][t].step();
+        lfoValues[lane][t] = shared[t].step(lfos[lane][t]);
     }
 }
 
@@ -118,8 +118,10 @@ void Chorus::processSample(double)
 
     if (isPoly())
     {
+        // Lanes whose LFOs run in step (no retrigger, no rate modulation) share one sine per tap.
+        SharedSineLFOStep shared[numTaps];
         for (int v = 0; v < numLanes; ++v)
-            stepLfos(v, rateIn.getValue(base, v, 0));
+            stepLfos(v, rateIn.getValue(base, v, 0), shared);
         for (int v = 0; v < numLanes; ++v)
             updateDelayTime(v, v);
         for (int v = 0; v < numLanes; ++v)
@@ -132,7 +134,8 @@ void Chorus::processSample(double)
     }
     else
     {
-        stepLfos(globalLane, rateIn.getValue(base, globalLane, 0));
+        SharedSineLFOStep shared[numTaps];
+        stepLfos(globalLane, rateIn.getValue(base, globalLane, 0), shared);
         updateDelayTime(globalLane, globalLane);
         const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
         const StereoSample y = bypassed ? in : mixTaps(in, globalLane);

@@ -52,7 +52,7 @@ class Chorus : public SynthComponent
     };
 
     void restartLane(int lane) noexcept;
-    void stepLfos(int lane, float rate) noexcept;
+    void stepLfos(int lane, float rate, SharedSineLFOStep* shared) noexcept;
     void updateDelayTime(int lane, int lfoLane) noexcept;
     StereoSample mixTaps(StereoSample in, int lane) noexcept;
 };

@@ -87,11 +87,13 @@ void Flanger::processSample(double)
 
     if (isPoly())
     {
+        // Lanes whose LFOs run in step share one sine.
+        SharedSineLFOStep shared;
         for (int v = 0; v < numLanes; ++v)
         {
             const float r = rateIn.getValue(base, v, 0);
             lfos[v].rate = r > 0.0f ? r : 0.0f;
-            lfoValues[v] = lfos[v].step();
+            lfoValues[v] = shared.step(lfos[v]);
         }
         for (int v = 0; v < numLanes; ++v)
         {

@@ -4,6 +4,7 @@
 #include "modules/ParameterState.h"
 
 #include <cmath>
+#include <cstring>
 
 Phaser::Phaser()
 {
@@ -46,6 +47,24 @@ void Phaser::handleEvents(double)
         });
 }
 
+void Phaser::computeCorners(const CornerKey& key) noexcept
+{
+    for (int i = 0; i < numStages; ++i)
+    {
+        const float o = static_cast<float>(i) * key.spread / 7.0f + key.lfoPhase;
+        const float f = o - std::floor(o);
+        const float w = static_cast<float>((std::sin(2.0 * 3.141592653589793 * static_cast<double>(f)) + 1.0) * 0.5);
+        const float fc = w * key.range + key.low;
+        const float angle = static_cast<float>(3.141592653589793 * static_cast<double>(fc / key.nyquist));
+        const float t = static_cast<float>(std::tan(static_cast<double>(angle) * 0.5));
+        const float a = static_cast<float>((1.0 - static_cast<double>(t)) / (static_cast<double>(t) + 1.0));
+        // NaN (from non-finite inputs) lands on a bound too, keeping every stage stable.
+        cornerCoefficients[i] = clampFinite(a, -0.999f, 0.999f);
+    }
+    cornerKey = key;
+    cornersValid = true;
+}
+
 StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
 {
     const float base = tempoSyncedRate(tempo.isSynced(), tempo.division(), rate.getValue(), effectBpm(synth));
@@ -72,18 +91,21 @@ StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
     const float s2 = phaseSpread.getValue() * phaseSpread.getValue();
 
     AllpassStage* st = stages[lane];
-    for (int i = 0; i < numStages; ++i)
+    // The corners are a pure function of these values; lanes sweeping in step (the usual case)
+    // share them, so the sines and tangents run once a sample, not once a lane.
+    const CornerKey key{lfoPhases[lane], s2, range, low, nyquist};
+    if (cornersValid && std::memcmp(&key, &cornerKey, sizeof(key)) == 0)
     {
-        const float o = static_cast<float>(i) * s2 / 7.0f + lfoPhases[lane];
-        const float f = o - std::floor(o);
-        const float w = static_cast<float>((std::sin(2.0 * 3.141592653589793 * static_cast<double>(f)) + 1.0) * 0.5);
-        const float fc = w * range + low;
-        const float angle = static_cast<float>(3.141592653589793 * static_cast<double>(fc / nyquist));
-        const float t = static_cast<float>(std::tan(static_cast<double>(angle) * 0.5));
-        const float a = static_cast<float>((1.0 - static_cast<double>(t)) / (static_cast<double>(t) + 1.0));
-        // NaN (from non-finite inputs) lands on a bound too, keeping every stage stable.
-        st[i].coefficient = clampFinite(a, -0.999f, 0.999f);
+        for (int i = 0; i < numStages; ++i)
+            st[i].coefficient = cornerCoefficients[i];
     }
+    else
+    {
+        computeCorners(key);
+        for (int i = 0; i < numStages; ++i)
+            st[i].coefficient = cornerCoefficients[i];
+    }
+
 
     float x[2] = {fb * feedbackState[lane].left + in.left, fb * feedbackState[lane].right + in.right};
     for (float& c : x)
@@ -115,7 +137,7 @@ void Phaser::processSample(double)
     {
         for (int v = 0; v < numLanes; ++v)
         {
-            lfos[v].step();
+            lfos[v].advance();
             lfoPhases[v] = lfos[v].phase;
         }
         for (int v = 0; v < numLanes; ++v)
@@ -128,7 +150,7 @@ void Phaser::processSample(double)
     }
     else
     {
-        lfos[globalLane].step();
+        lfos[globalLane].advance();
         lfoPhases[globalLane] = lfos[globalLane].phase;
         const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
         const StereoSample y = bypassed ? in : processVoice(in, globalLane);

@@ -56,5 +56,20 @@ class Phaser : public SynthComponent
         mixInput
     };
 
+    // What the all-pass corners of a lane are computed from.
+    struct CornerKey
+    {
+        float lfoPhase;
+        float spread;
+        float range;
+        float low;
+        float nyquist;
+    };
+
     StereoSample processVoice(StereoSample in, int lane) noexcept;
+    void computeCorners(const CornerKey& key) noexcept;
+
+    CornerKey cornerKey{};
+    float cornerCoefficients[numStages] = {};
+    bool cornersValid = false;
 };
