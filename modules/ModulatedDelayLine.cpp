@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void ModulatedDelayLine::initialise(float maxDelaySeconds)
 {
@@ -12,6 +13,7 @@ void ModulatedDelayLine::initialise(float maxDelaySeconds)
     writeIndex = 0;
     size = lengthFor(sampleRate, maxDelay);
     buffer.assign(static_cast<size_t>(size), StereoSample{});
+    zeroRun = size;
 }
 
 int32_t ModulatedDelayLine::lengthFor(float rate, float maxDelaySeconds) noexcept
@@ -28,12 +30,14 @@ void ModulatedDelayLine::prepare(float newSampleRate)
 {
     sampleRate = newSampleRate;
     writeIndex = 0;
+    const bool silent = isSilent();
     const int32_t newSize = lengthFor(newSampleRate, maxDelay);
     if (static_cast<size_t>(newSize) > buffer.size())
         buffer.resize(static_cast<size_t>(newSize));
     if (newSize > size)
         std::fill(buffer.begin() + size, buffer.begin() + newSize, StereoSample{});
     size = newSize;
+    zeroRun = silent ? size : 0;
 }
 
 float ModulatedDelayLine::delayInSamples() const noexcept
@@ -44,8 +48,22 @@ float ModulatedDelayLine::delayInSamples() const noexcept
 StereoSample ModulatedDelayLine::process(StereoSample in) noexcept
 {
     // A non-finite sample would stay in the ring for good: it is written as silence.
-    buffer[static_cast<size_t>(writeIndex)] = {std::isfinite(in.left) ? in.left : 0.0f,
-                                               std::isfinite(in.right) ? in.right : 0.0f};
+    const StereoSample written{std::isfinite(in.left) ? in.left : 0.0f, std::isfinite(in.right) ? in.right : 0.0f};
+    uint32_t leftBits, rightBits;
+    std::memcpy(&leftBits, &written.left, sizeof(leftBits));
+    std::memcpy(&rightBits, &written.right, sizeof(rightBits));
+    const bool zero = (leftBits | rightBits) == 0;
+
+    // Silence into a line holding only +0 reads +0 whatever the delay: only the position moves.
+    if (zero && isSilent())
+    {
+        if (++writeIndex >= size)
+            writeIndex = 0;
+        return {};
+    }
+    zeroRun = zero ? (zeroRun < size ? zeroRun + 1 : size) : 0;
+
+    buffer[static_cast<size_t>(writeIndex)] = written;
     if (++writeIndex >= size)
         writeIndex = 0;
 

@@ -39,8 +39,13 @@ class ModulatedDelayLine
     float delayInSamples() const noexcept;
     const StereoSample* data() const noexcept { return buffer.data(); }
 
+    // Every position holds +0 (the last `length()` frames written were +0).
+    bool isSilent() const noexcept { return zeroRun >= size; }
+
   private:
     float maxDelay = 0.0f;
     int32_t size = 0;
+    // Frames of +0 written in a row, up to the length.
+    int32_t zeroRun = 0;
     std::vector<StereoSample> buffer;
 };

@@ -415,8 +415,11 @@ float Oscillator::phaseIncrement(const SampleSettings& s, float semitones, float
 
 float Oscillator::renderWave(const SampleSettings& s, float note, int v, int c) noexcept
 {
-    const float fm =
-        std::fmin(std::fmax(merged(frequencyInput, v, c), -maxFrequencyModulation), maxFrequencyModulation);
+    // fmin(fmax(x, -max), max) written out (NaN gives -max), so it inlines.
+    const float x = merged(frequencyInput, v, c);
+    const float fm = x != x || x < -maxFrequencyModulation
+                         ? -maxFrequencyModulation
+                         : (x > maxFrequencyModulation ? maxFrequencyModulation : x);
 
     float dt;
     if (s.fixed)

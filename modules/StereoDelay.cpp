@@ -152,6 +152,15 @@ StereoValue StereoDelay::processVoice(int lane, float inL, float inR, float sL, 
         const int32_t km1 = k == 0 ? frames - 1 : k - 1;
         const int32_t kp1 = k + 1 >= frames ? k + 1 - frames : k + 1;
         const int32_t kp2 = kp1 + 1 >= frames ? kp1 + 1 - frames : kp1 + 1;
+        // Seventeen lanes of two channels are more streams than the hardware prefetcher follows:
+        // ask for the cache lines the read and the write reach 16 frames from now.
+        const int32_t ahead = k + 16 < frames ? k + 16 : k + 16 - frames;
+        __builtin_prefetch(line + 2 * static_cast<size_t>(ahead >= 0 && ahead < frames ? ahead : 0), 0);
+        if (c == 0)
+        {
+            const int32_t w = writeIndex[lane][0] + 32;
+            __builtin_prefetch(line + static_cast<size_t>(w < length ? w : w - length), 1);
+        }
         const float P0 = readFrame(lane, c, km1);
         const float P1 = readFrame(lane, c, k);
         const float P2 = readFrame(lane, c, kp1);

@@ -60,9 +60,9 @@ struct StereoSVF
     StereoValue process(StereoValue in) noexcept
     {
         // Tiny decaying states are cleared pairwise, before they turn denormal.
-        if (std::fmax(std::fabs(static_cast<double>(ic1L)), std::fabs(static_cast<double>(ic1R))) < 1e-20)
+        if (bothTiny(ic1L, ic1R))
             ic1L = ic1R = 0.0f;
-        if (std::fmax(std::fabs(static_cast<double>(ic2L)), std::fabs(static_cast<double>(ic2R))) < 1e-20)
+        if (bothTiny(ic2L, ic2R))
             ic2L = ic2R = 0.0f;
 
         const float yL = tick(in.left, ic1L, ic2L);
@@ -78,6 +78,16 @@ struct StereoSVF
     }
 
   private:
+    // fmax(|a|, |b|) < 1e-20 (a NaN is ignored unless both are), written out so it inlines
+    // instead of calling the library's fmax.
+    static bool bothTiny(float a, float b) noexcept
+    {
+        const double x = std::fabs(static_cast<double>(a));
+        const double y = std::fabs(static_cast<double>(b));
+        const double m = x != x ? y : (y != y ? x : (x > y ? x : y));
+        return m < 1e-20;
+    }
+
     float tick(float x, float& ic1, float& ic2) const noexcept
     {
         const float d = x - ic2;
