@@ -1,6 +1,7 @@
 #include "modules/BiquadFilter.h"
 
 #include "engine/ColourHex.h"
+#include "modules/MergedLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +211,62 @@ void BiquadFilter::refreshCoefficients(int v, int c, float half) noexcept
     }
 }
 
+void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcept
+{
+    // The values refreshCoefficients reads, for all lanes at once; the updates then follow in
+    // the same order, so the unmodulated case costs a few vector passes.
+    alignas(64) float fc[numValues];
+    alignas(64) float Q[numValues];
+    alignas(64) float gainDb[numValues];
+    mergedLanes(*inputs[1], 0.0f, fc);
+    mergedLanes(*inputs[2], q.getValue(), Q);
+    mergedLanes(*inputs[3], gain.getValue(), gainDb);
+
+    const float base = cutoff.getValue();
+    const float qBase = q.getValue();
+    const float gainBase = gain.getValue();
+    bool modulated = false;
+    for (int i = 0; i < numValues; ++i)
+    {
+        fc[i] = isFinite(fc[i]) ? fc[i] : 0.0f;
+        modulated |= fc[i] != 0.0f;
+    }
+    for (int i = 0; i < numValues; ++i)
+        fc[i] = clampHiFirst((modulated && fc[i] != 0.0f ? std::exp2(fc[i]) : 1.0f) * base, 1.0f, half);
+
+    float* __restrict lastC = &lastCutoff[0][0];
+    float* __restrict lastQv = &lastQ[0][0];
+    float* __restrict lastG = &lastGain[0][0];
+    alignas(64) int32_t changed[numValues];
+    for (int i = 0; i < numValues; ++i)
+    {
+        Q[i] = clampHiFirst(isFinite(Q[i]) ? Q[i] : qBase, 0.1f, 10.0f);
+        gainDb[i] = clampHiFirst(isFinite(gainDb[i]) ? gainDb[i] : gainBase, -48.0f, 48.0f);
+        changed[i] = (fc[i] != lastC[i]) | (Q[i] != lastQv[i]) | (gainDb[i] != lastG[i]);
+        const bool keep = skip[i] != 0.0f;
+        lastC[i] = keep ? lastC[i] : fc[i];
+        lastQv[i] = keep ? lastQv[i] : Q[i];
+        lastG[i] = keep ? lastG[i] : gainDb[i];
+    }
+
+    for (int v = 0; v < numLanes; ++v)
+        for (int c = 0; c < 2; ++c)
+        {
+            const int i = 2 * v + c;
+            if (skip[i] != 0.0f)
+                continue;
+            if (dirty[v].load(std::memory_order_relaxed) != 0 && dirty[v].exchange(0, std::memory_order_acq_rel) != 0)
+            {
+                updateCoefficients(fc[i], Q[i], gainDb[i], v, 0);
+                updateCoefficients(fc[i], Q[i], gainDb[i], v, 1);
+            }
+            else if (changed[i] != 0)
+            {
+                updateCoefficients(fc[i], Q[i], gainDb[i], v, c);
+            }
+        }
+}
+
 // Lanes flagged in `skip` had a non-finite input: they output 0 and keep their states.
 template <int Begin, int End>
 void BiquadFilter::runSections(float* __restrict x, const float* __restrict skip, int sections) noexcept
@@ -276,10 +333,7 @@ void BiquadFilter::processSample(double)
                 if (skip[i] != 0.0f)
                     x[i] = 0.0f;
             }
-            for (int v = 0; v < numLanes; ++v)
-                for (int c = 0; c < 2; ++c)
-                    if (skip[2 * v + c] == 0.0f)
-                        refreshCoefficients(v, c, half);
+            refreshAllCoefficients(skip, half);
             runSections<0, numValues>(x, skip, sections);
         }
         addToConnections(out);

@@ -63,6 +63,8 @@ class BiquadFilter : public SynthComponent
     void initialiseInputs();
     void raiseDirty() noexcept;
     void refreshCoefficients(int v, int c, float half) noexcept;
+    // The same for every lane and channel not flagged in `skip` (Poly).
+    void refreshAllCoefficients(const float* skip, float half) noexcept;
     template <int Begin, int End>
     void runSections(float* __restrict x, const float* __restrict skip, int sections) noexcept;
 

@@ -1,6 +1,7 @@
 #include "modules/StateVariableFilter.h"
 
 #include "engine/ColourHex.h"
+#include "modules/MergedLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,25 +180,6 @@ void StateVariableFilter::refreshCoefficients(int v, int c, float half) noexcept
         updateCoefficients(fc, Q, gainDb, v, c);
     }
 }
-
-namespace
-{
-// The merged value of a modulation input on every lane and channel: a voice lane plus the global
-// lane, and on the global lane the sum of all lanes, added in lane order as Input does.
-void mergedLanes(const Input& in, float base, float* __restrict out) noexcept
-{
-    const float* __restrict x = &in.lanes[0][0];
-    const float globalLeft = x[2 * globalLane];
-    const float globalRight = x[2 * globalLane + 1];
-    for (int i = 0; i < 2 * globalLane; i += 2)
-    {
-        out[i] = base + (x[i] + globalLeft);
-        out[i + 1] = base + (x[i + 1] + globalRight);
-    }
-    out[2 * globalLane] = in.getSum(base, 0);
-    out[2 * globalLane + 1] = in.getSum(base, 1);
-}
-} // namespace
 
 void StateVariableFilter::refreshAllCoefficients(float half) noexcept
 {
