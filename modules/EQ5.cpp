@@ -14,6 +14,15 @@ inline float clampHiFirst(float x, float lo, float hi) noexcept
 
 constexpr int32_t bandModes[EQ5::numBands] = {svfHighPass, svfLowShelf, svfPeak, svfHighShelf, svfLowPass};
 
+// fmax(|a|, |b|) < 1e-20 as StereoSVF tests its state pairs (a NaN counts only if both are).
+inline bool bothTiny(float a, float b) noexcept
+{
+    const double x = std::fabs(static_cast<double>(a));
+    const double y = std::fabs(static_cast<double>(b));
+    const double m = x != x ? y : (y != y ? x : (x > y ? x : y));
+    return m < 1e-20;
+}
+
 inline float octaves(float u) noexcept
 {
     return u == 0.0f ? 1.0f : std::exp2(u);
@@ -22,11 +31,12 @@ inline float octaves(float u) noexcept
 
 EQ5::EQ5()
 {
-    for (auto& lane : bands)
+    for (int v = 0; v < numLanes; ++v)
         for (int b = 0; b < numBands; ++b)
         {
-            lane[b].mode = bandModes[b];
-            lane[b].update();
+            bands[v][b].mode = bandModes[b];
+            bands[v][b].update();
+            takeCoefficients(v, b);
         }
     for (int v = 0; v < numLanes; ++v)
     {
@@ -68,27 +78,26 @@ void EQ5::initialiseInputs()
 void EQ5::reset()
 {
     const float rate = std::max(static_cast<float>(getSampleRate()), 1.0f);
-    for (auto& lane : bands)
-        for (auto& band : lane)
+    for (int v = 0; v < numLanes; ++v)
+        for (int b = 0; b < numBands; ++b)
         {
-            band.sampleRate = rate;
-            band.update();
-            band.clearState();
+            bands[v][b].sampleRate = rate;
+            bands[v][b].update();
+            takeCoefficients(v, b);
         }
+    for (auto& st : states)
+        st = BandState{};
 }
 
-StereoValue EQ5::processVoice(StereoValue pair, int v) noexcept
+void EQ5::refreshLane(int v, float half) noexcept
 {
     const Parameter* const cutoffs[numBands] = {&cutoffHP, &cutoffLS, &cutoffPeak, &cutoffHS, &cutoffLP};
     const Parameter* const qs[numBands] = {&qHP, &qLS, &qPeak, &qHS, &qLP};
     const Parameter* const gains[numBands] = {nullptr, &gainLS, &gainPeak, &gainHS, nullptr};
-    const float half = static_cast<float>(getSampleRate()) * 0.5f;
-
     for (int b = 0; b < numBands; ++b)
     {
         StereoSVF& band = bands[v][b];
         bool changed = false;
-
         const float fc = clampHiFirst(octaves(inputs[static_cast<size_t>(cutoffInput + b)]->getValue(0.0f, v, 0)) *
                                           cutoffs[b]->getValue(),
                                       1.0f, half);
@@ -117,10 +126,70 @@ StereoValue EQ5::processVoice(StereoValue pair, int v) noexcept
             }
         }
         if (changed)
+        {
             band.update();
-        pair = band.process(pair);
+            takeCoefficients(v, b);
+        }
     }
-    return pair;
+}
+
+void EQ5::takeCoefficients(int v, int b) noexcept
+{
+    const StereoSVF& band = bands[v][b];
+    Coefficients& k = coefficients[b];
+    k.a1[v] = band.a1;
+    k.a2[v] = band.a2;
+    k.a3[v] = band.a3;
+    k.m0[v] = band.m0;
+    k.m1[v] = band.m1;
+    k.m2[v] = band.m2;
+}
+
+template <int Begin, int End> void EQ5::runBands(float* __restrict left, float* __restrict right) noexcept
+{
+    // StereoSVF::process for lanes Begin..End-1 side by side: the same operations in the same
+    // order per lane, so the results are the same bits.
+    for (int b = 0; b < numBands; ++b)
+    {
+        const Coefficients& k = coefficients[b];
+        BandState& st = states[b];
+        for (int v = Begin; v < End; ++v)
+        {
+            float s1L = st.ic1L[v], s1R = st.ic1R[v], s2L = st.ic2L[v], s2R = st.ic2R[v];
+            // Tiny decaying states are cleared pairwise, before they turn denormal.
+            const bool tiny1 = bothTiny(s1L, s1R);
+            const bool tiny2 = bothTiny(s2L, s2R);
+            s1L = tiny1 ? 0.0f : s1L;
+            s1R = tiny1 ? 0.0f : s1R;
+            s2L = tiny2 ? 0.0f : s2L;
+            s2R = tiny2 ? 0.0f : s2R;
+            const float xL = left[v], xR = right[v];
+
+            const float dL = xL - s2L;
+            const float bpL = k.a1[v] * s1L + k.a2[v] * dL;
+            const float lpL = s2L + k.a2[v] * s1L + k.a3[v] * dL;
+            const float n1L = 2.0f * bpL - s1L;
+            const float n2L = 2.0f * lpL - s2L;
+            const float yL = k.m0[v] * xL + k.m1[v] * bpL + k.m2[v] * lpL;
+
+            const float dR = xR - s2R;
+            const float bpR = k.a1[v] * s1R + k.a2[v] * dR;
+            const float lpR = s2R + k.a2[v] * s1R + k.a3[v] * dR;
+            const float n1R = 2.0f * bpR - s1R;
+            const float n2R = 2.0f * lpR - s2R;
+            const float yR = k.m0[v] * xR + k.m1[v] * bpR + k.m2[v] * lpR;
+
+            // A non-finite input or state must not stay in the filter.
+            const float t = yL + yR + n1L + n1R + n2L + n2R;
+            const bool finite = (t - t) == 0.0f;
+            st.ic1L[v] = finite ? n1L : 0.0f;
+            st.ic1R[v] = finite ? n1R : 0.0f;
+            st.ic2L[v] = finite ? n2L : 0.0f;
+            st.ic2R[v] = finite ? n2R : 0.0f;
+            left[v] = finite ? yL : 0.0f;
+            right[v] = finite ? yR : 0.0f;
+        }
+    }
 }
 
 float EQ5::outputFactor(int v, float level) noexcept
@@ -140,36 +209,49 @@ void EQ5::processSample(double)
     const Input& main = *inputs[0];
     const Input& level = *inputs[gainInputIndex];
     const bool bypassed = isBypassed();
+    const float half = static_cast<float>(getSampleRate()) * 0.5f;
 
     if (isPoly())
     {
         alignas(64) StereoLanes out;
+        if (bypassed)
+        {
+            std::copy(&main.lanes[0][0], &main.lanes[0][0] + 2 * numLanes, &out[0][0]);
+            addToConnections(out);
+            return;
+        }
+        alignas(64) float left[numLanes];
+        alignas(64) float right[numLanes];
         for (int v = 0; v < numLanes; ++v)
         {
-            StereoValue pair{main.lanes[v][0], main.lanes[v][1]};
-            if (!bypassed)
-            {
-                pair = processVoice(pair, v);
-                const float factor = outputFactor(v, level.getValue(outputGain, v, 0));
-                pair.left *= factor;
-                pair.right *= factor;
-            }
-            out[v][0] = pair.left;
-            out[v][1] = pair.right;
+            refreshLane(v, half);
+            left[v] = main.lanes[v][0];
+            right[v] = main.lanes[v][1];
+        }
+        runBands<0, numLanes>(left, right);
+        for (int v = 0; v < numLanes; ++v)
+        {
+            const float factor = outputFactor(v, level.getValue(outputGain, v, 0));
+            out[v][0] = left[v] * factor;
+            out[v][1] = right[v] * factor;
         }
         addToConnections(out);
         return;
     }
 
-    StereoValue pair{main.getSum(0.0f, 0), main.getSum(0.0f, 1)};
+    alignas(64) float left[numLanes];
+    alignas(64) float right[numLanes];
+    left[globalLane] = main.getSum(0.0f, 0);
+    right[globalLane] = main.getSum(0.0f, 1);
     if (!bypassed)
     {
-        pair = processVoice(pair, globalLane);
+        refreshLane(globalLane, half);
+        runBands<globalLane, numLanes>(left, right);
         const float factor = outputFactor(globalLane, level.getValue(outputGain, globalLane, 0));
-        pair.left *= factor;
-        pair.right *= factor;
+        left[globalLane] *= factor;
+        right[globalLane] *= factor;
     }
-    addLaneToConnections(globalLane, pair.left, pair.right);
+    addLaneToConnections(globalLane, left[globalLane], right[globalLane]);
 }
 
 namespace

@@ -35,6 +35,7 @@ class EQ5 : public SynthComponent
     static constexpr int qInput = 7;
     static constexpr int gainInput = 11;
 
+    // Per lane and band: the settings and coefficients (the filter states run in `states`).
     StereoSVF bands[numLanes][numBands];
 
     void reset() override;
@@ -43,11 +44,36 @@ class EQ5 : public SynthComponent
     void handleEvents(double) override {}
     void processSample(double time) override;
 
-    // One lane's pair through the five bands.
-    StereoValue processVoice(StereoValue pair, int v) noexcept;
 
   private:
+    // The bands' coefficients and states laid out lane by lane, so one pass over the lanes runs a
+    // band for all of them.
+    struct Coefficients
+    {
+        alignas(64) float a1[numLanes];
+        alignas(64) float a2[numLanes];
+        alignas(64) float a3[numLanes];
+        alignas(64) float m0[numLanes];
+        alignas(64) float m1[numLanes];
+        alignas(64) float m2[numLanes];
+    };
+    struct BandState
+    {
+        alignas(64) float ic1L[numLanes] = {};
+        alignas(64) float ic1R[numLanes] = {};
+        alignas(64) float ic2L[numLanes] = {};
+        alignas(64) float ic2R[numLanes] = {};
+    };
+
     void initialiseInputs();
+    // Reads the modulated cutoff, Q and gain of every band of a lane and recomputes a band's
+    // coefficients when they changed.
+    void refreshLane(int v, float half) noexcept;
+    void takeCoefficients(int v, int b) noexcept;
+    template <int Begin, int End> void runBands(float* __restrict left, float* __restrict right) noexcept;
+
+    Coefficients coefficients[numBands];
+    BandState states[numBands];
     float outputFactor(int v, float level) noexcept;
 
     // The last output level and its factor per lane, so the power runs only on a change.
