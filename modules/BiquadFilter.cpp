@@ -8,9 +8,12 @@
 
 namespace
 {
+// Both comparisons are made unconditionally, so loops over lanes can turn them into selects.
 inline float clampHiFirst(float x, float lo, float hi) noexcept
 {
-    return x > hi ? hi : (x < lo ? lo : x);
+    const bool above = x > hi;
+    const bool below = x < lo;
+    return above ? hi : (below ? lo : x);
 }
 
 inline bool isFinite(float x) noexcept
@@ -225,10 +228,11 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
     const float base = cutoff.getValue();
     const float qBase = q.getValue();
     const float gainBase = gain.getValue();
+    // x - x is 0 exactly for finite x: the test std::isfinite makes, in a form that vectorises.
     bool modulated = false;
     for (int i = 0; i < numValues; ++i)
     {
-        fc[i] = isFinite(fc[i]) ? fc[i] : 0.0f;
+        fc[i] = (fc[i] - fc[i]) == 0.0f ? fc[i] : 0.0f;
         modulated |= fc[i] != 0.0f;
     }
     for (int i = 0; i < numValues; ++i)
@@ -240,8 +244,8 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
     alignas(64) int32_t changed[numValues];
     for (int i = 0; i < numValues; ++i)
     {
-        Q[i] = clampHiFirst(isFinite(Q[i]) ? Q[i] : qBase, 0.1f, 10.0f);
-        gainDb[i] = clampHiFirst(isFinite(gainDb[i]) ? gainDb[i] : gainBase, -48.0f, 48.0f);
+        Q[i] = clampHiFirst((Q[i] - Q[i]) == 0.0f ? Q[i] : qBase, 0.1f, 10.0f);
+        gainDb[i] = clampHiFirst((gainDb[i] - gainDb[i]) == 0.0f ? gainDb[i] : gainBase, -48.0f, 48.0f);
         changed[i] = (fc[i] != lastC[i]) | (Q[i] != lastQv[i]) | (gainDb[i] != lastG[i]);
         const bool keep = skip[i] != 0.0f;
         lastC[i] = keep ? lastC[i] : fc[i];

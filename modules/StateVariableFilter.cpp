@@ -9,9 +9,12 @@
 namespace
 {
 // Upper bound first, so a NaN passes through unchanged.
+// Both comparisons are made unconditionally, so loops over lanes can turn them into selects.
 inline float clampHiFirst(float x, float lo, float hi) noexcept
 {
-    return x > hi ? hi : (x < lo ? lo : x);
+    const bool above = x > hi;
+    const bool below = x < lo;
+    return above ? hi : (below ? lo : x);
 }
 } // namespace
 
