@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // Sine oscillator of the modulation effects; its output belongs to the phase before the step.
@@ -27,7 +28,19 @@ struct SineLFO
         phase = p - std::floor(p);
     }
 
-    bool sameState(const SineLFO& other) const noexcept { return std::memcmp(this, &other, sizeof(SineLFO)) == 0; }
+    // Bit for bit, field by field (one wide compare would wait on the rate just stored).
+    bool sameState(const SineLFO& other) const noexcept
+    {
+        return sameBits(sampleRate, other.sampleRate) && sameBits(rate, other.rate) && sameBits(phase, other.phase);
+    }
+
+    static bool sameBits(float a, float b) noexcept
+    {
+        uint32_t x, y;
+        std::memcpy(&x, &a, sizeof(x));
+        std::memcpy(&y, &b, sizeof(y));
+        return x == y;
+    }
 };
 
 // Steps the LFOs of many lanes, computing the sine once for a run of lanes in the same state: a
