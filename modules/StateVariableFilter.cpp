@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -15,6 +16,14 @@ inline float clampHiFirst(float x, float lo, float hi) noexcept
     const bool above = x > hi;
     const bool below = x < lo;
     return above ? hi : (below ? lo : x);
+}
+
+inline bool sameBits(float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
 }
 } // namespace
 
@@ -202,7 +211,16 @@ void StateVariableFilter::refreshAllCoefficients(float half) noexcept
         modulated |= u[i] != 0.0f;
     if (modulated)
         for (int i = 0; i < numValues; ++i)
-            fc[i] = clampHiFirst(base * (u[i] == 0.0f ? 1.0f : std::exp2(u[i])), 1.0f, half);
+        {
+            // A modulation source usually sends the same value to many lanes: reuse the result
+            // of the same input from the other channel or the lane before.
+            if (i >= 1 && sameBits(u[i], u[i - 1]))
+                fc[i] = fc[i - 1];
+            else if (i >= 2 && sameBits(u[i], u[i - 2]))
+                fc[i] = fc[i - 2];
+            else
+                fc[i] = clampHiFirst(base * (u[i] == 0.0f ? 1.0f : std::exp2(u[i])), 1.0f, half);
+        }
     else
         for (int i = 0; i < numValues; ++i)
             fc[i] = clampHiFirst(base, 1.0f, half);
@@ -222,20 +240,52 @@ void StateVariableFilter::refreshAllCoefficients(float half) noexcept
         lastG[i] = gainDb[i];
     }
 
+    // Coefficients are a pure function of (cutoff, Q, gain) for this sample's mode and rate:
+    // lanes asking for the values last computed copy them instead of running tan and pow again.
+    int memo = -1;
+    float memoFc = 0.0f, memoQ = 0.0f, memoGain = 0.0f;
+    const auto update = [&](int from, int v, int c)
+    {
+        const int to = 2 * v + c;
+        if (memo >= 0 && sameBits(fc[from], memoFc) && sameBits(Q[from], memoQ) && sameBits(gainDb[from], memoGain))
+        {
+            copyCoefficients(memo, to);
+            return;
+        }
+        updateCoefficients(fc[from], Q[from], gainDb[from], v, c);
+        memo = to;
+        memoFc = fc[from];
+        memoQ = Q[from];
+        memoGain = gainDb[from];
+    };
+
     for (int v = 0; v < numLanes; ++v)
     {
         const int left = 2 * v, right = left + 1;
         if (dirty[v].load(std::memory_order_relaxed) != 0 && dirty[v].exchange(0, std::memory_order_acq_rel) != 0)
         {
-            updateCoefficients(fc[left], Q[left], gainDb[left], v, 0);
-            updateCoefficients(fc[left], Q[left], gainDb[left], v, 1);
+            update(left, v, 0);
+            update(left, v, 1);
         }
         else if (anyChanged != 0 && changed[left] != 0)
         {
-            updateCoefficients(fc[left], Q[left], gainDb[left], v, 0);
+            update(left, v, 0);
         }
         if (anyChanged != 0 && changed[right] != 0)
-            updateCoefficients(fc[right], Q[right], gainDb[right], v, 1);
+            update(right, v, 1);
+    }
+}
+
+void StateVariableFilter::copyCoefficients(int from, int to) noexcept
+{
+    for (int s = 0; s < maxStages; ++s)
+    {
+        a1[s][to] = a1[s][from];
+        a2[s][to] = a2[s][from];
+        a3[s][to] = a3[s][from];
+        m0[s][to] = m0[s][from];
+        m1[s][to] = m1[s][from];
+        m2[s][to] = m2[s][from];
     }
 }
 

@@ -54,6 +54,8 @@ class StateVariableFilter : public SynthComponent
     void refreshCoefficients(int v, int c, float half) noexcept;
     // The same for every lane and channel at once (Poly).
     void refreshAllCoefficients(float half) noexcept;
+    // Copies every stage's coefficients from one lane-channel index to another.
+    void copyCoefficients(int from, int to) noexcept;
     template <int Begin, int End> void runStages(float* __restrict x, int stages) noexcept;
 
     // Per stage, lane-major (lane v, channel c at index 2v + c), so stages run across all lanes.
