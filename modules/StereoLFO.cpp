@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -197,8 +198,21 @@ float StereoLFO::renderWave(int voice, int channel) noexcept
     switch (static_cast<StereoLFOWaveform>(static_cast<int>(wave_type.getValue())))
     {
     case StereoLFOWaveform::sine:
-        shape = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
+    {
+        // Free-running voices share their phase: the sine of the phase last seen on this
+        // channel is kept.
+        SineMemo& memo = sineMemos[channel];
+        uint32_t bits;
+        std::memcpy(&bits, &p, sizeof(bits));
+        if (!memo.valid || memo.phaseBits != bits)
+        {
+            memo.value = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
+            memo.phaseBits = bits;
+            memo.valid = true;
+        }
+        shape = memo.value;
         break;
+    }
     case StereoLFOWaveform::triangle:
     {
         const float w = pulseWidth();

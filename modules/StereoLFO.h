@@ -5,6 +5,7 @@
 #include "modules/ModuleRandom.h"
 
 #include <atomic>
+#include <cstdint>
 
 enum class StereoLFOWaveform : int
 {
@@ -78,4 +79,13 @@ class StereoLFO : public SynthComponent
     ModuleRandom random;
     // 2^(semitones / 12) of each lane and channel's frequency modulation.
     CachedConversion pitchRatios[numVoices][2];
+
+    // The sine of the phase last computed on a channel.
+    struct SineMemo
+    {
+        uint32_t phaseBits = 0;
+        float value = 0.0f;
+        bool valid = false;
+    };
+    SineMemo sineMemos[2];
 };
