@@ -18,3 +18,12 @@ inline void mergedLanes(const Input& in, float base, float* __restrict out) noex
     out[2 * globalLane] = in.getSum(base, 0);
     out[2 * globalLane + 1] = in.getSum(base, 1);
 }
+
+// The left channel of a merging input on every lane, as Input::getValue(base, lane, 0) gives it.
+inline void mergedLeftLanes(const Input& in, float base, float* __restrict out) noexcept
+{
+    const float globalLeft = in.lanes[globalLane][0];
+    for (int v = 0; v < globalLane; ++v)
+        out[v] = base + (in.lanes[v][0] + globalLeft);
+    out[globalLane] = in.getSum(base, 0);
+}

@@ -1,6 +1,7 @@
 #include "modules/StereoDelay.h"
 
 #include "engine/ColourHex.h"
+#include "modules/MergedLanes.h"
 #include "modules/ParameterState.h"
 
 #include <cmath>
@@ -81,6 +82,22 @@ void StereoDelay::reset()
     lastBpm = static_cast<float>(getBpm());
 }
 
+void StereoDelay::takeLaneInputs() noexcept
+{
+    // Read once a sample for every lane, not once per lane and channel.
+    mergedLeftLanes(*inputs[timeLInput], 0.0f, laneInputs.ownTime[0]);
+    mergedLeftLanes(*inputs[timeRInput], 0.0f, laneInputs.ownTime[1]);
+    mergedLeftLanes(*inputs[timeInput], 0.0f, laneInputs.time);
+    mergedLeftLanes(*inputs[feedbackLInput], 0.0f, laneInputs.ownFeedback[0]);
+    mergedLeftLanes(*inputs[feedbackRInput], 0.0f, laneInputs.ownFeedback[1]);
+    mergedLeftLanes(*inputs[feedbackInput], 0.0f, laneInputs.feedback);
+    laneInputs.feedbackAmount[0] = feedbackL.getValue();
+    laneInputs.feedbackAmount[1] = feedbackR.getValue();
+    laneInputs.cutoff = filterCutoff.getValue();
+    laneInputs.wet = wetMix.getValue();
+    laneInputs.dry = dryMix.getValue();
+}
+
 void StereoDelay::updateDelayTime(int lane, int channel, float smoothedTime) noexcept
 {
     const float L = static_cast<float>(length);
@@ -89,9 +106,7 @@ void StereoDelay::updateDelayTime(int lane, int channel, float smoothedTime) noe
         w -= length;
     writeIndex[lane][channel] = w;
 
-    const Input& own = *inputs[channel == 0 ? timeLInput : timeRInput];
-    const float t = clampFinite(own.getValue(0.0f, lane, 0) + smoothedTime + inputs[timeInput]->getValue(0.0f, lane, 0),
-                                0.0f, 5.0f);
+    const float t = clampFinite(laneInputs.ownTime[channel][lane] + smoothedTime + laneInputs.time[lane], 0.0f, 5.0f);
     const float D = t * sampleRate;
     float target = static_cast<float>(w) - 2.0f * D;
     if (target < 0.0f)
@@ -127,7 +142,7 @@ StereoValue StereoDelay::processVoice(int lane, float inL, float inR, float sL, 
     const int32_t frames = length / 2;
     const float in[2] = {inL, inR};
     const float smoothed[2] = {sL, sR};
-    const float cutoff = filterCutoff.getValue();
+    const float cutoff = laneInputs.cutoff;
     float* line = storage.get() + static_cast<size_t>(lane) * static_cast<size_t>(length);
     float out[2];
 
@@ -170,15 +185,13 @@ StereoValue StereoDelay::processVoice(int lane, float inL, float inR, float sL, 
 
         const float yf = filter.process(y);
 
-        const Input& ownFeedback = *inputs[c == 0 ? feedbackLInput : feedbackRInput];
-        const float amount = c == 0 ? feedbackL.getValue() : feedbackR.getValue();
         const float g = clampFinite(
-            ownFeedback.getValue(0.0f, lane, 0) + inputs[feedbackInput]->getValue(0.0f, lane, 0) + amount, 0.0f, 1.0f);
+            laneInputs.ownFeedback[c][lane] + laneInputs.feedback[lane] + laneInputs.feedbackAmount[c], 0.0f, 1.0f);
         const float written = g * yf + in[c];
         // A non-finite sample would stay in the ring for good: it is written as silence.
         line[writeIndex[lane][c]] = std::isfinite(written) ? written : 0.0f;
 
-        out[c] = wetMix.getValue() * yf + dryMix.getValue() * in[c];
+        out[c] = laneInputs.wet * yf + laneInputs.dry * in[c];
     }
     if (framesWritten[lane] < frames)
         ++framesWritten[lane];
@@ -205,6 +218,8 @@ void StereoDelay::processSample(double)
     const bool bypassed = isBypassed();
     const Input& mainIn = *inputs[mainInput];
     StereoLanes out = {};
+    if (!bypassed)
+        takeLaneInputs();
 
     if (isPoly())
     {

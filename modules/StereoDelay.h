@@ -101,6 +101,21 @@ class StereoDelay : public SynthComponent
     // written since then read as silence, so a reset clears the lines without touching them.
     int32_t framesWritten[numLanes] = {};
 
+    // This sample's modulation of every lane and the Parameters, taken before the lanes run.
+    struct LaneInputs
+    {
+        float ownTime[2][numLanes];
+        float time[numLanes];
+        float ownFeedback[2][numLanes];
+        float feedback[numLanes];
+        float feedbackAmount[2];
+        float cutoff;
+        float wet;
+        float dry;
+    };
+    LaneInputs laneInputs{};
+
+    void takeLaneInputs() noexcept;
     void updateDelayTime(int lane, int channel, float smoothedTime) noexcept;
     StereoValue processVoice(int lane, float inL, float inR, float timeL, float timeR) noexcept;
     float readFrame(int lane, int channel, int frame) const noexcept;
