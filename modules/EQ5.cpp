@@ -1,15 +1,19 @@
 #include "modules/EQ5.h"
 
 #include "engine/ColourHex.h"
+#include "modules/MergedLanes.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
+// Both comparisons are made unconditionally, so loops over lanes can turn them into selects.
 inline float clampHiFirst(float x, float lo, float hi) noexcept
 {
-    return x > hi ? hi : (x < lo ? lo : x);
+    const bool above = x > hi;
+    const bool below = x < lo;
+    return above ? hi : (below ? lo : x);
 }
 
 constexpr int32_t bandModes[EQ5::numBands] = {svfHighPass, svfLowShelf, svfPeak, svfHighShelf, svfLowPass};
@@ -89,46 +93,60 @@ void EQ5::reset()
         st = BandState{};
 }
 
-void EQ5::refreshLane(int v, float half) noexcept
+void EQ5::refreshLanes(int begin, int end, float half) noexcept
 {
     const Parameter* const cutoffs[numBands] = {&cutoffHP, &cutoffLS, &cutoffPeak, &cutoffHS, &cutoffLP};
     const Parameter* const qs[numBands] = {&qHP, &qLS, &qPeak, &qHS, &qLP};
     const Parameter* const gains[numBands] = {nullptr, &gainLS, &gainPeak, &gainHS, nullptr};
+    alignas(64) float fc[numLanes];
+    alignas(64) float qv[numLanes];
+    alignas(64) float g[numLanes];
     for (int b = 0; b < numBands; ++b)
     {
-        StereoSVF& band = bands[v][b];
-        bool changed = false;
-        const float fc = clampHiFirst(octaves(inputs[static_cast<size_t>(cutoffInput + b)]->getValue(0.0f, v, 0)) *
-                                          cutoffs[b]->getValue(),
-                                      1.0f, half);
-        if (fc != band.cutoff)
+        // Every lane's modulated values in vector passes; the octave conversion runs only for
+        // lanes with modulation.
+        mergedLeftLanes(*inputs[static_cast<size_t>(cutoffInput + b)], 0.0f, fc);
+        mergedLeftLanes(*inputs[static_cast<size_t>(qInput + b)], 0.0f, qv);
+        const float cutoffValue = cutoffs[b]->getValue();
+        const float qValue = qs[b]->getValue();
+        for (int v = begin; v < end; ++v)
         {
-            band.cutoff = clampHiFirst(fc, 1.0f, band.sampleRate * 0.5f);
-            changed = true;
-        }
-        // The Q input scales Q in octaves; the clamped value is compared, so a Q held at a
-        // limit does not recompute every sample.
-        const float qv = clampHiFirst(
-            octaves(inputs[static_cast<size_t>(qInput + b)]->getValue(0.0f, v, 0)) * qs[b]->getValue(), 0.05f, 100.0f);
-        if (qv != band.Q)
-        {
-            band.Q = qv;
-            changed = true;
+            fc[v] = clampHiFirst(octaves(fc[v]) * cutoffValue, 1.0f, half);
+            // The Q input scales Q in octaves; the clamped value is compared, so a Q held at a
+            // limit does not recompute every sample.
+            qv[v] = clampHiFirst(octaves(qv[v]) * qValue, 0.05f, 100.0f);
         }
         if (gains[b] != nullptr)
         {
-            const float g = clampHiFirst(
-                inputs[static_cast<size_t>(gainInput + b)]->getValue(gains[b]->getValue(), v, 0), -60.0f, 60.0f);
-            if (g != band.gainDb)
+            mergedLeftLanes(*inputs[static_cast<size_t>(gainInput + b)], gains[b]->getValue(), g);
+            for (int v = begin; v < end; ++v)
+                g[v] = clampHiFirst(g[v], -60.0f, 60.0f);
+        }
+
+        for (int v = begin; v < end; ++v)
+        {
+            StereoSVF& band = bands[v][b];
+            bool changed = false;
+            if (fc[v] != band.cutoff)
             {
-                band.gainDb = g;
+                band.cutoff = clampHiFirst(fc[v], 1.0f, band.sampleRate * 0.5f);
                 changed = true;
             }
-        }
-        if (changed)
-        {
-            band.update();
-            takeCoefficients(v, b);
+            if (qv[v] != band.Q)
+            {
+                band.Q = qv[v];
+                changed = true;
+            }
+            if (gains[b] != nullptr && g[v] != band.gainDb)
+            {
+                band.gainDb = g[v];
+                changed = true;
+            }
+            if (changed)
+            {
+                band.update();
+                takeCoefficients(v, b);
+            }
         }
     }
 }
@@ -222,9 +240,9 @@ void EQ5::processSample(double)
         }
         alignas(64) float left[numLanes];
         alignas(64) float right[numLanes];
+        refreshLanes(0, numLanes, half);
         for (int v = 0; v < numLanes; ++v)
         {
-            refreshLane(v, half);
             left[v] = main.lanes[v][0];
             right[v] = main.lanes[v][1];
         }
@@ -245,7 +263,7 @@ void EQ5::processSample(double)
     right[globalLane] = main.getSum(0.0f, 1);
     if (!bypassed)
     {
-        refreshLane(globalLane, half);
+        refreshLanes(globalLane, numLanes, half);
         runBands<globalLane, numLanes>(left, right);
         const float factor = outputFactor(globalLane, level.getValue(outputGain, globalLane, 0));
         left[globalLane] *= factor;

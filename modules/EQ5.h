@@ -66,9 +66,9 @@ class EQ5 : public SynthComponent
     };
 
     void initialiseInputs();
-    // Reads the modulated cutoff, Q and gain of every band of a lane and recomputes a band's
-    // coefficients when they changed.
-    void refreshLane(int v, float half) noexcept;
+    // Reads the modulated cutoff, Q and gain of every band of lanes begin..end-1 and recomputes a
+    // band's coefficients when they changed.
+    void refreshLanes(int begin, int end, float half) noexcept;
     void takeCoefficients(int v, int b) noexcept;
     template <int Begin, int End> void runBands(float* __restrict left, float* __restrict right) noexcept;
 
