@@ -1,5 +1,9 @@
 #include "engine/ModuleFactory.h"
 
+#include "modules/Sequencer.h"
+#include "modules/Transposer.h"
+#include "modules/TuningRemapper.h"
+
 namespace
 {
 template <typename Module, typename Base>
@@ -38,9 +42,9 @@ const Entry<SynthComponent> audioModules[] = {
 };
 
 const Entry<MidiComponent> midiModules[] = {
-    { "Transposer", nullptr },
-    { "TuningRemapper", nullptr },
-    { "Sequencer", nullptr },
+    { "Transposer", create<Transposer, MidiComponent> },
+    { "TuningRemapper", create<TuningRemapper, MidiComponent> },
+    { "Sequencer", create<Sequencer, MidiComponent> },
 };
 
 template <typename Base, size_t N>
