@@ -25,7 +25,19 @@ int stepAt(double wrapped) noexcept
 
 uint8_t toDataByte(float value) noexcept
 {
-    return static_cast<uint8_t>(std::clamp(static_cast<int>(value), 0, 127));
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 127.0f ? uint8_t { 127 } : static_cast<uint8_t>(value);
+}
+
+// The integer part of the value picks the origin; any other value (NaN included) counts from zero.
+Sequencer::SequencerStartMode startModeOf(float value) noexcept
+{
+    if (value >= 1.0f && value < 2.0f)
+        return Sequencer::SequencerStartMode::relative;
+    if (value >= 2.0f && value < 3.0f)
+        return Sequencer::SequencerStartMode::noteOn;
+    return Sequencer::SequencerStartMode::absolute;
 }
 
 juce::String stepKey(const char* prefix, int step)
@@ -126,7 +138,8 @@ void Sequencer::process(double x)
         return;
     }
 
-    const double loopLength = std::clamp(static_cast<double>(steps.getValue()), 1.0, static_cast<double>(numSteps));
+    const float stepCount = steps.getValue();
+    const double loopLength = stepCount >= 1.0f ? std::min(static_cast<double>(stepCount), static_cast<double>(numSteps)) : 1.0;
     double pos = currentPosition();
     if (!std::isfinite(pos))
     {
@@ -151,15 +164,13 @@ void Sequencer::process(double x)
 double Sequencer::currentPosition() const noexcept
 {
     const double transport = synth->ppqPosition.load(std::memory_order_relaxed);
-    switch (static_cast<int>(startMode.getValue()))
+    switch (startModeOf(startMode.getValue()))
     {
-        case static_cast<int>(SequencerStartMode::relative):
-            return transport - synth->ppqAtPlayStart.load(std::memory_order_relaxed);
-        case static_cast<int>(SequencerStartMode::noteOn):
-            return transport - noteOnPosition;
-        default:
-            return transport;
+        case SequencerStartMode::relative: return transport - synth->ppqAtPlayStart.load(std::memory_order_relaxed);
+        case SequencerStartMode::noteOn: return transport - noteOnPosition;
+        case SequencerStartMode::absolute: break;
     }
+    return transport;
 }
 
 void Sequencer::sendDueNoteOffs(double x) noexcept

@@ -12,11 +12,12 @@ constexpr int entryForDegree[12] = { 0, 1, 3, 5, 6, 7, 8, 10, 12, 13, 15, 16 };
 // Index of the note A in the spelled-note table: the base frequency stays put on A.
 constexpr int spelledA = 13;
 
-// Parameter values used as table indices, kept in range whatever was stored.
+// Parameter values used as table indices, kept in range whatever was stored (NaN reads as 0).
 int clampedIndex(float value, int maxIndex) noexcept
 {
-    const int i = static_cast<int>(value);
-    return i < 0 ? 0 : (i > maxIndex ? maxIndex : i);
+    if (!(value > 0.0f))
+        return 0;
+    return value >= static_cast<float>(maxIndex) ? maxIndex : static_cast<int>(value);
 }
 } // namespace
 
@@ -35,7 +36,7 @@ float TuningRemapper::correctionFor(int note) const noexcept
     const int k = clampedIndex(key.getValue(), 11);
     const int degree = ((note - k) % 12 + 12) % 12;
     const float offset = justIntonationOffsets[static_cast<size_t>(entryForDegree[degree])];
-    if (static_cast<int>(baseFrequencyMode.getValue()) != 1)
+    if (clampedIndex(baseFrequencyMode.getValue(), 1) != 1)
         return offset;
     const int baseKey = clampedIndex(baseFrequencyKey.getValue(), numSpelledNotes - 1);
     return justIntonationOffsets[static_cast<size_t>(std::abs(baseKey - spelledA) % numSpelledNotes)] + offset;
@@ -43,7 +44,7 @@ float TuningRemapper::correctionFor(int note) const noexcept
 
 void TuningRemapper::process(double)
 {
-    const int system = static_cast<int>(tuningSystem.getValue());
+    const int system = clampedIndex(tuningSystem.getValue(), justPtolemaic);
     while (eventQueue.tryDequeue(currentEvent))
     {
         if (system != twelveTet && currentEvent.type == noteOn)

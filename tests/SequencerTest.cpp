@@ -79,8 +79,8 @@ TEST(Sequencer, FiresTheStepUnderTheCurrentPosition)
     struct Case
     {
         const char* what;
-        float steps;
-        float startMode;
+        float steps;     // stored as is, without the Parameter's clamp
+        float startMode; // likewise
         double playStart;
         std::vector<double> positions;
         std::vector<int> fired;
@@ -95,13 +95,17 @@ TEST(Sequencer, FiresTheStepUnderTheCurrentPosition)
         { "relative before the start point", 16, 1, 10, { 8.5, 9.0, 10.0 }, { -1, 15, 0 } },
         { "relative to the start point", 4, 1, 2.5, { 2.5, 3.5, 6.5 }, { -1, 1, 0 } },
         { "broken transport plays nothing", 16, 0, 0, { 1, nan, 2, 3 }, { -1, -1, -1, 3 } },
+        { "too many steps play 16", 1.0e9f, 0, 0, { 15.5, 16.5 }, { -1, 0 } },
+        { "no steps play one", -3, 0, 0, { 0.5, 1.2 }, { -1, 0 } },
+        { "NaN steps play one", std::numeric_limits<float>::quiet_NaN(), 0, 0, { 0.5, 1.2 }, { -1, 0 } },
+        { "unknown start mode counts from zero", 16, 7, 0.7, { 2.5, 3.5 }, { -1, 3 } },
     };
     for (const auto& c : cases)
     {
         SequencerChain chain;
         chain.numberStepsByNote();
-        chain.seq->steps.setValue(c.steps);
-        chain.seq->startMode.setValue(c.startMode);
+        chain.seq->steps.value.store(c.steps);
+        chain.seq->startMode.value.store(c.startMode);
         chain.harness.synth.ppqAtPlayStart = c.playStart;
         std::vector<int> fired;
         for (double p : c.positions)

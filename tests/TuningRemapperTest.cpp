@@ -3,6 +3,7 @@
 #include "modules/TuningRemapper.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -78,20 +79,32 @@ TEST(TuningRemapper, LeavesNoteOffsAndOtherEventsAsTheyArrive)
     EXPECT_FALSE(chain.anyVoiceActive());
 }
 
-TEST(TuningRemapper, OutOfRangeStoredIndicesAreClamped)
+// Values that reach the table lookups without the Parameter's clamp still index inside the table.
+TEST(TuningRemapper, OutOfRangeIndicesAreClampedBeforeUse)
 {
-    MidiChainFixture chain;
-    auto r = chain.addMidi(std::make_shared<TuningRemapper>(), 0);
-    auto state = r->toValueTree();
-    state.setProperty("tuningSystem", 7.0, nullptr);
-    state.setProperty("key", 99.0, nullptr);
-    state.setProperty("baseFrequencyMode", 1.0, nullptr);
-    state.setProperty("baseFrequencyKey", 1.0e9, nullptr);
-    r->fromValueTree(state);
-
-    chain.harness.noteOn(71); // B: the tonic of the clamped key 11
-    const auto events = chain.block();
-    ASSERT_EQ(events.size(), 1u);
-    // Base key clamped to 16 (B): |16 - 13| = 3 picks D's correction.
-    EXPECT_FLOAT_EQ(events[0].pitchOffset, 0.0391f);
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float key, baseKey;
+        int note;
+        float expected;
+    };
+    const Case cases[] = {
+        { 99.0f, 1.0e9f, 71, 0.0391f },   // key 11 (B), base key 16: |16 - 13| picks D
+        { -40.0f, -7.0f, 60, -0.15641f }, // key 0, base key 0: A's correction
+        { nan, nan, 67, -0.15641f + 0.01955f },
+    };
+    for (const auto& c : cases)
+    {
+        MidiChainFixture chain;
+        auto r = chain.addMidi(std::make_shared<TuningRemapper>(), 0);
+        r->tuningSystem.value.store(5.0f);
+        r->baseFrequencyMode.value.store(1.0f);
+        r->key.value.store(c.key);
+        r->baseFrequencyKey.value.store(c.baseKey);
+        chain.harness.noteOn(c.note);
+        const auto events = chain.block();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_FLOAT_EQ(events[0].pitchOffset, c.expected) << "key " << c.key << " base key " << c.baseKey;
+    }
 }
