@@ -123,8 +123,9 @@ void Sequencer::process(double x)
 
     while (eventQueue.tryDequeue(currentEvent))
     {
-        if (currentEvent.type == noteOn)
-            noteOnPosition = synth->ppqPosition.load(std::memory_order_relaxed);
+        const double transport = synth->ppqPosition.load(std::memory_order_relaxed);
+        if (currentEvent.type == noteOn && std::isfinite(transport))
+            noteOnPosition = transport;
         currentEvent.channel = outgoingChannel(currentEvent);
         synth->pushEvent(currentEvent);
     }
