@@ -63,7 +63,7 @@ void ComponentRegistry::rebuildProcessingOrder()
     {
         int& d = inDegree[c.get()];
         for (const auto& w : c->incomingConnections)
-            if (auto conn = w.lock(); conn != nullptr && conn->source != nullptr)
+            if (auto conn = w.lock(); conn != nullptr && isAttached(*conn))
                 ++d;
     }
 
@@ -119,7 +119,7 @@ void ComponentRegistry::rebuildGraphModel()
         for (const auto& w : c->incomingConnections)
         {
             auto conn = w.lock();
-            if (conn == nullptr || conn->source == nullptr)
+            if (conn == nullptr || !isAttached(*conn))
                 continue;
             if (auto it = depth.find(conn->source); it != depth.end())
                 d = std::max(d, it->second + 1);

@@ -1,6 +1,13 @@
 #include "engine/ModuleFactory.h"
 
+#include "modules/Amplifier.h"
+#include "modules/BinaryConverter.h"
+#include "modules/Compressor.h"
+#include "modules/DCGenerator.h"
+#include "modules/LevelDetector.h"
+#include "modules/Mixer.h"
 #include "modules/Sequencer.h"
+#include "modules/StereoLFO.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
 
@@ -25,20 +32,20 @@ const Entry<SynthComponent> audioModules[] = {
     { "Envelope", nullptr },
     { "StateVariableFilter", nullptr },
     { "BiquadFilter", nullptr },
-    { "Mixer", nullptr },
+    { "Mixer", create<Mixer, SynthComponent> },
     { "StereoDelay", nullptr },
     { "DigitalReverb", nullptr },
     { "Flanger", nullptr },
     { "Chorus", nullptr },
     { "Phaser", nullptr },
     { "ClipDistortion", nullptr },
-    { "Amplifier", nullptr },
-    { "StereoLFO", nullptr },
+    { "Amplifier", create<Amplifier, SynthComponent> },
+    { "StereoLFO", create<StereoLFO, SynthComponent> },
     { "EQ5", nullptr },
-    { "Compressor", nullptr },
-    { "LevelDetector", nullptr },
-    { "DCGenerator", nullptr },
-    { "BinaryConverter", nullptr },
+    { "Compressor", create<Compressor, SynthComponent> },
+    { "LevelDetector", create<LevelDetector, SynthComponent> },
+    { "DCGenerator", create<DCGenerator, SynthComponent> },
+    { "BinaryConverter", create<BinaryConverter, SynthComponent> },
 };
 
 const Entry<MidiComponent> midiModules[] = {

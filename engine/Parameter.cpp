@@ -1,16 +1,25 @@
 #include "engine/Parameter.h"
 
 #include <cmath>
-#include <juce_events/juce_events.h>
+#include <thread>
+
+namespace
+{
+// The thread that binds UI listeners. Recorded without a lock, because the audio thread asks
+// for it on every parameter change (JUCE's own message-thread query takes a lock).
+std::atomic<std::thread::id> uiThread {};
+} // namespace
 
 bool isUiThread() noexcept
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm == nullptr || mm->isThisTheMessageThread();
+    const auto id = uiThread.load(std::memory_order_relaxed);
+    return id == std::thread::id() || id == std::this_thread::get_id();
 }
 
 Parameter::UiListener& Parameter::UiListener::operator=(std::function<void(float)> f)
 {
+    if (f)
+        uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     callback = std::move(f);
     return *this;
 }

@@ -60,5 +60,6 @@ private:
     std::atomic<bool> uiChangePending { false };
 };
 
-// True on the message thread, or when no message manager exists (a headless engine).
+// True on the thread that binds UI listeners (the message thread), or anywhere while no UI
+// listener has ever been bound (a headless engine has no UI to protect).
 bool isUiThread() noexcept;

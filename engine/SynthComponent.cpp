@@ -2,6 +2,7 @@
 
 #include "engine/ColourHex.h"
 
+#include <algorithm>
 #include <cmath>
 
 SynthComponent::SynthComponent()
@@ -139,8 +140,13 @@ void SynthComponent::removeConnection(Connection* connection)
     if (destination != nullptr && destination->owner != nullptr)
     {
         auto& incoming = destination->owner->incomingConnections;
+        // Removed connections can outlive their removal (a viewer, or a list snapshot the audio
+        // thread may still be walking); they are gone from the patch all the same.
         incoming.erase(std::remove_if(incoming.begin(), incoming.end(),
-                                      [](const std::weak_ptr<Connection>& w) { return w.expired(); }),
+                                      [](const std::weak_ptr<Connection>& w) {
+                                          auto c = w.lock();
+                                          return c == nullptr || !isAttached(*c);
+                                      }),
                        incoming.end());
     }
 }
@@ -154,7 +160,15 @@ void SynthComponent::addToConnections(const StereoLanes& out) noexcept
         if (d == nullptr)
             continue;
         const float g = c->getScale();
-        if (poly)
+        if (d->owner == this)
+        {
+            if (poly)
+                for (int v = 0; v < numLanes; ++v)
+                    addSelfFeedback(*c, v, out[v][0] * g, out[v][1] * g);
+            else
+                addSelfFeedback(*c, globalLane, out[globalLane][0] * g, out[globalLane][1] * g);
+        }
+        else if (poly)
         {
             float* __restrict dst = d->laneData();
             const float* __restrict src = &out[0][0];
@@ -177,15 +191,40 @@ void SynthComponent::addLaneToConnections(int lane, float left, float right) noe
         if (d == nullptr)
             continue;
         const float g = c->getScale();
-        d->lanes[lane][0] += left * g;
-        d->lanes[lane][1] += right * g;
+        if (d->owner == this)
+            addSelfFeedback(*c, lane, left * g, right * g);
+        else
+            d->add(lane, left * g, right * g);
     }
+}
+
+void SynthComponent::addSelfFeedback(const Connection& c, int lane, float left, float right) noexcept
+{
+    if (numSelfFeedback < maxSelfFeedback)
+        selfFeedback[numSelfFeedback++] = { c.destination, lane, left, right };
+}
+
+void SynthComponent::applySelfFeedback() noexcept
+{
+    for (int i = 0; i < numSelfFeedback; ++i)
+        selfFeedback[i].input->add(selfFeedback[i].lane, selfFeedback[i].left, selfFeedback[i].right);
+    numSelfFeedback = 0;
 }
 
 void SynthComponent::clearInputs() noexcept
 {
     for (const auto& in : inputs)
         in->clear();
+    if (numSelfFeedback > 0)
+        applySelfFeedback();
+}
+
+bool isAttached(const Connection& connection)
+{
+    if (connection.source == nullptr)
+        return false;
+    const auto& list = connection.source->connections;
+    return std::any_of(list.begin(), list.end(), [&connection](const auto& c) { return c.get() == &connection; });
 }
 
 juce::ValueTree SynthComponent::toValueTree()

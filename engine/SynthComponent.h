@@ -102,6 +102,27 @@ public:
     void addToConnections(const StereoLanes& output) noexcept;
     // Adds a single lane into every destination.
     void addLaneToConnections(int lane, float left, float right) noexcept;
-    // Sets every lane of every input of this module to 0.
+    // Sets every lane of every input of this module to 0, then feeds back what the module sent
+    // into its own inputs this sample, so a self-connection arrives at the next sample.
     void clearInputs() noexcept;
+
+private:
+    void addSelfFeedback(const Connection& c, int lane, float left, float right) noexcept;
+    void applySelfFeedback() noexcept;
+
+    // Contributions into this module's own inputs, held until its inputs have been cleared.
+    struct SelfFeedback
+    {
+        Input* input;
+        int lane;
+        float left;
+        float right;
+    };
+    static constexpr int maxSelfFeedback = 4 * numLanes;
+    SelfFeedback selfFeedback[maxSelfFeedback];
+    int numSelfFeedback = 0;
 };
+
+// A connection still listed by its source module (not merely kept alive by a viewer or by a
+// snapshot the audio thread may still be reading).
+bool isAttached(const Connection& connection);

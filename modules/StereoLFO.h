@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/SynthComponent.h"
+#include "modules/CachedConversion.h"
+#include "modules/ModuleRandom.h"
+
+#include <atomic>
+
+enum class StereoLFOWaveform : int
+{
+    sine = 0,
+    triangle = 1,
+    square = 2,
+    sawDown = 3,
+    sawUp = 4,
+    sampleAndHold = 5,
+    envelope = 6
+};
+
+// Two low-frequency oscillators (left and right) per voice lane, in one of seven shapes, the last
+// a looping four-segment envelope. Frequencies can follow the tempo; a note-on can restart the phase.
+class StereoLFO : public SynthComponent
+{
+  public:
+    StereoLFO();
+    ~StereoLFO() override = default;
+
+    Parameter level{"slfo-1level", 0.0f, 1.0f, 1.0f};
+    Parameter wave_type{"slfo-1wave_type", 0.0f, 6.0f, 0.0f};
+    Parameter retrigger{"slfo-1retrigger", 0.0f, 1.0f, 0.0f};
+    Parameter start_phase_l{"slfo-1start_phase_l", 0.0f, 1.0f, 0.0f};
+    Parameter start_phase_r{"slfo-1start_phase_r", 0.0f, 1.0f, 0.0f};
+    Parameter frequency_l{"slfo-1frequency_l", 0.001f, 20.0f, 1.0f};
+    Parameter frequency_r{"slfo-1frequency_r", 0.001f, 20.0f, 1.0f};
+    Parameter pulse_width_l{"slfo-1pulse_width_l", 0.05f, 0.95f, 0.5f};
+    Parameter pulse_width_r{"slfo-1pulse_width_r", 0.05f, 0.95f, 0.5f};
+    Parameter env_ratio_stage_1{"slfo-1env_ratio_stage_1", 0.0f, 10.0f, 1.0f};
+    Parameter env_ratio_stage_2{"slfo-1env_ratio_stage_2", 0.0f, 10.0f, 1.0f};
+    Parameter env_ratio_stage_3{"slfo-1env_ratio_stage_3", 0.0f, 10.0f, 1.0f};
+    Parameter env_ratio_stage_4{"slfo-1env_ratio_stage_4", 0.0f, 10.0f, 1.0f};
+    Parameter env_level_stage_1{"slfo-1env_level_stage_1", -1.0f, 1.0f, 1.0f};
+    Parameter env_level_stage_2{"slfo-1env_level_stage_2", -1.0f, 1.0f, -1.0f};
+    Parameter env_level_stage_3{"slfo-1env_level_stage_3", -1.0f, 1.0f, 1.0f};
+    Parameter env_level_stage_4{"slfo-1env_level_stage_4", -1.0f, 1.0f, -1.0f};
+    Parameter env_curve_stage_1{"slfo-1env_curve_stage_1", -6.0f, 6.0f, 0.0f};
+    Parameter env_curve_stage_2{"slfo-1env_curve_stage_2", -6.0f, 6.0f, 0.0f};
+    Parameter env_curve_stage_3{"slfo-1env_curve_stage_3", -6.0f, 6.0f, 0.0f};
+    Parameter env_curve_stage_4{"slfo-1env_curve_stage_4", -6.0f, 6.0f, 0.0f};
+    Parameter lock_stereo{"slfo-1lock_stereo", 0.0f, 1.0f, 0.0f};
+
+    // Written by the user interface; while set, that channel's frequency keeps its note division
+    // when the tempo changes.
+    std::atomic<bool> tempoSyncedL{false};
+    std::atomic<bool> tempoSyncedR{false};
+
+    float lastBpm = 120.0f;
+    float phases[numVoices][2] = {};
+    float sampleHoldValues[numVoices][2] = {};
+    int32_t heldVoices[numVoices] = {};
+    int32_t heldCount = 0;
+
+    void initialiseInputs();
+    void reset() override;
+    void handleEvents(double time) override;
+    void processSample(double time) override;
+    // One sample of one lane and channel; advances that lane and channel's phase.
+    float renderWave(int voice, int channel) noexcept;
+
+    juce::ValueTree toValueTree() override;
+    void fromValueTree(const juce::ValueTree& tree) override;
+
+  private:
+    void followTempo() noexcept;
+    void startNote(int voice) noexcept;
+    void endNote(int voice) noexcept;
+    float envelopeShape(float phase, int voice, int channel) const noexcept;
+
+    ModuleRandom random;
+    // 2^(semitones / 12) of each lane and channel's frequency modulation.
+    CachedConversion pitchRatios[numVoices][2];
+};

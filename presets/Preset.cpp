@@ -1,0 +1,88 @@
+#include "presets/Preset.h"
+
+#include "presets/PresetMigrations.h"
+
+namespace
+{
+const juce::Identifier presetType{"PRESET"};
+const juce::Identifier metadataType{"METADATA"};
+const juce::Identifier presetDataType{"PRESET_DATA"};
+const juce::Identifier uuidKey{"uuid"};
+
+// The hex text decoded, cut or zero-padded to 16 bytes.
+juce::Uuid uuidFromHex(const juce::String& hex)
+{
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString(hex);
+    juce::uint8 raw[16] = {};
+    std::memcpy(raw, bytes.getData(), juce::jmin(bytes.getSize(), sizeof(raw)));
+    return juce::Uuid(raw);
+}
+} // namespace
+
+juce::ValueTree Preset::toValueTree() const
+{
+    juce::ValueTree tree(presetType);
+    tree.setProperty(uuidKey, juce::String::toHexString(uuid.getRawData(), 16, 0), nullptr);
+    tree.appendChild(metadata.toValueTree(), nullptr);
+    tree.appendChild(data.toValueTree(), nullptr);
+    return tree;
+}
+
+Preset Preset::fromValueTree(const juce::ValueTree& tree)
+{
+    Preset preset;
+    if (!tree.isValid() || !tree.hasType(presetType))
+        return preset;
+
+    preset.uuid = uuidFromHex(tree.getProperty(uuidKey).toString());
+
+    const auto metadata = tree.getChildWithName(metadataType);
+    if (metadata.isValid())
+        preset.metadata = PresetMetadata::fromValueTree(metadata);
+
+    const auto data = tree.getChildWithName(presetDataType);
+    if (data.isValid())
+        preset.data = PresetData::fromValueTree(data);
+
+    migratePreset(preset);
+    return preset;
+}
+
+bool Preset::writeToFile(const juce::File& file) const
+{
+    const auto xml = toValueTree().createXml();
+    return xml != nullptr && xml->writeTo(file);
+}
+
+Preset Preset::readFromFile(const juce::File& file, bool writeBackMigration)
+{
+    if (!file.existsAsFile())
+        return {};
+
+    const auto xml = juce::parseXML(file);
+    if (xml == nullptr)
+        return {};
+
+    const auto tree = juce::ValueTree::fromXml(*xml);
+    const auto metadata = tree.getChildWithName(metadataType);
+    const auto storedVersion = metadata.getProperty("version").toString();
+
+    auto preset = fromValueTree(tree);
+
+    if (writeBackMigration && tree.hasType(presetType) && metadata.isValid() &&
+        preset.metadata.version != storedVersion)
+        preset.writeToFile(file);
+
+    return preset;
+}
+
+juce::Uuid Preset::readUuidFromFile(const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return juce::Uuid::null();
+    const auto xml = juce::parseXML(file);
+    if (xml == nullptr || !xml->hasTagName(presetType.toString()))
+        return juce::Uuid::null();
+    return uuidFromHex(xml->getStringAttribute(uuidKey.toString()));
+}

@@ -1,0 +1,21 @@
+#include "presets/PresetFolders.h"
+
+juce::File presetsFolder()
+{
+    const auto appData = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+    if (appData == juce::File())
+        return {};
+    return appData.getChildFile("Morvane").getChildFile("Presets");
+}
+
+juce::File factoryPresetFolder()
+{
+    const auto root = presetsFolder();
+    return root == juce::File() ? juce::File() : root.getChildFile("Factory");
+}
+
+juce::File userPresetFolder()
+{
+    const auto root = presetsFolder();
+    return root == juce::File() ? juce::File() : root.getChildFile("User");
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The folder "Presets" under the program's folder in the user's application-data folder
+// (~/.config/Morvane/Presets on Linux); an empty File when that folder cannot be determined.
+// Nothing is created.
+juce::File presetsFolder();
+
+// "Factory" and "User" in presetsFolder(); empty when it is.
+juce::File factoryPresetFolder();
+juce::File userPresetFolder();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/PresetLocation.h"
+#include "presets/Preset.h"
+
+// A bank of presets; on disk a ".bank" folder with "manifest.xml" and one ".preset" file each.
+struct PresetBank
+{
+    juce::String name;
+    juce::String description;
+    juce::Array<Preset> presets;
+
+    // The folder this bank was read from or last saved to; empty for a new bank. Saving reuses it
+    // while its manifest still names the bank, so the bank never moves to a second folder.
+    juce::File folder;
+
+    // Migrated preset files are rewritten only with writeBackMigrations (user banks).
+    static PresetBank readFromFolder(const juce::File& bankFolder, bool writeBackMigrations);
+
+    // The first preset named exactly so, or null.
+    Preset* findPreset(const juce::String& presetName);
+};
+
+// A library of banks; on disk a ".library" folder with "manifest.xml" and one folder per bank.
+struct PresetLibrary
+{
+    juce::String name;
+    juce::String description;
+    bool isFactory = false;
+    juce::Array<PresetBank> banks;
+
+    // As PresetBank::folder, for the library folder.
+    juce::File folder;
+
+    static PresetLibrary readFromFolder(const juce::File& libraryFolder, bool writeBackMigrations);
+
+    juce::StringArray getBankNames() const;
+
+    // Appends a copy; the pointer stays valid until `banks` changes.
+    PresetBank* addBank(const PresetBank& bank);
+};
+
+// The in-memory mirror of the factory and user preset folders. Factory libraries are only read;
+// user libraries are written back by saveUserLibraries. Message thread only.
+class PresetStore
+{
+  public:
+    juce::Array<PresetLibrary> libraries;
+    juce::File userDir;
+    juce::File factoryDir;
+
+    // The navigation order the preset browser window last built; the store never touches it.
+    juce::Array<PresetLocation> browseList;
+
+    void initialise(const juce::File& factoryFolder, const juce::File& userFolder);
+
+    // initialise() with the folders under the application-data folder; keeps the current folders
+    // when that folder cannot be determined.
+    void rescan();
+
+    PresetLibrary* findLibrary(const juce::String& name);
+
+    // Makes sure the library "Factory" holds a bank "Default" with a preset "Init" (in memory).
+    void ensureDefaults();
+
+    // Writes every user library into the user folder. Names that give the same file name get
+    // distinct files ("Pads (2).bank"); stale preset files of a bank go to the trash, and only
+    // after every preset of that bank was written. True when every step succeeded.
+    bool saveUserLibraries();
+
+    bool scanFactoryFolder(const juce::File& folder);
+    bool scanUserFolder(const juce::File& folder);
+
+  private:
+    void scanFolder(const juce::File& folder, bool isFactory);
+};

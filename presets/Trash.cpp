@@ -1,0 +1,94 @@
+#include "presets/Trash.h"
+
+#if JUCE_LINUX || JUCE_BSD
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+juce::File trashFolder()
+{
+    const juce::String dataHome = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+    const auto base = juce::File::isAbsolutePath(dataHome)
+                          ? juce::File(dataHome)
+                          : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share");
+    return base.getChildFile("Trash");
+}
+
+// Path of the trashed file as the freedesktop format wants it: UTF-8, percent-escaped.
+juce::String escapedPath(const juce::String& path)
+{
+    juce::String out;
+    const auto utf8 = path.toRawUTF8();
+    for (size_t i = 0; utf8[i] != 0; ++i)
+    {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (juce::CharacterFunctions::isLetterOrDigit(static_cast<char>(b)) && b < 0x80)
+            out += static_cast<char>(b);
+        else if (juce::String("/-._~").containsChar(static_cast<juce::juce_wchar>(b)))
+            out += static_cast<char>(b);
+        else
+            out += "%" + juce::String::toHexString(static_cast<int>(b)).paddedLeft('0', 2).toUpperCase();
+    }
+    return out;
+}
+
+// Creates the info record exclusively, which reserves the name in the trash.
+bool createInfoFile(const juce::File& info, const juce::String& text)
+{
+    const int fd = ::open(info.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    const auto* data = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+    const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
+    const bool closed = ::close(fd) == 0;
+    if (!(written && closed))
+        info.deleteFile();
+    return written && closed;
+}
+} // namespace
+
+bool moveToTrash(const juce::File& file)
+{
+    if (!file.exists())
+        return true;
+
+    const auto trash = trashFolder();
+    const auto files = trash.getChildFile("files");
+    const auto infos = trash.getChildFile("info");
+    if (!files.createDirectory() || !infos.createDirectory())
+        return false;
+
+    const auto record = "[Trash Info]\nPath=" + escapedPath(file.getFullPathName()) +
+                        "\nDeletionDate=" + juce::Time::getCurrentTime().formatted("%Y-%m-%dT%H:%M:%S") + "\n";
+
+    const auto stem = file.getFileNameWithoutExtension();
+    const auto extension = file.getFileExtension();
+    for (int n = 1; n < 10000; ++n)
+    {
+        const auto name = n > 1 ? stem + "." + juce::String(n) + extension : file.getFileName();
+        const auto target = files.getChildFile(name);
+        const auto info = infos.getChildFile(name + ".trashinfo");
+        if (target.exists() || info.exists())
+            continue;
+        if (!createInfoFile(info, record))
+            return false;
+        if (file.moveFileTo(target))
+            return true;
+        info.deleteFile();
+        return false;
+    }
+    return false;
+}
+
+#else
+
+bool moveToTrash(const juce::File& file)
+{
+    return !file.exists() || file.moveToTrash();
+}
+
+#endif

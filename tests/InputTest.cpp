@@ -1,0 +1,84 @@
+#include "engine/ColourHex.h"
+#include "engine/Input.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+Input filled(bool merging)
+{
+    Input in("Main", "M", merging, nullptr);
+    for (int v = 0; v < numLanes; ++v)
+        in.lanes[v][0] = 1.0f;
+    return in;
+}
+} // namespace
+
+TEST(Input, MergingReadsAddTheGlobalLane)
+{
+    const Input in = filled(true);
+    EXPECT_EQ(in.getValue(0.0f, 3, 0), 2.0f);
+    EXPECT_EQ(in.getValue(0.0f, 16, 0), 17.0f);
+    EXPECT_EQ(in.getSum(0.0f, 0), 17.0f);
+    const auto s = in.getStereoValue({ 0.0f, 0.0f }, 16);
+    EXPECT_EQ(s.left, 1.0f);
+    EXPECT_EQ(s.right, 0.0f);
+    const auto v3 = in.getStereoValue({ 0.5f, 0.25f }, 3);
+    EXPECT_EQ(v3.left, 2.5f);
+    EXPECT_EQ(v3.right, 0.25f);
+}
+
+TEST(Input, NonMergingReadsKeepVoicesApart)
+{
+    const Input in = filled(false);
+    EXPECT_EQ(in.getValue(0.0f, 3, 0), 1.0f);
+    EXPECT_EQ(in.getValue(0.0f, 16, 0), 1.0f);
+    EXPECT_EQ(in.getSum(0.0f, 0), 17.0f);
+}
+
+TEST(Input, OutOfRangeVoicesAndChannelsReturnTheBase)
+{
+    const Input in = filled(true);
+    for (int voice : { -1, 17, 1000 })
+    {
+        EXPECT_EQ(in.getValue(0.5f, voice, 0), 0.5f);
+        const auto s = in.getStereoValue({ 0.5f, 0.5f }, voice);
+        EXPECT_EQ(s.left, 0.5f);
+        EXPECT_EQ(s.right, 0.5f);
+    }
+    EXPECT_EQ(in.getValue(0.5f, 3, 2), 0.5f);
+    EXPECT_EQ(in.getSum(0.5f, 2), 0.5f);
+    EXPECT_EQ(in.getSum(0.5f, -1), 0.5f);
+}
+
+TEST(Input, ClearZeroesEveryLane)
+{
+    Input in = filled(true);
+    in.clear();
+    EXPECT_EQ(in.getSum(0.0f, 0), 0.0f);
+    EXPECT_EQ(in.getSum(0.0f, 1), 0.0f);
+}
+
+TEST(ColourHex, ParsesTheAcceptedForms)
+{
+    struct Case { const char* text; juce::uint32 argb; };
+    const Case cases[] = {
+        { "#46ff2e", 0xFF46FF2Eu },
+        { "  #00d979  ", 0xFF00D979u },
+        { "0x123456", 0xFF123456u },
+        { "#0X123456", 0xFF123456u },
+        { "11223380", 0x80112233u }, // RRGGBBAA
+        { "808080", 0xFF808080u },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(colourFromHex(c.text).getARGB(), c.argb) << c.text;
+    EXPECT_EQ(colourFromHexLiteral("#ffffff").getARGB(), 0xFFFFFFFFu);
+}
+
+TEST(ColourHex, SixDigitsRoundTripAsOpaque)
+{
+    EXPECT_EQ(colourToHexString(juce::Colour(0xFFFF0000u)), "ff0000");
+    EXPECT_EQ(colourToHexString(juce::Colour(0x00000A0Bu)), "000a0b");
+    const auto back = colourFromHex(colourToHexString(juce::Colour(0x00123456u)));
+    EXPECT_EQ(back.getARGB(), 0xFF123456u);
+}

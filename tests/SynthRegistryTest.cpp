@@ -1,0 +1,249 @@
+#include "support/ModuleHarness.h"
+#include "support/TestModules.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
+
+namespace
+{
+struct ErrCapture
+{
+    std::stringstream buffer;
+    std::streambuf* old = std::cerr.rdbuf(buffer.rdbuf());
+    ~ErrCapture() { std::cerr.rdbuf(old); }
+};
+
+std::vector<std::string> names(const ComponentRegistry& r)
+{
+    std::vector<std::string> out;
+    for (const auto& c : r.components)
+        out.push_back(c->name);
+    return out;
+}
+
+std::shared_ptr<ConstantSource> named(const char* n)
+{
+    auto m = std::make_shared<ConstantSource>(1.0f, 2);
+    m->name = n;
+    return m;
+}
+} // namespace
+
+TEST(Synth, StartValuesAndRateClamp)
+{
+    Synth s;
+    EXPECT_EQ(s.sampleRate, 44100.0);
+    EXPECT_EQ(s.bpm.load(), 120.0);
+    EXPECT_EQ(s.keytrackCentre.load(), 60);
+    EXPECT_EQ(s.masterVolume.getValue(), 0.125f);
+    EXPECT_EQ(s.masterPan.getValue(), 0.0f);
+    EXPECT_EQ(s.currentOutputQueue, &s.midiQueueA);
+    EXPECT_EQ(s.sidechainDestination.load(), nullptr);
+    EXPECT_TRUE(s.sidechainDestinationRef.expired());
+    EXPECT_EQ(s.mainOut->name, "Main Out");
+    EXPECT_TRUE(s.mainOut->mergeMono);
+
+    ErrCapture err;
+    s.setRate(384000.0, 512);
+    EXPECT_EQ(err.buffer.str(), "Sample rate 384000 clamped to 192000\n");
+    EXPECT_EQ(s.sampleRate, 192000.0);
+    EXPECT_EQ(s.blockSize, 512);
+}
+
+TEST(Synth, DispatchFollowsChannelMasks)
+{
+    ModuleHarness h;
+    auto all = h.add(std::make_shared<ConstantSource>());
+    auto ch3 = h.add(std::make_shared<ConstantSource>());
+    auto none = h.add(std::make_shared<ConstantSource>());
+    ch3->midiChannels = 1u << 2;
+    none->midiChannels = 0;
+
+    h.noteOn(60, 100, 3);
+    h.noteOn(61, 100, 1);
+    h.render(1);
+    EXPECT_EQ(all->eventsSeen, 2);
+    EXPECT_EQ(ch3->eventsSeen, 1);
+    EXPECT_EQ(none->eventsSeen, 0);
+    EXPECT_EQ(none->midiState[17], 100.0f) << "no MidiState update either";
+    EXPECT_NE(ch3->midiState[17], 100.0f);
+}
+
+TEST(Synth, AllNotesOffEndsEverySoundingSlotOnce)
+{
+    ModuleHarness h;
+    auto m = h.add(std::make_shared<ConstantSource>());
+    h.synth.voices[2] = { true, 60, 1, 0.1 };
+    h.synth.voices[7] = { true, 64, 2, 0.2 };
+    h.synth.allNotesOff();
+    MidiEvent e;
+    std::vector<int> voicesOff;
+    while (m->eventQueue.tryDequeue(e))
+    {
+        EXPECT_EQ(e.type, noteOff);
+        voicesOff.push_back(e.voiceIndex);
+    }
+    EXPECT_EQ(voicesOff, std::vector<int>({ 2, 7 }));
+    EXPECT_FALSE(h.synth.voices[2].active);
+    EXPECT_FALSE(h.synth.voices[7].active);
+    h.synth.allNotesOff();
+    EXPECT_FALSE(m->eventQueue.tryDequeue(e)) << "a second call sends nothing";
+}
+
+TEST(Synth, PublicationSwitchesToTheNewList)
+{
+    Synth s;
+    ConstantSource a, b;
+    const int64_t before = s.generation.load();
+    const int64_t g = s.publishComponents({ &a }, {});
+    EXPECT_EQ(g, before + 1);
+    EXPECT_EQ(s.generation.load(), g);
+    ASSERT_EQ(s.activeComponents().size(), 1u);
+    const auto* first = &s.activeComponents();
+    s.publishComponents({ &a, &b }, {});
+    EXPECT_NE(&s.activeComponents(), first) << "the audio side's old list is never rewritten in place";
+    EXPECT_EQ(s.activeComponents().size(), 2u);
+}
+
+TEST(ComponentRegistry, ProcessingOrderIsATopologicalSort)
+{
+    ModuleHarness h;
+    auto c = h.add(named("C"));
+    auto b = h.add(named("B"));
+    auto a = h.add(named("A"));
+    h.connect(*a, *b, 0);
+    h.connect(*b, *c, 0);
+    EXPECT_EQ(names(h.registry), (std::vector<std::string> { "A", "B", "C" }));
+    EXPECT_EQ(h.synth.activeComponents().size(), 3u);
+    EXPECT_EQ(h.synth.activeComponents()[0], a.get());
+}
+
+TEST(ComponentRegistry, CyclesAndSelfFeedingModulesRunLast)
+{
+    ModuleHarness h;
+    auto a = h.add(named("A"));
+    auto b = h.add(named("B"));
+    auto c = h.add(named("C"));
+    h.connect(*a, *b, 0);
+    h.connect(*b, *a, 0);
+    EXPECT_EQ(names(h.registry), (std::vector<std::string> { "C", "A", "B" }));
+    const auto& nodes = h.registry.graphNodes;
+    ASSERT_EQ(nodes.size(), 4u);
+    EXPECT_EQ(nodes[0].depth, 0);
+    EXPECT_EQ(nodes[1].depth, 0);
+    EXPECT_EQ(nodes[2].depth, 1);
+
+    ModuleHarness h2;
+    auto s = h2.add(named("Self"));
+    auto t = h2.add(named("T"));
+    h2.connect(*s, *s, 1);
+    EXPECT_EQ(names(h2.registry), (std::vector<std::string> { "T", "Self" }));
+}
+
+TEST(ComponentRegistry, GraphModelDepthsAndEdges)
+{
+    ModuleHarness h;
+    auto a = h.add(named("A"));
+    auto b = h.add(named("B"));
+    auto c = h.add(named("C"));
+    h.connect(*a, *b, 0);
+    h.connect(*b, *c, 1);
+    h.connect(*a, *c, 0);
+    h.connectToMainOut(*c);
+    const auto& nodes = h.registry.graphNodes;
+    ASSERT_EQ(nodes.size(), 4u);
+    EXPECT_EQ(nodes[0].depth, 0);
+    EXPECT_EQ(nodes[1].depth, 1);
+    EXPECT_EQ(nodes[2].depth, 2);
+    EXPECT_EQ(nodes[3].id, "__main_out__");
+    EXPECT_EQ(nodes[3].name, "Main Out");
+    EXPECT_EQ(nodes[3].depth, 3);
+    EXPECT_EQ(nodes[3].colour.getARGB(), 0xFFFFFFFFu);
+    ASSERT_EQ(nodes[3].inputs.size(), 1u);
+    EXPECT_EQ(nodes[0].name, "A 0");
+    ASSERT_EQ(nodes[2].inputs.size(), 2u);
+    EXPECT_EQ(nodes[2].inputs[1].name, "In 1");
+
+    const auto& edges = h.registry.graphEdges;
+    ASSERT_EQ(edges.size(), 4u);
+    EXPECT_EQ(edges[0].sourceId, "0");
+    EXPECT_EQ(edges[0].destinationId, "1");
+    EXPECT_EQ(edges[2].destinationId, "2");
+    EXPECT_EQ(edges[2].inputIndex, 1);
+    EXPECT_EQ(edges[3].destinationId, "__main_out__");
+
+    ModuleHarness empty;
+    empty.registry.rebuildProcessingOrder();
+    ASSERT_EQ(empty.registry.graphNodes.size(), 1u);
+    EXPECT_EQ(empty.registry.graphNodes[0].depth, 1);
+}
+
+TEST(ComponentRegistry, MidiModulesRunInSlotOrder)
+{
+    ModuleHarness h;
+    auto five = std::make_shared<NullMidiModule>();
+    five->id = 5;
+    auto two = std::make_shared<NullMidiModule>();
+    two->id = 2;
+    h.registry.addMidiComponent(five);
+    h.registry.addMidiComponent(two);
+    ASSERT_EQ(h.synth.activeMidiComponents().size(), 2u);
+    EXPECT_EQ(h.synth.activeMidiComponents()[0], two.get());
+    EXPECT_EQ(h.synth.activeMidiComponents()[1], five.get());
+    EXPECT_EQ(five->synth, &h.synth);
+}
+
+TEST(ComponentRegistry, RemovedModulesLiveUntilTheAudioThreadHasMovedOn)
+{
+    ModuleHarness h;
+    auto a = h.add(named("A"));
+    auto b = h.add(named("B"));
+    h.connect(*a, *b, 0);
+    std::weak_ptr<SynthComponent> watch = b;
+    h.synth.setSidechainDestination(b->inputs[0]);
+
+    h.registry.removeComponent(b);
+    b.reset();
+    EXPECT_EQ(h.synth.sidechainDestination.load(), nullptr) << "never points into a parked module";
+    EXPECT_TRUE(a->connections.empty());
+    EXPECT_FALSE(watch.expired());
+
+    // Audio stopped: further publications free nothing.
+    h.registry.rebuildProcessingOrder();
+    h.registry.rebuildProcessingOrder();
+    EXPECT_FALSE(watch.expired());
+
+    // One block that started after a newer publication, then one more publication releases it.
+    h.render(64);
+    h.registry.rebuildProcessingOrder();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(ComponentRegistry, ClearParksEverything)
+{
+    ModuleHarness h;
+    auto a = h.add(named("A"));
+    auto m = std::make_shared<NullMidiModule>();
+    h.registry.addMidiComponent(m);
+    h.registry.clear();
+    EXPECT_TRUE(h.registry.components.empty());
+    EXPECT_TRUE(h.registry.midiComponents.empty());
+    EXPECT_TRUE(h.synth.activeComponents().empty());
+    EXPECT_TRUE(h.synth.activeMidiComponents().empty());
+    EXPECT_EQ(h.registry.pendingReleases.size(), 1u);
+    EXPECT_EQ(h.registry.pendingMidiReleases.size(), 1u);
+}
+
+TEST(Synth, ResetRequestRunsOnTheAudioSide)
+{
+    ModuleHarness h;
+    auto a = h.add(std::make_shared<ConstantSource>());
+    const int before = a->resets;
+    h.synth.requestResetComponents();
+    EXPECT_EQ(a->resets, before);
+    h.render(1);
+    EXPECT_EQ(a->resets, before + 1);
+    h.render(1);
+    EXPECT_EQ(a->resets, before + 1);
+}
