@@ -1,6 +1,7 @@
 #include "modules/Sequencer.h"
 
 #include "engine/ColourHex.h"
+#include "modules/ParameterState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ uint8_t toDataByte(float value) noexcept
 {
     if (!(value > 0.0f))
         return 0;
-    return value >= 127.0f ? uint8_t { 127 } : static_cast<uint8_t>(value);
+    return value >= 127.0f ? uint8_t{127} : static_cast<uint8_t>(value);
 }
 
 // The integer part of the value picks the origin; any other value (NaN included) counts from zero.
@@ -40,9 +41,9 @@ Sequencer::SequencerStartMode startModeOf(float value) noexcept
     return Sequencer::SequencerStartMode::absolute;
 }
 
-juce::String stepKey(const char* prefix, int step)
+std::string stepKey(const char* prefix, int step)
 {
-    return juce::String(prefix) + juce::String(step);
+    return prefix + std::to_string(step);
 }
 } // namespace
 
@@ -84,7 +85,7 @@ Sequencer::~Sequencer()
 uint8_t Sequencer::generatedChannel() const noexcept
 {
     const int c = sendingMidiChannel.load(std::memory_order_relaxed);
-    return c >= 1 && c <= 16 ? static_cast<uint8_t>(c) : uint8_t { 1 };
+    return c >= 1 && c <= 16 ? static_cast<uint8_t>(c) : uint8_t{1};
 }
 
 MidiEvent Sequencer::noteOffFor(const PendingNote& p) noexcept
@@ -140,7 +141,8 @@ void Sequencer::process(double x)
     }
 
     const float stepCount = steps.getValue();
-    const double loopLength = stepCount >= 1.0f ? std::min(static_cast<double>(stepCount), static_cast<double>(numSteps)) : 1.0;
+    const double loopLength =
+        stepCount >= 1.0f ? std::min(static_cast<double>(stepCount), static_cast<double>(numSteps)) : 1.0;
     double pos = currentPosition();
     if (!std::isfinite(pos))
     {
@@ -167,9 +169,12 @@ double Sequencer::currentPosition() const noexcept
     const double transport = synth->ppqPosition.load(std::memory_order_relaxed);
     switch (startModeOf(startMode.getValue()))
     {
-        case SequencerStartMode::relative: return transport - synth->ppqAtPlayStart.load(std::memory_order_relaxed);
-        case SequencerStartMode::noteOn: return transport - noteOnPosition;
-        case SequencerStartMode::absolute: break;
+    case SequencerStartMode::relative:
+        return transport - synth->ppqAtPlayStart.load(std::memory_order_relaxed);
+    case SequencerStartMode::noteOn:
+        return transport - noteOnPosition;
+    case SequencerStartMode::absolute:
+        break;
     }
     return transport;
 }
@@ -248,7 +253,8 @@ void Sequencer::fireStep(int step, double x, double pos) noexcept
     if (!sendToChain(on))
         return;
 
-    pendingNotes[static_cast<size_t>(numPending++)] = { on.data1, channel, start + lengths[s].getValue() * secondsPerBeat, step };
+    pendingNotes[static_cast<size_t>(numPending++)] = {on.data1, channel,
+                                                       start + lengths[s].getValue() * secondsPerBeat, step};
     std::push_heap(pendingNotes.begin(), pendingNotes.begin() + numPending, endsLater);
     stepActive[s] = true;
 
@@ -265,17 +271,17 @@ juce::ValueTree Sequencer::toValueTree()
 {
     auto tree = MidiComponent::toValueTree();
     tree.setProperty("type", "Sequencer", nullptr);
-    tree.setProperty("steps", static_cast<double>(steps.getValue()), nullptr);
-    tree.setProperty("startMode", static_cast<double>(startMode.getValue()), nullptr);
+    saveParameter(tree, "steps", steps);
+    saveParameter(tree, "startMode", startMode);
     for (int i = 0; i < numSteps; ++i)
     {
         const auto s = static_cast<size_t>(i);
-        tree.setProperty(stepKey("note", i), static_cast<double>(notes[s].getValue()), nullptr);
-        tree.setProperty(stepKey("octave", i), static_cast<double>(octaves[s].getValue()), nullptr);
-        tree.setProperty(stepKey("velocity", i), static_cast<double>(velocities[s].getValue()), nullptr);
-        tree.setProperty(stepKey("length", i), static_cast<double>(lengths[s].getValue()), nullptr);
-        tree.setProperty(stepKey("ccType", i), static_cast<double>(ccTypes[s].getValue()), nullptr);
-        tree.setProperty(stepKey("ccAmount", i), static_cast<double>(ccAmounts[s].getValue()), nullptr);
+        saveParameter(tree, stepKey("note", i).c_str(), notes[s]);
+        saveParameter(tree, stepKey("octave", i).c_str(), octaves[s]);
+        saveParameter(tree, stepKey("velocity", i).c_str(), velocities[s]);
+        saveParameter(tree, stepKey("length", i).c_str(), lengths[s]);
+        saveParameter(tree, stepKey("ccType", i).c_str(), ccTypes[s]);
+        saveParameter(tree, stepKey("ccAmount", i).c_str(), ccAmounts[s]);
     }
     return tree;
 }
@@ -283,19 +289,16 @@ juce::ValueTree Sequencer::toValueTree()
 void Sequencer::fromValueTree(const juce::ValueTree& tree)
 {
     MidiComponent::fromValueTree(tree);
-    const auto restore = [&tree](Parameter& p, const juce::Identifier& key)
-    { p.setValue(static_cast<float>(tree.getProperty(key, p.defaultValue))); };
-
-    restore(steps, "steps");
-    restore(startMode, "startMode");
+    restoreParameter(tree, "steps", steps);
+    restoreParameter(tree, "startMode", startMode);
     for (int i = 0; i < numSteps; ++i)
     {
         const auto s = static_cast<size_t>(i);
-        restore(notes[s], stepKey("note", i));
-        restore(octaves[s], stepKey("octave", i));
-        restore(velocities[s], stepKey("velocity", i));
-        restore(lengths[s], stepKey("length", i));
-        restore(ccTypes[s], stepKey("ccType", i));
-        restore(ccAmounts[s], stepKey("ccAmount", i));
+        restoreParameter(tree, stepKey("note", i).c_str(), notes[s]);
+        restoreParameter(tree, stepKey("octave", i).c_str(), octaves[s]);
+        restoreParameter(tree, stepKey("velocity", i).c_str(), velocities[s]);
+        restoreParameter(tree, stepKey("length", i).c_str(), lengths[s]);
+        restoreParameter(tree, stepKey("ccType", i).c_str(), ccTypes[s]);
+        restoreParameter(tree, stepKey("ccAmount", i).c_str(), ccAmounts[s]);
     }
 }

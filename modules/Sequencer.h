@@ -11,7 +11,7 @@
 // it receives pass through with only their channel changed.
 class Sequencer : public MidiComponent
 {
-public:
+  public:
     enum class SequencerStartMode
     {
         absolute = 0,
@@ -25,8 +25,8 @@ public:
     Sequencer();
     ~Sequencer() override;
 
-    Parameter steps { "sequencer-1steps", 1.0f, 16.0f, 16.0f };
-    Parameter startMode { "sequencer-1start_mode", 0.0f, 2.0f, 0.0f };
+    Parameter steps{"sequencer-1steps", 1.0f, 16.0f, 16.0f};
+    Parameter startMode{"sequencer-1start_mode", 0.0f, 2.0f, 0.0f};
     // 1 while the step's note sounds; set on the audio thread, shown by the panel, never saved.
     std::array<Parameter, numSteps> indicators;
     std::array<Parameter, numSteps> notes;
@@ -43,7 +43,7 @@ public:
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
 
-private:
+  private:
     struct PendingNote
     {
         uint8_t note = 0;
@@ -54,11 +54,11 @@ private:
 
     double lastPosition = -1.0;
     double noteOnPosition = 0.0;
-    std::array<bool, numSteps> stepActive {};
+    std::array<bool, numSteps> stepActive{};
     // Min-heap by off time in fixed storage: the audio thread never allocates for it.
-    std::array<PendingNote, maxPendingNotes> pendingNotes {};
+    std::array<PendingNote, maxPendingNotes> pendingNotes{};
     int numPending = 0;
-    std::atomic<bool> flushRequested { false };
+    std::atomic<bool> flushRequested{false};
 
     uint8_t generatedChannel() const noexcept;
     // Heap order: the earliest off time sits at the front.

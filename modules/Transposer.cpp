@@ -1,6 +1,7 @@
 #include "modules/Transposer.h"
 
 #include "engine/ColourHex.h"
+#include "modules/ParameterState.h"
 
 Transposer::Transposer()
 {
@@ -28,16 +29,16 @@ juce::ValueTree Transposer::toValueTree()
 {
     auto tree = MidiComponent::toValueTree();
     tree.setProperty("type", "Transposer", nullptr);
-    tree.setProperty("transposeOctaves", static_cast<double>(transposeOctave.getValue()), nullptr);
-    tree.setProperty("transposeSemitones", static_cast<double>(transposeSemitones.getValue()), nullptr);
-    tree.setProperty("transposeCents", static_cast<double>(transposeCents.getValue()), nullptr);
+    saveParameter(tree, "transposeOctaves", transposeOctave);
+    saveParameter(tree, "transposeSemitones", transposeSemitones);
+    saveParameter(tree, "transposeCents", transposeCents);
     return tree;
 }
 
 void Transposer::fromValueTree(const juce::ValueTree& tree)
 {
     MidiComponent::fromValueTree(tree);
-    transposeOctave.setValue(static_cast<float>(tree.getProperty("transposeOctaves", transposeOctave.defaultValue)));
-    transposeSemitones.setValue(static_cast<float>(tree.getProperty("transposeSemitones", transposeSemitones.defaultValue)));
-    transposeCents.setValue(static_cast<float>(tree.getProperty("transposeCents", transposeCents.defaultValue)));
+    restoreParameter(tree, "transposeOctaves", transposeOctave);
+    restoreParameter(tree, "transposeSemitones", transposeSemitones);
+    restoreParameter(tree, "transposeCents", transposeCents);
 }

@@ -1,13 +1,14 @@
 #include "modules/TuningRemapper.h"
 
 #include "engine/ColourHex.h"
+#include "modules/ParameterState.h"
 
 #include <cstdlib>
 
 namespace
 {
 // The spelled note used for each degree above the key (a minor third reads Eb, a tritone F#).
-constexpr int entryForDegree[12] = { 0, 1, 3, 5, 6, 7, 8, 10, 12, 13, 15, 16 };
+constexpr int entryForDegree[12] = {0, 1, 3, 5, 6, 7, 8, 10, 12, 13, 15, 16};
 
 // Index of the note A in the spelled-note table: the base frequency stays put on A.
 constexpr int spelledA = 13;
@@ -22,9 +23,9 @@ int clampedIndex(float value, int maxIndex) noexcept
 } // namespace
 
 TuningRemapper::TuningRemapper()
-    : justIntonationOffsets { 0.0f,      -0.29328f, 0.11731f, 0.0391f,   -0.05865f, 0.15641f,
-                              -0.13683f, -0.01955f, -0.09776f, 0.09776f, 0.01955f,  -0.27373f,
-                              0.13686f,  -0.15641f, -0.0391f, 0.17596f,  -0.11731f }
+    : justIntonationOffsets{0.0f,      -0.29328f, 0.11731f,  0.0391f,  -0.05865f, 0.15641f,
+                            -0.13683f, -0.01955f, -0.09776f, 0.09776f, 0.01955f,  -0.27373f,
+                            0.13686f,  -0.15641f, -0.0391f,  0.17596f, -0.11731f}
 {
     name = "Tuning Remapper";
     abbreviatedName = "Tune";
@@ -58,18 +59,18 @@ juce::ValueTree TuningRemapper::toValueTree()
 {
     auto tree = MidiComponent::toValueTree();
     tree.setProperty("type", "TuningRemapper", nullptr);
-    tree.setProperty("tuningSystem", static_cast<double>(tuningSystem.getValue()), nullptr);
-    tree.setProperty("key", static_cast<double>(key.getValue()), nullptr);
-    tree.setProperty("baseFrequencyMode", static_cast<double>(baseFrequencyMode.getValue()), nullptr);
-    tree.setProperty("baseFrequencyKey", static_cast<double>(baseFrequencyKey.getValue()), nullptr);
+    saveParameter(tree, "tuningSystem", tuningSystem);
+    saveParameter(tree, "key", key);
+    saveParameter(tree, "baseFrequencyMode", baseFrequencyMode);
+    saveParameter(tree, "baseFrequencyKey", baseFrequencyKey);
     return tree;
 }
 
 void TuningRemapper::fromValueTree(const juce::ValueTree& tree)
 {
     MidiComponent::fromValueTree(tree);
-    tuningSystem.setValue(static_cast<float>(tree.getProperty("tuningSystem", tuningSystem.defaultValue)));
-    key.setValue(static_cast<float>(tree.getProperty("key", key.defaultValue)));
-    baseFrequencyMode.setValue(static_cast<float>(tree.getProperty("baseFrequencyMode", baseFrequencyMode.defaultValue)));
-    baseFrequencyKey.setValue(static_cast<float>(tree.getProperty("baseFrequencyKey", baseFrequencyKey.defaultValue)));
+    restoreParameter(tree, "tuningSystem", tuningSystem);
+    restoreParameter(tree, "key", key);
+    restoreParameter(tree, "baseFrequencyMode", baseFrequencyMode);
+    restoreParameter(tree, "baseFrequencyKey", baseFrequencyKey);
 }

@@ -8,7 +8,7 @@
 // correction, in semitones, to each note-on's pitch offset. Note numbers stay as they are.
 class TuningRemapper : public MidiComponent
 {
-public:
+  public:
     enum TuningSystem
     {
         twelveTet = 0,
@@ -20,10 +20,10 @@ public:
 
     TuningRemapper();
 
-    Parameter tuningSystem { "tuning_remapper-1tuning_system", 0.0f, 1.0f, 0.0f };
-    Parameter key { "tuning_remapper-1key", 0.0f, 11.0f, 0.0f };
-    Parameter baseFrequencyMode { "tuning_remapper-1base_frequency_mode", 0.0f, 1.0f, 0.0f };
-    Parameter baseFrequencyKey { "tuning_remapper-1base_frequency_key", 0.0f, 16.0f, 0.0f };
+    Parameter tuningSystem{"tuning_remapper-1tuning_system", 0.0f, 1.0f, 0.0f};
+    Parameter key{"tuning_remapper-1key", 0.0f, 11.0f, 0.0f};
+    Parameter baseFrequencyMode{"tuning_remapper-1base_frequency_mode", 0.0f, 1.0f, 0.0f};
+    Parameter baseFrequencyKey{"tuning_remapper-1base_frequency_key", 0.0f, 16.0f, 0.0f};
 
     // Just interval less the equal-tempered one, in semitones, per spelled note above C.
     const std::array<float, numSpelledNotes> justIntonationOffsets;
@@ -32,6 +32,6 @@ public:
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
 
-private:
+  private:
     float correctionFor(int note) const noexcept;
 };

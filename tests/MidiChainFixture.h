@@ -9,7 +9,7 @@
 // the sample at which it took the event (the start of the block).
 class EventRecorder : public SynthComponent
 {
-public:
+  public:
     struct Received
     {
         MidiEvent event;
@@ -29,7 +29,7 @@ public:
     {
         MidiEvent e;
         while (eventQueue.tryDequeue(e))
-            received.push_back({ e, time });
+            received.push_back({e, time});
     }
     void processSample(double) override {}
 
@@ -40,14 +40,13 @@ public:
 // engine's own MIDI stage.
 class MidiChainFixture
 {
-public:
+  public:
     explicit MidiChainFixture(double sampleRate = 44100.0, int blockSize = 64)
         : harness(sampleRate, blockSize), recorder(harness.add(std::make_shared<EventRecorder>()))
     {
     }
 
-    template <typename Module>
-    std::shared_ptr<Module> addMidi(std::shared_ptr<Module> module, int id)
+    template <typename Module> std::shared_ptr<Module> addMidi(std::shared_ptr<Module> module, int id)
     {
         module->id = id;
         harness.registry.addMidiComponent(module);

@@ -11,19 +11,20 @@
 
 namespace
 {
-const char* const midiTypes[] = { "Transposer", "TuningRemapper", "Sequencer" };
+const char* const midiTypes[] = {"Transposer", "TuningRemapper", "Sequencer"};
 
 // Every Parameter a module saves or reads, in saved-key order.
 std::vector<Parameter*> parametersOf(MidiComponent& m)
 {
     if (auto* t = dynamic_cast<Transposer*>(&m))
-        return { &t->transposeOctave, &t->transposeSemitones, &t->transposeCents };
+        return {&t->transposeOctave, &t->transposeSemitones, &t->transposeCents};
     if (auto* r = dynamic_cast<TuningRemapper*>(&m))
-        return { &r->tuningSystem, &r->key, &r->baseFrequencyMode, &r->baseFrequencyKey };
+        return {&r->tuningSystem, &r->key, &r->baseFrequencyMode, &r->baseFrequencyKey};
     auto& s = dynamic_cast<Sequencer&>(m);
-    std::vector<Parameter*> p { &s.steps, &s.startMode };
+    std::vector<Parameter*> p{&s.steps, &s.startMode};
     for (size_t i = 0; i < Sequencer::numSteps; ++i)
-        for (Parameter* q : { &s.notes[i], &s.octaves[i], &s.velocities[i], &s.lengths[i], &s.ccTypes[i], &s.ccAmounts[i] })
+        for (Parameter* q :
+             {&s.notes[i], &s.octaves[i], &s.velocities[i], &s.lengths[i], &s.ccTypes[i], &s.ccAmounts[i]})
             p.push_back(q);
     return p;
 }
@@ -31,12 +32,12 @@ std::vector<Parameter*> parametersOf(MidiComponent& m)
 std::vector<juce::String> ownKeysOf(const juce::String& type)
 {
     if (type == "Transposer")
-        return { "transposeOctaves", "transposeSemitones", "transposeCents" };
+        return {"transposeOctaves", "transposeSemitones", "transposeCents"};
     if (type == "TuningRemapper")
-        return { "tuningSystem", "key", "baseFrequencyMode", "baseFrequencyKey" };
-    std::vector<juce::String> keys { "steps", "startMode" };
+        return {"tuningSystem", "key", "baseFrequencyMode", "baseFrequencyKey"};
+    std::vector<juce::String> keys{"steps", "startMode"};
     for (int i = 0; i < Sequencer::numSteps; ++i)
-        for (const char* k : { "note", "octave", "velocity", "length", "ccType", "ccAmount" })
+        for (const char* k : {"note", "octave", "velocity", "length", "ccType", "ccAmount"})
             keys.push_back(k + juce::String(i));
     return keys;
 }
@@ -82,8 +83,9 @@ TEST(MidiModuleState, RoundTripsThroughAFreshModuleWithExactKeys)
             p->setValue(std::uniform_real_distribution<float>(p->min, p->max)(rng));
 
         const auto saved = source->toValueTree();
-        auto expectedKeys = std::vector<juce::String> { "id", "name", "abbreviatedName", "colour", "bypassed",
-                                                        "receivingMidiChannels", "sendingMidiChannel", "type" };
+        auto expectedKeys = std::vector<juce::String>{
+            "id",  "name", "abbreviatedName", "colour", "bypassed", "receivingMidiChannels", "sendingMidiChannel",
+            "type"};
         for (const auto& k : ownKeysOf(type))
             expectedKeys.push_back(k);
         EXPECT_EQ(propertyNames(saved), expectedKeys) << type;
@@ -99,27 +101,42 @@ TEST(MidiModuleState, RoundTripsThroughAFreshModuleWithExactKeys)
     }
 }
 
-TEST(MidiModuleState, MissingKeyRestoresTheDefaultNotTheCurrentValue)
+TEST(MidiModuleState, MissingOrBrokenKeyRestoresTheDefaultNotTheCurrentValue)
 {
+    const juce::var missing;
     struct Case
     {
         const char* type;
         const char* key;
+        juce::var stored; // void: the key is left out
         std::function<Parameter&(MidiComponent&)> parameter;
         float other, expected;
     };
     const Case cases[] = {
-        { "Transposer", "transposeCents", [](MidiComponent& m) -> Parameter& { return dynamic_cast<Transposer&>(m).transposeCents; }, 30, 0 },
-        { "TuningRemapper", "key", [](MidiComponent& m) -> Parameter& { return dynamic_cast<TuningRemapper&>(m).key; }, 7, 0 },
-        { "Sequencer", "octave3", [](MidiComponent& m) -> Parameter& { return dynamic_cast<Sequencer&>(m).octaves[3]; }, 7, 4 },
-        { "Sequencer", "velocity15", [](MidiComponent& m) -> Parameter& { return dynamic_cast<Sequencer&>(m).velocities[15]; }, 0.1f, 0.7f },
+        {"Transposer", "transposeCents", missing,
+         [](MidiComponent& m) -> Parameter& { return dynamic_cast<Transposer&>(m).transposeCents; }, 30, 0},
+        {"TuningRemapper", "key", missing,
+         [](MidiComponent& m) -> Parameter& { return dynamic_cast<TuningRemapper&>(m).key; }, 7, 0},
+        {"TuningRemapper", "baseFrequencyKey", 400.0,
+         [](MidiComponent& m) -> Parameter& { return dynamic_cast<TuningRemapper&>(m).baseFrequencyKey; }, 3, 16},
+        {"Sequencer", "octave3", missing,
+         [](MidiComponent& m) -> Parameter& { return dynamic_cast<Sequencer&>(m).octaves[3]; }, 7, 4},
+        {"Sequencer", "velocity15", missing,
+         [](MidiComponent& m) -> Parameter& { return dynamic_cast<Sequencer&>(m).velocities[15]; }, 0.1f, 0.7f},
+        {"Sequencer", "length2", std::nan(""),
+         [](MidiComponent& m) -> Parameter& { return dynamic_cast<Sequencer&>(m).lengths[2]; }, 5, 1},
+        {"Sequencer", "steps", -9.0, [](MidiComponent& m) -> Parameter& { return dynamic_cast<Sequencer&>(m).steps; },
+         8, 1},
     };
     Synth synth;
     for (const auto& c : cases)
     {
         auto m = createMidiComponent(&synth, c.type);
         auto saved = m->toValueTree();
-        saved.removeProperty(c.key, nullptr);
+        if (c.stored.isVoid())
+            saved.removeProperty(c.key, nullptr);
+        else
+            saved.setProperty(c.key, c.stored, nullptr);
         c.parameter(*m).setValue(c.other);
         m->fromValueTree(saved);
         EXPECT_FLOAT_EQ(c.parameter(*m).getValue(), c.expected) << c.type << " " << c.key;
@@ -129,8 +146,8 @@ TEST(MidiModuleState, MissingKeyRestoresTheDefaultNotTheCurrentValue)
 // Hostile parameter values and random MIDI at several rates: whatever comes out is a valid event.
 TEST(MidiModuleRobustness, HostileSettingsAndRandomMidiGiveValidEvents)
 {
-    const double rates[] = { 44100.0, 48000.0, 96000.0 };
-    const float fills[] = { 0.0f, 1.0e5f, -1.0e5f, std::nanf("") };
+    const double rates[] = {44100.0, 48000.0, 96000.0};
+    const float fills[] = {0.0f, 1.0e5f, -1.0e5f, std::nanf("")};
     for (const char* type : midiTypes)
         for (double rate : rates)
             for (int f = 0; f < 5; ++f) // the four fills, then random values
@@ -150,10 +167,18 @@ TEST(MidiModuleRobustness, HostileSettingsAndRandomMidiGiveValidEvents)
                     {
                         switch (kind(rng))
                         {
-                            case 0: chain.harness.noteOn(byte(rng), 1 + byte(rng) % 127, channel(rng)); break;
-                            case 1: chain.harness.noteOff(byte(rng), channel(rng)); break;
-                            case 2: chain.harness.controller(byte(rng) % 120, byte(rng), channel(rng)); break;
-                            default: chain.harness.pitchBend(byte(rng) * 128 + byte(rng), channel(rng)); break;
+                        case 0:
+                            chain.harness.noteOn(byte(rng), 1 + byte(rng) % 127, channel(rng));
+                            break;
+                        case 1:
+                            chain.harness.noteOff(byte(rng), channel(rng));
+                            break;
+                        case 2:
+                            chain.harness.controller(byte(rng) % 120, byte(rng), channel(rng));
+                            break;
+                        default:
+                            chain.harness.pitchBend(byte(rng) * 128 + byte(rng), channel(rng));
+                            break;
                         }
                     }
                     chain.harness.synth.ppqPosition = block * 0.37 - 3.0;

@@ -1,5 +1,5 @@
-#include "MidiChainFixture.h"
 #include "modules/Sequencer.h"
+#include "MidiChainFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -86,19 +86,19 @@ TEST(Sequencer, FiresTheStepUnderTheCurrentPosition)
         std::vector<int> fired;
     };
     const Case cases[] = {
-        { "4 steps wrap to step 0", 4, 0, 0, { 0, 1, 2, 3, 4, 5 }, { -1, 1, 2, 3, 0, 1 } },
-        { "1 step fires every beat", 1, 0, 0, { 0.5, 1.2, 2.1, 2.6 }, { -1, 0, 0, -1 } },
-        { "moving within a step", 16, 0, 0, { 0.1, 0.5, 0.9 }, { -1, -1, -1 } },
-        { "jump back within a step", 16, 0, 0, { 5.6, 5.2 }, { -1, 5 } },
-        { "jump over steps", 16, 0, 0, { 5.2, 9.5 }, { -1, 9 } },
-        { "16 steps wrap", 16, 0, 0, { 15.5, 16.5 }, { -1, 0 } },
-        { "relative before the start point", 16, 1, 10, { 8.5, 9.0, 10.0 }, { -1, 15, 0 } },
-        { "relative to the start point", 4, 1, 2.5, { 2.5, 3.5, 6.5 }, { -1, 1, 0 } },
-        { "broken transport plays nothing", 16, 0, 0, { 1, nan, 2, 3 }, { -1, -1, -1, 3 } },
-        { "too many steps play 16", 1.0e9f, 0, 0, { 15.5, 16.5 }, { -1, 0 } },
-        { "no steps play one", -3, 0, 0, { 0.5, 1.2 }, { -1, 0 } },
-        { "NaN steps play one", std::numeric_limits<float>::quiet_NaN(), 0, 0, { 0.5, 1.2 }, { -1, 0 } },
-        { "unknown start mode counts from zero", 16, 7, 0.7, { 2.5, 3.5 }, { -1, 3 } },
+        {"4 steps wrap to step 0", 4, 0, 0, {0, 1, 2, 3, 4, 5}, {-1, 1, 2, 3, 0, 1}},
+        {"1 step fires every beat", 1, 0, 0, {0.5, 1.2, 2.1, 2.6}, {-1, 0, 0, -1}},
+        {"moving within a step", 16, 0, 0, {0.1, 0.5, 0.9}, {-1, -1, -1}},
+        {"jump back within a step", 16, 0, 0, {5.6, 5.2}, {-1, 5}},
+        {"jump over steps", 16, 0, 0, {5.2, 9.5}, {-1, 9}},
+        {"16 steps wrap", 16, 0, 0, {15.5, 16.5}, {-1, 0}},
+        {"relative before the start point", 16, 1, 10, {8.5, 9.0, 10.0}, {-1, 15, 0}},
+        {"relative to the start point", 4, 1, 2.5, {2.5, 3.5, 6.5}, {-1, 1, 0}},
+        {"broken transport plays nothing", 16, 0, 0, {1, nan, 2, 3}, {-1, -1, -1, 3}},
+        {"too many steps play 16", 1.0e9f, 0, 0, {15.5, 16.5}, {-1, 0}},
+        {"no steps play one", -3, 0, 0, {0.5, 1.2}, {-1, 0}},
+        {"NaN steps play one", std::numeric_limits<float>::quiet_NaN(), 0, 0, {0.5, 1.2}, {-1, 0}},
+        {"unknown start mode counts from zero", 16, 7, 0.7, {2.5, 3.5}, {-1, 3}},
     };
     for (const auto& c : cases)
     {
@@ -142,9 +142,9 @@ TEST(Sequencer, OutputChannelRule)
         int expectPassed;
     };
     const Case cases[] = {
-        { 17, 3, 1, 3 }, // generated events on channel 1, received ones keep their own
-        { 5, 3, 5, 5 },
-        { 5, 2, 5, 2 }, // not a receive channel: passes by the module unchanged
+        {17, 3, 1, 3}, // generated events on channel 1, received ones keep their own
+        {5, 3, 5, 5},
+        {5, 2, 5, 2}, // not a receive channel: passes by the module unchanged
     };
     for (const auto& c : cases)
     {
@@ -157,7 +157,8 @@ TEST(Sequencer, OutputChannelRule)
         for (const auto& e : events)
         {
             const bool passed = e.type == controller && e.data1 == 20;
-            EXPECT_EQ(e.channel, passed ? c.expectPassed : c.expectGenerated) << "sending " << c.sending << " type " << e.type;
+            EXPECT_EQ(e.channel, passed ? c.expectPassed : c.expectGenerated)
+                << "sending " << c.sending << " type " << e.type;
         }
         EXPECT_EQ(events.size(), 3u);
     }
@@ -190,8 +191,8 @@ TEST(Sequencer, NoteLengthFollowsATempoThatMakesSense)
         double expectedSeconds;
     };
     const Case cases[] = {
-        { 0, 120, 0.0 }, { 1, 120, 0.5 }, { 2, 60, 2.0 }, { 0.5, 240, 0.125 },
-        { 1, 0, 0.5 },   { 1, -30, 0.5 }, { 1, std::nan(""), 0.5 }, { 1, inf, 0.5 },
+        {0, 120, 0.0}, {1, 120, 0.5}, {2, 60, 2.0},           {0.5, 240, 0.125},
+        {1, 0, 0.5},   {1, -30, 0.5}, {1, std::nan(""), 0.5}, {1, inf, 0.5},
     };
     for (const auto& c : cases)
     {

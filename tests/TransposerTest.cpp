@@ -1,5 +1,5 @@
-#include "MidiChainFixture.h"
 #include "modules/Transposer.h"
+#include "MidiChainFixture.h"
 
 #include <gtest/gtest.h>
 

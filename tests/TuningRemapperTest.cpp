@@ -1,6 +1,6 @@
+#include "modules/TuningRemapper.h"
 #include "MidiChainFixture.h"
 #include "modules/Transposer.h"
-#include "modules/TuningRemapper.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -33,17 +33,17 @@ float offsetOfNoteOn(const TuningCase& c)
 TEST(TuningRemapper, RetunesNoteOnsByScaleDegreeAboveTheKey)
 {
     const TuningCase cases[] = {
-        { 0, 0, 0, 0, 67, 0.0f },       // equal temperament changes nothing
-        { 0, 0, 1, 0, 67, 0.0f },       // ... not even with the base-frequency correction on
-        { 1, 0, 0, 0, 60, 0.0f },       // the tonic
-        { 1, 0, 0, 0, 62, 0.0391f },    // D 9/8
-        { 1, 0, 0, 0, 64, -0.13683f },  // E 5/4
-        { 1, 0, 0, 0, 67, 0.01955f },   // G 3/2
-        { 1, 7, 0, 0, 74, 0.01955f },   // D is the fifth above G
-        { 1, 5, 0, 0, 0, 0.01955f },    // below the key: degree counted upward from an octave lower
-        { 1, 0, 1, 13, 67, 0.01955f },  // base on A adds nothing
-        { 1, 0, 1, 0, 60, -0.15641f },  // base on C: every note-on gets A's correction
-        { 1, 0, 1, 0, 67, -0.15641f + 0.01955f },
+        {0, 0, 0, 0, 67, 0.0f},      // equal temperament changes nothing
+        {0, 0, 1, 0, 67, 0.0f},      // ... not even with the base-frequency correction on
+        {1, 0, 0, 0, 60, 0.0f},      // the tonic
+        {1, 0, 0, 0, 62, 0.0391f},   // D 9/8
+        {1, 0, 0, 0, 64, -0.13683f}, // E 5/4
+        {1, 0, 0, 0, 67, 0.01955f},  // G 3/2
+        {1, 7, 0, 0, 74, 0.01955f},  // D is the fifth above G
+        {1, 5, 0, 0, 0, 0.01955f},   // below the key: degree counted upward from an octave lower
+        {1, 0, 1, 13, 67, 0.01955f}, // base on A adds nothing
+        {1, 0, 1, 0, 60, -0.15641f}, // base on C: every note-on gets A's correction
+        {1, 0, 1, 0, 67, -0.15641f + 0.01955f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(offsetOfNoteOn(c), c.expected) << "system " << c.system << " key " << c.key << " base "
@@ -53,10 +53,10 @@ TEST(TuningRemapper, RetunesNoteOnsByScaleDegreeAboveTheKey)
 TEST(TuningRemapper, EveryDegreeUsesItsSpelledNote)
 {
     // C, C#, D, Eb, E, F, F#, G, Ab, A, Bb, B above the key, as just ratios against equal steps.
-    const float expected[12] = { 0.0f,      -0.29328f, 0.0391f,   0.15641f, -0.13683f, -0.01955f,
-                                 -0.09776f, 0.01955f,  0.13686f, -0.15641f, 0.17596f,  -0.11731f };
+    const float expected[12] = {0.0f,      -0.29328f, 0.0391f,  0.15641f,  -0.13683f, -0.01955f,
+                                -0.09776f, 0.01955f,  0.13686f, -0.15641f, 0.17596f,  -0.11731f};
     for (int degree = 0; degree < 12; ++degree)
-        EXPECT_EQ(offsetOfNoteOn({ 1, 3, 0, 0, 3 + 24 + degree, 0.0f }), expected[degree]) << "degree " << degree;
+        EXPECT_EQ(offsetOfNoteOn({1, 3, 0, 0, 3 + 24 + degree, 0.0f}), expected[degree]) << "degree " << degree;
 }
 
 TEST(TuningRemapper, LeavesNoteOffsAndOtherEventsAsTheyArrive)
@@ -90,9 +90,9 @@ TEST(TuningRemapper, OutOfRangeIndicesAreClampedBeforeUse)
         float expected;
     };
     const Case cases[] = {
-        { 99.0f, 1.0e9f, 71, 0.0391f },   // key 11 (B), base key 16: |16 - 13| picks D
-        { -40.0f, -7.0f, 60, -0.15641f }, // key 0, base key 0: A's correction
-        { nan, nan, 67, -0.15641f + 0.01955f },
+        {99.0f, 1.0e9f, 71, 0.0391f},   // key 11 (B), base key 16: |16 - 13| picks D
+        {-40.0f, -7.0f, 60, -0.15641f}, // key 0, base key 0: A's correction
+        {nan, nan, 67, -0.15641f + 0.01955f},
     };
     for (const auto& c : cases)
     {
