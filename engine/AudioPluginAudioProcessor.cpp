@@ -1,33 +1,292 @@
 #include "engine/AudioPluginAudioProcessor.h"
 
-AudioPluginAudioProcessor::AudioPluginAudioProcessor()
+#include "engine/PluginState.h"
+#include "engine/SynthRenderer.h"
+#include "presets/PresetFolders.h"
+#include "presets/PresetOptions.h"
+
+namespace
+{
+// Stands in for the editor until the real one exists.
+class PlaceholderEditor : public juce::AudioProcessorEditor
+{
+  public:
+    explicit PlaceholderEditor(juce::AudioProcessor& p) : AudioProcessorEditor(p)
+    {
+        setResizable(true, false);
+        setResizeLimits(1250, 600, 3000, 3000);
+        setSize(1250, 600);
+    }
+
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+};
+
+juce::File moduleFile()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+}
+} // namespace
+
+AudioPluginAudioProcessor::AudioPluginAudioProcessor() : AudioPluginAudioProcessor(presetsFolder(), juce::File()) {}
+
+AudioPluginAudioProcessor::AudioPluginAudioProcessor(const juce::File& presetsRoot, const juce::File& resourcesDir)
     : AudioProcessor(BusesProperties()
                          .withInput("Main Input", juce::AudioChannelSet::stereo(), true)
                          .withInput("Sidechain", juce::AudioChannelSet::stereo(), false)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
+    initialise(presetsRoot,
+               resourcesDir == juce::File() ? resourcesFolderFor(moduleFile(), isStandalone()) : resourcesDir);
 }
 
 AudioPluginAudioProcessor::~AudioPluginAudioProcessor() = default;
 
-void AudioPluginAudioProcessor::prepareToPlay(double, int) {}
-void AudioPluginAudioProcessor::releaseResources() {}
+void AudioPluginAudioProcessor::initialise(const juce::File& presetsRoot, const juce::File& resourcesDir)
+{
+    PresetOptions::getInstance().load(resourcesDir);
+
+    // An application-data folder the system cannot name leaves both folders empty; the store
+    // then simply finds nothing.
+    if (presetsRoot != juce::File())
+    {
+        factoryPresetDir = presetsRoot.getChildFile("Factory");
+        userPresetDir = presetsRoot.getChildFile("User");
+        factoryPresetDir.createDirectory();
+        userPresetDir.createDirectory();
+    }
+    presetStore.initialise(factoryPresetDir, userPresetDir);
+
+    loadStartupPreset();
+
+    if (isStandalone())
+    {
+        synth.useHostBpm = false;
+        // The holder that owns the devices is made only after this processor; its window is up
+        // by the first turn of the message loop.
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            juce::MessageManager::callAsync([] { enableDefaultMidiInput(); });
+    }
+    else
+    {
+        synth.useHostBpm = true;
+    }
+}
+
+void AudioPluginAudioProcessor::loadStartupPreset()
+{
+    const auto file =
+        factoryPresetDir.getChildFile("Factory.library").getChildFile("Default.bank").getChildFile("Long Flute.preset");
+    if (factoryPresetDir != juce::File() && file.existsAsFile())
+    {
+        if (const auto xml = juce::parseXML(file))
+        {
+            const auto data = juce::ValueTree::fromXml(*xml).getChildWithName("PRESET_DATA");
+            if (data.isValid())
+            {
+                currentPreset = PresetLocation("Factory", "Default", "Long Flute");
+                PresetData::fromValueTree(data).apply(&registry, &synth);
+                return;
+            }
+        }
+    }
+    // No usable default preset: the empty patch.
+    currentPreset.resetToInit();
+    PresetData().apply(&registry, &synth);
+}
+
+juce::File AudioPluginAudioProcessor::resourcesFolderFor(const juce::File& module, bool standalone)
+{
+    const auto folder = module.getParentDirectory();
+    return (standalone ? folder : folder.getParentDirectory()).getChildFile("Resources");
+}
+
+void AudioPluginAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    synth.setRate(sampleRate, maximumExpectedSamplesPerBlock);
+    for (SynthComponent* c : synth.activeComponents())
+        c->reset();
+    for (MidiComponent* m : synth.activeMidiComponents())
+        m->reset();
+    for (float* lanes : synth.activeInputBuffers())
+        std::fill(lanes, lanes + Input::floatsPerInput, 0.0f);
+    synth.allNotesOff();
+}
+
+void AudioPluginAudioProcessor::releaseResources()
+{
+    synth.allNotesOff();
+}
+
+void AudioPluginAudioProcessor::reset()
+{
+    synth.allNotesOff();
+}
 
 bool AudioPluginAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto disabled = juce::AudioChannelSet::disabled();
+
+    const auto output = layouts.outputBuses.isEmpty() ? disabled : layouts.outputBuses.getReference(0);
+    if (output != stereo)
+        return false;
+
+    const auto input = layouts.inputBuses.isEmpty() ? disabled : layouts.inputBuses.getReference(0);
+    if (input != disabled && input != stereo)
+        return false;
+
+    if (isStandalone())
+        return true;
+
+    const auto sidechain = layouts.inputBuses.size() > 1 ? layouts.inputBuses.getReference(1) : disabled;
+    return sidechain == disabled || sidechain == juce::AudioChannelSet::mono() || sidechain == stereo;
 }
 
-void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void AudioPluginAudioProcessor::updateTransport(double processorRate) noexcept
 {
+    const auto samplesPerBeat = [&]
+    {
+        const auto tempo = static_cast<float>(synth.useHostBpm.load() ? synth.hostBpm.load() : synth.bpm.load());
+        return processorRate * 60.0 / static_cast<double>(tempo);
+    };
+    double perBeat = samplesPerBeat();
+    const auto runningPosition = [&] { return static_cast<double>(samplesSinceSync) / perBeat + ppqBase; };
+
+    auto* head = getPlayHead();
+    if (head == nullptr)
+    {
+        synth.ppqPosition = runningPosition();
+        if (!synth.isPlaying.load())
+        {
+            synth.isPlaying = true;
+            synth.ppqAtPlayStart = synth.ppqPosition.load();
+        }
+        return;
+    }
+
+    const auto position = head->getPosition();
+    if (!position.hasValue())
+    {
+        synth.ppqPosition = runningPosition();
+        return;
+    }
+
+    if (const auto tempo = position->getBpm(); tempo.hasValue() && *tempo > 0.0)
+    {
+        synth.hostBpm = *tempo;
+        perBeat = samplesPerBeat();
+    }
+
+    const auto beat = position->getPpqPosition();
+    if (beat.hasValue())
+    {
+        synth.ppqPosition = *beat;
+        ppqBase = *beat;
+        samplesSinceSync = 0;
+    }
+    else
+    {
+        synth.ppqPosition = runningPosition();
+    }
+
+    if (position->getIsPlaying())
+    {
+        if (!synth.isPlaying.load())
+        {
+            synth.isPlaying = true;
+            if (beat.hasValue())
+                synth.ppqAtPlayStart = *beat;
+        }
+    }
+    else if (synth.isPlaying.load())
+    {
+        synth.allNotesOff();
+        synth.isPlaying = false;
+    }
+}
+
+void AudioPluginAudioProcessor::takeSidechain(const juce::AudioBuffer<float>& buffer) noexcept
+{
+    synth.sidechainLeft = nullptr;
+    synth.sidechainRight = nullptr;
+
+    const auto* bus = getBus(true, isStandalone() ? 0 : 1);
+    if (bus == nullptr || !bus->isEnabled() || bus->getNumberOfChannels() < 1)
+        return;
+
+    const int first = bus->getChannelIndexInProcessBlockBuffer(0);
+    const int second = bus->getNumberOfChannels() > 1 ? bus->getChannelIndexInProcessBlockBuffer(1) : first;
+    if (first < 0 || second < 0 || first >= buffer.getNumChannels() || second >= buffer.getNumChannels())
+        return;
+    synth.sidechainLeft = buffer.getReadPointer(first);
+    synth.sidechainRight = buffer.getReadPointer(second);
+}
+
+void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const int numSamples = buffer.getNumSamples();
+    // Before the first prepare a host may still call with no rate set.
+    const double processorRate = getSampleRate() > 0.0 ? getSampleRate() : synth.sampleRate;
+
+    synth.handleResetRequest();
+    updateTransport(processorRate);
+
+    const double blockStart = static_cast<double>(totalSamples) / processorRate;
+    for (const auto message : midiMessages)
+        SynthRenderer::handleHostMessage(synth, message.data, message.numBytes,
+                                         blockStart + message.samplePosition / synth.sampleRate);
+
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        if (ch < buffer.getNumChannels())
+            buffer.clear(ch, 0, numSamples);
+
+    takeSidechain(buffer);
+
+    const int64_t generationRead = synth.generation.load(std::memory_order_acquire);
+    SynthRenderer::runMidiStage(synth, blockStart);
+
+    if (buffer.getNumChannels() > 0)
+    {
+        float* left = buffer.getWritePointer(0);
+        float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : left;
+        SynthRenderer::renderSamples(synth, left, right, numSamples, blockStart);
+    }
+
+    synth.markBlockProcessed(generationRead);
+    samplesSinceSync += numSamples;
+    totalSamples += numSamples;
 }
 
 juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new PlaceholderEditor(*this);
 }
 
-void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock&) {}
-void AudioPluginAudioProcessor::setStateInformation(const void*, int) {}
+void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    PluginState state;
+    state.currentPreset = currentPreset;
+    state.patch.emplace();
+    state.patch->capture(&registry);
+
+    if (const auto xml = state.toValueTree().createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void AudioPluginAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+    const auto state = PluginState::fromValueTree(juce::ValueTree::fromXml(*xml));
+    if (!state)
+        return;
+
+    currentPreset = state->currentPreset;
+    if (state->patch)
+        state->patch->apply(&registry, &synth);
+}

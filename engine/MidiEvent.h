@@ -15,6 +15,9 @@ enum MidiEventType : int32_t
     systemMessage = 7
 };
 
+// The voice index of a note-off or aftertouch that matches no sounding voice.
+constexpr int32_t noVoice = -1;
+
 // One decoded channel message plus the engine's annotations (the voice it was given and a
 // pitch offset added by MIDI modules). Fixed size, no heap data: it is copied by value.
 struct MidiEvent

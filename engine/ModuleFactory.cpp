@@ -2,11 +2,22 @@
 
 #include "modules/Amplifier.h"
 #include "modules/BinaryConverter.h"
+#include "modules/BiquadFilter.h"
+#include "modules/Chorus.h"
+#include "modules/ClipDistortion.h"
 #include "modules/Compressor.h"
 #include "modules/DCGenerator.h"
+#include "modules/DigitalReverb.h"
+#include "modules/EQ5.h"
+#include "modules/Envelope.h"
+#include "modules/Flanger.h"
 #include "modules/LevelDetector.h"
 #include "modules/Mixer.h"
+#include "modules/Oscillator.h"
+#include "modules/Phaser.h"
 #include "modules/Sequencer.h"
+#include "modules/StateVariableFilter.h"
+#include "modules/StereoDelay.h"
 #include "modules/StereoLFO.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
@@ -28,20 +39,20 @@ struct Entry
 
 // Lookup order matters only for readability: names are unique.
 const Entry<SynthComponent> audioModules[] = {
-    { "Oscillator", nullptr },
-    { "Envelope", nullptr },
-    { "StateVariableFilter", nullptr },
-    { "BiquadFilter", nullptr },
+    { "Oscillator", create<Oscillator, SynthComponent> },
+    { "Envelope", create<Envelope, SynthComponent> },
+    { "StateVariableFilter", create<StateVariableFilter, SynthComponent> },
+    { "BiquadFilter", create<BiquadFilter, SynthComponent> },
     { "Mixer", create<Mixer, SynthComponent> },
-    { "StereoDelay", nullptr },
-    { "DigitalReverb", nullptr },
-    { "Flanger", nullptr },
-    { "Chorus", nullptr },
-    { "Phaser", nullptr },
-    { "ClipDistortion", nullptr },
+    { "StereoDelay", create<StereoDelay, SynthComponent> },
+    { "DigitalReverb", create<DigitalReverb, SynthComponent> },
+    { "Flanger", create<Flanger, SynthComponent> },
+    { "Chorus", create<Chorus, SynthComponent> },
+    { "Phaser", create<Phaser, SynthComponent> },
+    { "ClipDistortion", create<ClipDistortion, SynthComponent> },
     { "Amplifier", create<Amplifier, SynthComponent> },
     { "StereoLFO", create<StereoLFO, SynthComponent> },
-    { "EQ5", nullptr },
+    { "EQ5", create<EQ5, SynthComponent> },
     { "Compressor", create<Compressor, SynthComponent> },
     { "LevelDetector", create<LevelDetector, SynthComponent> },
     { "DCGenerator", create<DCGenerator, SynthComponent> },
@@ -70,6 +81,35 @@ std::shared_ptr<Base> lookup(const Entry<Base> (&table)[N], Synth* synth, const 
     return nullptr;
 }
 
+struct ExtraType
+{
+    std::string type;
+    std::function<std::shared_ptr<SynthComponent>()> makeAudio;
+    std::function<std::shared_ptr<MidiComponent>()> makeMidi;
+    bool active = true;
+};
+
+std::vector<ExtraType>& extraTypes()
+{
+    static std::vector<ExtraType> types;
+    return types;
+}
+
+template <typename Base, typename Make>
+std::shared_ptr<Base> lookupExtra(Synth* synth, const std::string& type, Make ExtraType::*make)
+{
+    for (const auto& e : extraTypes())
+    {
+        if (!e.active || e.type != type || !(e.*make))
+            continue;
+        auto module = (e.*make)();
+        if (module != nullptr)
+            module->synth = synth;
+        return module;
+    }
+    return nullptr;
+}
+
 template <typename Base, size_t N>
 std::vector<std::string> namesOf(const Entry<Base> (&table)[N])
 {
@@ -82,12 +122,16 @@ std::vector<std::string> namesOf(const Entry<Base> (&table)[N])
 
 std::shared_ptr<SynthComponent> createSynthComponent(Synth* synth, std::string type)
 {
-    return lookup(audioModules, synth, type);
+    if (auto module = lookup(audioModules, synth, type))
+        return module;
+    return lookupExtra<SynthComponent>(synth, type, &ExtraType::makeAudio);
 }
 
 std::shared_ptr<MidiComponent> createMidiComponent(Synth* synth, std::string type)
 {
-    return lookup(midiModules, synth, type);
+    if (auto module = lookup(midiModules, synth, type))
+        return module;
+    return lookupExtra<MidiComponent>(synth, type, &ExtraType::makeMidi);
 }
 
 const std::vector<std::string>& audioModuleTypeNames()
@@ -100,4 +144,24 @@ const std::vector<std::string>& midiModuleTypeNames()
 {
     static const auto names = namesOf(midiModules);
     return names;
+}
+
+ScopedExtraModuleType::ScopedExtraModuleType(std::string type, std::function<std::shared_ptr<SynthComponent>()> makeAudio)
+    : index(extraTypes().size())
+{
+    extraTypes().push_back({ std::move(type), std::move(makeAudio), nullptr });
+}
+
+ScopedExtraModuleType::ScopedExtraModuleType(std::string type, std::function<std::shared_ptr<MidiComponent>()> makeMidi)
+    : index(extraTypes().size())
+{
+    extraTypes().push_back({ std::move(type), nullptr, std::move(makeMidi) });
+}
+
+ScopedExtraModuleType::~ScopedExtraModuleType()
+{
+    auto& types = extraTypes();
+    types[index].active = false;
+    while (!types.empty() && !types.back().active)
+        types.pop_back();
 }

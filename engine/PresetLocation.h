@@ -26,6 +26,8 @@ struct PresetLocation
         preset = "Init";
     }
 
+    bool isEmpty() const { return library.isEmpty() && bank.isEmpty() && preset.isEmpty(); }
+
     bool operator==(const PresetLocation& other) const
     {
         return library == other.library && bank == other.bank && preset == other.preset;

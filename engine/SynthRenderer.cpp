@@ -62,6 +62,10 @@ void allocateVoice(Synth& synth, MidiEvent& e) noexcept
     switch (e.type)
     {
         case noteOff:
+            // A note-off or aftertouch that matches no slot (its voice was stolen, or already
+            // ended by an all-notes-off) belongs to no voice: it must not end or bend whatever
+            // another key is playing on the voice it happens to carry.
+            e.voiceIndex = noVoice;
             for (int i = 0; i < numVoices; ++i)
             {
                 if (voices[i].active && voices[i].note == e.data1 && voices[i].channel == e.channel)
@@ -104,6 +108,7 @@ void allocateVoice(Synth& synth, MidiEvent& e) noexcept
         }
 
         case polyAftertouch:
+            e.voiceIndex = noVoice;
             for (int i = 0; i < numVoices; ++i)
             {
                 if (voices[i].note == e.data1 && voices[i].channel == e.channel)

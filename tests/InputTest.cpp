@@ -82,3 +82,15 @@ TEST(ColourHex, SixDigitsRoundTripAsOpaque)
     const auto back = colourFromHex(colourToHexString(juce::Colour(0x00123456u)));
     EXPECT_EQ(back.getARGB(), 0xFF123456u);
 }
+
+#include "engine/PresetLocation.h"
+
+TEST(PresetLocation, StartsAtInitAndComparesAllThreeNames)
+{
+    PresetLocation a;
+    EXPECT_EQ(a, PresetLocation("User", "Default", "Init"));
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_NE(a, PresetLocation("User", "Default", "init"));
+    EXPECT_TRUE(PresetLocation("", "", "").isEmpty());
+    EXPECT_FALSE(PresetLocation("", "", "x").isEmpty());
+}

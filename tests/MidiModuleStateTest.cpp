@@ -189,8 +189,7 @@ TEST(MidiModuleRobustness, HostileSettingsAndRandomMidiGiveValidEvents)
                         ASSERT_TRUE(std::isfinite(e.time)) << type;
                         ASSERT_LE(e.data1, 127);
                         ASSERT_LE(e.data2, 127);
-                        ASSERT_GE(e.voiceIndex, 0);
-                        ASSERT_LT(e.voiceIndex, numVoices);
+                        ASSERT_TRUE(e.voiceIndex == noVoice || (e.voiceIndex >= 0 && e.voiceIndex < numVoices));
                     }
                 }
             }

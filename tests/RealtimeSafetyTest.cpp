@@ -49,3 +49,50 @@ TEST(RealtimeSafety, EngineRenderPathNeitherAllocatesNorLocks)
     EXPECT_EQ(check.frees(), 0);
     EXPECT_EQ(check.locks(), 0);
 }
+
+#include "bench/BenchPatches.h"
+#include "engine/HeadlessRenderer.h"
+
+// The full audio callback on a patch with oscillators, envelopes, a filter, an LFO, chorus,
+// delay and reverb, while notes, controllers, pitch bend and an all-notes-off arrive.
+TEST(RealtimeSafety, AudioCallbackOnAnEffectsPatchNeitherAllocatesNorLocks)
+{
+    if (!ScopedRealtimeCheck::isAvailable())
+        GTEST_SKIP() << "a sanitizer owns the allocation functions";
+    HeadlessRenderer renderer(44100.0, 512);
+    renderer.applyPatch(BenchPatches::voiceWithEffects());
+    renderer.render(2048);
+
+    auto& processor = renderer.getProcessor();
+    juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), 512);
+    std::vector<juce::MidiBuffer> blocks(40);
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        auto& midi = blocks[b];
+        midi.ensureSize(4096);
+        const int note = 36 + static_cast<int>(b % 24);
+        midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(90)), 0);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 74, static_cast<int>(b * 3 % 128)), 10);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 10, static_cast<int>(b * 5 % 128)), 20);
+        midi.addEvent(juce::MidiMessage::pitchWheel(1, static_cast<int>(b * 400 % 16384)), 30);
+        midi.addEvent(juce::MidiMessage::noteOff(1, note - 12), 100);
+        if (b % 10 == 9)
+            midi.addEvent(juce::MidiMessage::allNotesOff(1), 200);
+        if (b % 13 == 12)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 120, 0), 300);
+    }
+
+    int64_t allocations = 0, frees = 0, locks = 0;
+    for (auto& midi : blocks)
+    {
+        buffer.clear();
+        ScopedRealtimeCheck check;
+        processor.processBlock(buffer, midi);
+        allocations += check.allocations();
+        frees += check.frees();
+        locks += check.locks();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frees, 0);
+    EXPECT_EQ(locks, 0);
+}

@@ -247,3 +247,63 @@ TEST(Synth, ResetRequestRunsOnTheAudioSide)
     h.render(1);
     EXPECT_EQ(a->resets, before + 1);
 }
+
+TEST(VoiceAllocation, NotesTakeTheOldestFreeSlotAndStealTheOldestSounding)
+{
+    ModuleHarness h;
+    auto m = h.add(std::make_shared<ConstantSource>());
+    for (int n = 0; n < 16; ++n)
+    {
+        h.noteOn(40 + n);
+        h.render(1);
+    }
+    for (int n = 0; n < 16; ++n)
+        EXPECT_EQ(h.synth.voices[n].note, 40 + n);
+
+    h.noteOff(45);
+    h.render(1);
+    EXPECT_FALSE(h.synth.voices[5].active);
+    h.noteOn(70);
+    h.render(1);
+    EXPECT_EQ(h.synth.voices[5].note, 70) << "the only free slot";
+
+    MidiEvent e;
+    while (m->eventQueue.tryDequeue(e)) {}
+    h.noteOn(71); // all busy: steals slot 0, whose note started first
+    h.render(1);
+    EXPECT_EQ(h.synth.voices[0].note, 71);
+
+    std::vector<MidiEvent> seen;
+    auto probe = h.add(std::make_shared<ConstantSource>());
+    // The next note steals slot 1; read the events as they are dispatched.
+    SynthRenderer::handleHostMessage(h.synth, juce::MidiMessage::noteOn(1, 72, (juce::uint8)100).getRawData(), 3, h.time());
+    SynthRenderer::runMidiStage(h.synth, h.time());
+    while (probe->eventQueue.tryDequeue(e))
+        seen.push_back(e);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0].type, noteOff);
+    EXPECT_EQ(seen[0].voiceIndex, 1);
+    EXPECT_EQ(seen[0].data1, 41) << "the stolen slot's previous note ends first";
+    EXPECT_EQ(seen[1].type, noteOn);
+    EXPECT_EQ(seen[1].voiceIndex, 1);
+}
+
+TEST(VoiceAllocation, AStrayNoteOffBelongsToNoVoice)
+{
+    ModuleHarness h;
+    auto m = h.add(std::make_shared<ConstantSource>());
+    h.noteOn(60);
+    h.render(1);
+    MidiEvent e;
+    while (m->eventQueue.tryDequeue(e)) {}
+
+    h.noteOff(61); // never played (or its voice was stolen)
+    h.render(1);
+    ASSERT_TRUE(h.synth.voices[0].active) << "note 60 keeps sounding on voice 0";
+    // The handler above drained the queue at the first sample; read what arrived by replaying.
+    SynthRenderer::handleHostMessage(h.synth, juce::MidiMessage::noteOff(1, 61).getRawData(), 3, 0.0);
+    SynthRenderer::runMidiStage(h.synth, 0.0);
+    ASSERT_TRUE(m->eventQueue.tryDequeue(e));
+    EXPECT_EQ(e.type, noteOff);
+    EXPECT_EQ(e.voiceIndex, noVoice);
+}

@@ -1,0 +1,221 @@
+// Snapshot of the running engine into a PresetData, and the rebuild of the engine from one.
+
+#include "engine/ComponentRegistry.h"
+#include "engine/ModuleFactory.h"
+#include "engine/PresetData.h"
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+const juce::Identifier typeKey{"type"};
+const juce::Identifier volumeKey{"volume"};
+const juce::Identifier panKey{"pan"};
+const juce::Identifier keytrackCentreKey{"keytrackCentre"};
+const juce::Identifier bpmKey{"bpm"};
+const juce::Identifier sidechainKey{"sidechain"};
+
+std::shared_ptr<Input> findInput(const SynthComponent& module, const juce::String& name)
+{
+    const auto wanted = name.toStdString();
+    for (const auto& in : module.inputs)
+        if (in != nullptr && in->name == wanted)
+            return in;
+    return nullptr;
+}
+
+// The module id before the first full stop, read like atoi (leading space and a sign accepted,
+// digits up to the first other character, none gives 0) but without its overflow behaviour.
+int leadingModuleId(const juce::String& text)
+{
+    const auto digits = text.toStdString();
+    const long value = std::strtol(digits.c_str(), nullptr, 10);
+    return static_cast<int>(juce::jlimit<long>(INT_MIN, INT_MAX, value));
+}
+
+void applyMasterSettings(const PresetData& data, Synth& synth)
+{
+    if (const auto volume = data.getVolume())
+        synth.masterVolume.setValue(*volume);
+    if (const auto pan = data.getPan())
+        synth.masterPan.setValue(*pan);
+}
+
+using IdMap = std::map<int, std::shared_ptr<SynthComponent>>;
+
+void applySidechain(const juce::String& text, const IdMap& modules, Synth& synth)
+{
+    if (text.isEmpty() || !text.containsChar('.'))
+        return;
+    const auto it = modules.find(leadingModuleId(text.upToFirstOccurrenceOf(".", false, false)));
+    if (it == modules.end())
+        return;
+    if (auto input = findInput(*it->second, text.fromFirstOccurrenceOf(".", false, false)))
+        synth.setSidechainDestination(std::move(input));
+}
+} // namespace
+
+void PresetData::capture(ComponentRegistry* registry)
+{
+    if (registry == nullptr)
+        return;
+
+    components.clear();
+    for (const auto& module : registry->components)
+        if (module != nullptr)
+            components.add(module->toValueTree());
+
+    midiComponents.clear();
+    for (const auto& module : registry->midiComponents)
+        if (module != nullptr)
+            midiComponents.add(module->toValueTree());
+
+    captureConnections(registry);
+
+    Synth* synth = registry->synth;
+    if (synth == nullptr)
+        return;
+
+    globalSettings.setProperty(volumeKey, static_cast<double>(synth->masterVolume.getValue()), nullptr);
+    globalSettings.setProperty(panKey, static_cast<double>(synth->masterPan.getValue()), nullptr);
+    globalSettings.setProperty(keytrackCentreKey, static_cast<int>(synth->keytrackCentre.load()), nullptr);
+    globalSettings.setProperty(bpmKey, synth->bpm.load(), nullptr);
+
+    const Input* sidechain = synth->sidechainDestination.load();
+    if (sidechain != nullptr && sidechain->owner != nullptr)
+        globalSettings.setProperty(
+            sidechainKey, juce::String(sidechain->owner->id) + "." + juce::String::fromUTF8(sidechain->name.c_str()),
+            nullptr);
+}
+
+void PresetData::captureConnections(ComponentRegistry* registry)
+{
+    if (registry == nullptr)
+        return;
+
+    connections.clear();
+    const Input* mainOut = registry->synth != nullptr ? registry->synth->mainOut.get() : nullptr;
+    for (const auto& module : registry->components)
+    {
+        if (module == nullptr)
+            continue;
+        for (const auto& connection : module->connections)
+        {
+            if (connection == nullptr || connection->destination == nullptr)
+                continue;
+
+            ConnectionData data;
+            data.sourceId = module->id;
+            if (connection->destination == mainOut)
+            {
+                data.destinationId = -1;
+                data.inputName = "mainOut";
+            }
+            else if (connection->destination->owner != nullptr)
+            {
+                data.destinationId = connection->destination->owner->id;
+                data.inputName = juce::String::fromUTF8(connection->destination->name.c_str());
+            }
+            else
+            {
+                continue;
+            }
+            data.scale = connection->getScale();
+            data.sliderScale = connection->sliderScale;
+            data.boxScale = connection->boxScale;
+            connections.add(data);
+        }
+    }
+}
+
+void PresetData::apply(ComponentRegistry* registry, Synth* synth) const
+{
+    if (registry == nullptr || synth == nullptr)
+        return;
+
+    synth->clearSidechainDestination();
+    registry->clear();
+
+    if (components.isEmpty() && midiComponents.isEmpty())
+    {
+        if (globalSettings.isValid())
+            applyMasterSettings(*this, *synth);
+        return;
+    }
+
+    IdMap modulesById;
+
+    for (const auto& tree : components)
+    {
+        const auto type = tree.getProperty(typeKey).toString();
+        if (type.isEmpty())
+            continue;
+        auto module = createSynthComponent(synth, type.toStdString());
+        if (module == nullptr)
+            continue;
+        module->fromValueTree(tree);
+        module->synth = synth;
+        module->reset();
+        registry->components.push_back(module);
+        modulesById[module->id] = module;
+    }
+
+    for (const auto& tree : midiComponents)
+    {
+        const auto type = tree.getProperty(typeKey).toString();
+        if (type.isEmpty())
+            continue;
+        auto module = createMidiComponent(synth, type.toStdString());
+        if (module == nullptr)
+            continue;
+        module->fromValueTree(tree);
+        module->synth = synth;
+        module->reset();
+        registry->midiComponents.push_back(module);
+    }
+
+    for (const auto& record : connections)
+    {
+        const auto source = modulesById.find(record.sourceId);
+        if (source == modulesById.end())
+            continue;
+
+        std::shared_ptr<Input> destination;
+        SynthComponent* destinationModule = nullptr;
+        if (record.destinationId == -1)
+        {
+            destination = synth->mainOut;
+        }
+        else
+        {
+            const auto owner = modulesById.find(record.destinationId);
+            if (owner == modulesById.end())
+                continue;
+            destinationModule = owner->second.get();
+            destination = findInput(*destinationModule, record.inputName);
+            if (destination == nullptr)
+                continue;
+        }
+
+        auto connection = std::make_shared<Connection>(source->second.get(), destination.get());
+        connection->setScales(record.sliderScale, record.boxScale);
+        source->second->connections.push_back(connection);
+        if (destinationModule != nullptr)
+            destinationModule->incomingConnections.push_back(connection);
+    }
+
+    registry->rebuildProcessingOrder();
+    registry->publishMidiComponents();
+
+    if (!globalSettings.isValid())
+        return;
+
+    applyMasterSettings(*this, *synth);
+    if (const auto centre = getKeytrackCentre())
+        synth->keytrackCentre = *centre;
+    if (const auto bpm = getBpm())
+        synth->bpm = *bpm;
+    applySidechain(globalSettings.getProperty(sidechainKey).toString(), modulesById, *synth);
+}

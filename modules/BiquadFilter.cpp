@@ -1,0 +1,329 @@
+#include "modules/BiquadFilter.h"
+
+#include "engine/ColourHex.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+inline float clampHiFirst(float x, float lo, float hi) noexcept
+{
+    return x > hi ? hi : (x < lo ? lo : x);
+}
+
+inline bool isFinite(float x) noexcept
+{
+    return std::isfinite(x);
+}
+} // namespace
+
+BiquadSection cookbookSection(int32_t mode, float fc, float Q, float gainDb, float sampleRate) noexcept
+{
+    if (!isFinite(fc))
+        fc = 1000.0f;
+    if (!isFinite(Q))
+        Q = 1.0f;
+    if (!isFinite(gainDb))
+        gainDb = 0.0f;
+
+    const float rate = std::max(1.0f, sampleRate);
+    Q = clampHiFirst(Q, 0.1f, 10.0f);
+    gainDb = clampHiFirst(gainDb, -48.0f, 48.0f);
+    const float A = clampHiFirst(std::pow(10.0f, gainDb / 40.0f), 1e-8f, 100.0f);
+    fc = clampHiFirst(fc, 1.0f, rate * 0.5f);
+
+    // The bilinear transform prewarped at the cutoff, as the cookbook does; taken just below
+    // half the rate, where the prewarp would be infinite.
+    const double f = std::min(static_cast<double>(fc), 0.49 * static_cast<double>(rate));
+    float g = static_cast<float>(std::tan(3.141592653589793 * f / static_cast<double>(rate)));
+    float k = 1.0f / Q;
+
+    BiquadSection s;
+    switch (mode)
+    {
+    case biquadLowPass:
+        s.m0 = 0.0f;
+        s.m1 = 0.0f;
+        s.m2 = 1.0f;
+        break;
+    case biquadHighPass:
+        s.m0 = 1.0f;
+        s.m1 = -k;
+        s.m2 = -1.0f;
+        break;
+    case biquadBandPass:
+        s.m0 = 0.0f;
+        s.m1 = k;
+        s.m2 = 0.0f;
+        break;
+    case biquadNotch:
+        s.m0 = 1.0f;
+        s.m1 = -k;
+        s.m2 = 0.0f;
+        break;
+    case biquadPeak:
+        k = 1.0f / (A * Q);
+        s.m0 = 1.0f;
+        s.m1 = k * (A * A - 1.0f);
+        s.m2 = 0.0f;
+        break;
+    case biquadLowShelf:
+        g = g / std::sqrt(A);
+        s.m0 = 1.0f;
+        s.m1 = k * (A - 1.0f);
+        s.m2 = A * A - 1.0f;
+        break;
+    case biquadHighShelf:
+        g = g * std::sqrt(A);
+        s.m0 = A * A;
+        s.m1 = k * (1.0f - A) * A;
+        s.m2 = 1.0f - A * A;
+        break;
+    default:
+        s.m0 = 1.0f;
+        s.m1 = -2.0f * k;
+        s.m2 = 0.0f;
+        break;
+    }
+    s.a1 = 1.0f / (1.0f + g * (g + k));
+    s.a2 = g * s.a1;
+    s.a3 = g * s.a2;
+
+    if (!isFinite(s.a1) || !isFinite(s.a2) || !isFinite(s.a3) || !isFinite(s.m0) || !isFinite(s.m1) || !isFinite(s.m2))
+        s = BiquadSection{};
+    return s;
+}
+
+BiquadFilter::BiquadFilter()
+{
+    for (auto& d : dirty)
+        d.store(0, std::memory_order_relaxed);
+
+    mode.setListener(
+        [this](float)
+        {
+            clearRequested.store(true, std::memory_order_release);
+            raiseDirty();
+        });
+    order.setListener(
+        [this](float)
+        {
+            clearRequested.store(true, std::memory_order_release);
+            raiseDirty();
+        });
+    cutoff.setListener([this](float) { raiseDirty(); });
+    q.setListener([this](float) { raiseDirty(); });
+    gain.setListener([this](float) { raiseDirty(); });
+    clearState();
+    clearRequested.store(false, std::memory_order_relaxed);
+
+    initialiseInputs();
+    polyphonyMode.store(Poly);
+    name = "Biquad Filter";
+    abbreviatedName = "BFilt";
+    colour = colourFromHex("#d70606");
+}
+
+BiquadFilter::~BiquadFilter() = default;
+
+void BiquadFilter::initialiseInputs()
+{
+    inputs.push_back(makeInput("Main", "Main", false, this));
+    inputs.push_back(makeInput("Cutoff", "Cut", true, this));
+    inputs.push_back(makeInput("Q", "Q", true, this));
+    inputs.push_back(makeInput("Gain", "Gain", true, this));
+}
+
+void BiquadFilter::raiseDirty() noexcept
+{
+    for (auto& d : dirty)
+        d.store(1, std::memory_order_release);
+}
+
+void BiquadFilter::clearState() noexcept
+{
+    std::fill(&ic1[0][0], &ic1[0][0] + maxSections * numValues, 0.0f);
+    std::fill(&ic2[0][0], &ic2[0][0] + maxSections * numValues, 0.0f);
+    const float fc = cutoff, qv = q, g = gain;
+    for (int v = 0; v < numLanes; ++v)
+        for (int c = 0; c < 2; ++c)
+        {
+            lastCutoff[v][c] = fc;
+            lastQ[v][c] = qv;
+            lastGain[v][c] = g;
+        }
+}
+
+void BiquadFilter::reset()
+{
+    clearState();
+    for (int v = 0; v < numLanes; ++v)
+        for (int c = 0; c < 2; ++c)
+            updateCoefficients(cutoff, q, gain, v, c);
+}
+
+void BiquadFilter::updateCoefficients(float fc, float Q, float gainDb, int v, int c) noexcept
+{
+    const auto k =
+        cookbookSection(static_cast<int32_t>(mode.getValue()), fc, Q, gainDb, static_cast<float>(getSampleRate()));
+    const int i = 2 * v + c;
+    for (int s = 0; s < maxSections; ++s)
+    {
+        a1[s][i] = k.a1;
+        a2[s][i] = k.a2;
+        a3[s][i] = k.a3;
+        m0[s][i] = k.m0;
+        m1[s][i] = k.m1;
+        m2[s][i] = k.m2;
+    }
+}
+
+void BiquadFilter::refreshCoefficients(int v, int c, float half) noexcept
+{
+    float u = inputs[1]->getValue(0.0f, v, c);
+    if (!isFinite(u))
+        u = 0.0f;
+    const float fc = clampHiFirst((u == 0.0f ? 1.0f : std::exp2(u)) * cutoff.getValue(), 1.0f, half);
+    float Q = inputs[2]->getValue(q, v, c);
+    if (!isFinite(Q))
+        Q = q;
+    Q = clampHiFirst(Q, 0.1f, 10.0f);
+    float gainDb = inputs[3]->getValue(gain, v, c);
+    if (!isFinite(gainDb))
+        gainDb = gain;
+    gainDb = clampHiFirst(gainDb, -48.0f, 48.0f);
+
+    const bool changed = fc != lastCutoff[v][c] || Q != lastQ[v][c] || gainDb != lastGain[v][c];
+    lastCutoff[v][c] = fc;
+    lastQ[v][c] = Q;
+    lastGain[v][c] = gainDb;
+
+    if (dirty[v].load(std::memory_order_relaxed) != 0 && dirty[v].exchange(0, std::memory_order_acq_rel) != 0)
+    {
+        updateCoefficients(fc, Q, gainDb, v, 0);
+        updateCoefficients(fc, Q, gainDb, v, 1);
+    }
+    else if (changed)
+    {
+        updateCoefficients(fc, Q, gainDb, v, c);
+    }
+}
+
+// Lanes flagged in `skip` had a non-finite input: they output 0 and keep their states.
+template <int Begin, int End>
+void BiquadFilter::runSections(float* __restrict x, const float* __restrict skip, int sections) noexcept
+{
+    for (int s = 0; s < sections; ++s)
+    {
+        float* __restrict s1p = ic1[s];
+        float* __restrict s2p = ic2[s];
+        const float* __restrict c1 = a1[s];
+        const float* __restrict c2 = a2[s];
+        const float* __restrict c3 = a3[s];
+        const float* __restrict w0 = m0[s];
+        const float* __restrict w1 = m1[s];
+        const float* __restrict w2 = m2[s];
+        for (int i = Begin; i < End; ++i)
+        {
+            const float s1 = s1p[i];
+            const float s2 = s2p[i];
+            const float d = x[i] - s2;
+            const float bp = c1[i] * s1 + c2[i] * d;
+            const float lp = s2 + c2[i] * s1 + c3[i] * d;
+            const float n1 = 2.0f * bp - s1;
+            const float n2 = 2.0f * lp - s2;
+            const float y = w0[i] * x[i] + w1[i] * bp + w2[i] * lp;
+            const bool keep = skip[i] != 0.0f;
+            // A non-finite output clears the section, which restarts from silence.
+            const float t = n1 + n2 + y;
+            const bool finite = (t - t) == 0.0f;
+            const float r1 = finite ? n1 : 0.0f;
+            const float r2 = finite ? n2 : 0.0f;
+            const float out = finite ? y : 0.0f;
+            // All selects before the stores: GCC then vectorises the loop across the lanes.
+            const float kept1 = keep ? s1 : r1;
+            const float kept2 = keep ? s2 : r2;
+            const float result = keep ? 0.0f : out;
+            s1p[i] = kept1;
+            s2p[i] = kept2;
+            x[i] = result;
+        }
+    }
+}
+
+void BiquadFilter::processSample(double)
+{
+    if (clearRequested.load(std::memory_order_relaxed) && clearRequested.exchange(false, std::memory_order_acq_rel))
+        clearState();
+
+    const Input& main = *inputs[0];
+    const bool bypassed = isBypassed();
+    const int sections = static_cast<int>(order.getValue());
+    const float half = static_cast<float>(getSampleRate()) * 0.5f;
+
+    alignas(64) float skip[numValues];
+    if (isPoly())
+    {
+        alignas(64) StereoLanes out;
+        std::copy(&main.lanes[0][0], &main.lanes[0][0] + numValues, &out[0][0]);
+        if (!bypassed)
+        {
+            float* x = &out[0][0];
+            for (int i = 0; i < numValues; ++i)
+            {
+                skip[i] = isFinite(x[i]) ? 0.0f : 1.0f;
+                if (skip[i] != 0.0f)
+                    x[i] = 0.0f;
+            }
+            for (int v = 0; v < numLanes; ++v)
+                for (int c = 0; c < 2; ++c)
+                    if (skip[2 * v + c] == 0.0f)
+                        refreshCoefficients(v, c, half);
+            runSections<0, numValues>(x, skip, sections);
+        }
+        addToConnections(out);
+        return;
+    }
+
+    alignas(64) float x[numValues];
+    x[2 * globalLane] = main.getSum(0.0f, 0);
+    x[2 * globalLane + 1] = main.getSum(0.0f, 1);
+    if (!bypassed)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const int i = 2 * globalLane + c;
+            skip[i] = isFinite(x[i]) ? 0.0f : 1.0f;
+            if (skip[i] != 0.0f)
+                x[i] = 0.0f;
+            else
+                refreshCoefficients(globalLane, c, half);
+        }
+        runSections<2 * globalLane, numValues>(x, skip, sections);
+    }
+    addLaneToConnections(globalLane, x[2 * globalLane], x[2 * globalLane + 1]);
+}
+
+juce::ValueTree BiquadFilter::toValueTree()
+{
+    auto tree = SynthComponent::toValueTree();
+    tree.setProperty("type", "BiquadFilter", nullptr);
+    tree.setProperty("mode", static_cast<double>(mode.getValue()), nullptr);
+    tree.setProperty("cutoff", static_cast<double>(cutoff.getValue()), nullptr);
+    tree.setProperty("Q", static_cast<double>(q.getValue()), nullptr);
+    tree.setProperty("gain", static_cast<double>(gain.getValue()), nullptr);
+    tree.setProperty("order", static_cast<double>(order.getValue()), nullptr);
+    return tree;
+}
+
+void BiquadFilter::fromValueTree(const juce::ValueTree& tree)
+{
+    SynthComponent::fromValueTree(tree);
+    for (auto [key, parameter] : {std::pair<const char*, Parameter*>{"mode", &mode},
+                                  {"cutoff", &cutoff},
+                                  {"Q", &q},
+                                  {"gain", &gain},
+                                  {"order", &order}})
+        parameter->setValue(static_cast<float>(static_cast<double>(tree.getProperty(key, parameter->defaultValue))));
+}

@@ -1,0 +1,168 @@
+#include "modules/Chorus.h"
+
+#include "engine/ColourHex.h"
+#include "modules/ParameterState.h"
+
+#include <cmath>
+
+Chorus::Chorus()
+{
+    for (int v = 0; v < numLanes; ++v)
+    {
+        for (int t = 0; t < numTaps; ++t)
+        {
+            delayLines[v][t].initialise(maxDelay);
+            smoothedDelay[v][t] = 0.0275f;
+        }
+    }
+
+    inputs.push_back(makeInput("Main", "Main", false, this));
+    inputs.push_back(makeInput("Rate", "Rate", true, this));
+    inputs.push_back(makeInput("Depth", "Dpth", true, this));
+    inputs.push_back(makeMixInput(true, this));
+
+    name = "Chorus";
+    abbreviatedName = "Chor";
+    colour = colourFromHex("#00dddd");
+    polyphonyMode.store(Poly);
+}
+
+float Chorus::getTempoSyncedRate() const noexcept
+{
+    return tempoSyncedRate(tempo.isSynced(), tempo.division(), rate.getValue(), effectBpm(synth));
+}
+
+void Chorus::restartLane(int lane) noexcept
+{
+    for (int t = 0; t < numTaps; ++t)
+        lfos[lane][t].phase = tapStartPhases[t];
+}
+
+void Chorus::resetPhases() noexcept
+{
+    for (int v = 0; v < numLanes; ++v)
+        restartLane(v);
+}
+
+void Chorus::reset()
+{
+    held.heldCount = 0;
+    const float sr = static_cast<float>(getSampleRate());
+    const float r = getTempoSyncedRate();
+    for (int v = 0; v < numLanes; ++v)
+    {
+        for (int t = 0; t < numTaps; ++t)
+        {
+            delayLines[v][t].prepare(sr);
+            lfos[v][t] = {sr, r > 0.0f ? r : 0.0f, tapStartPhases[t]};
+            smoothedDelay[v][t] = 0.0275f;
+            lfoValues[v][t] = 0.0f;
+        }
+    }
+}
+
+void Chorus::handleEvents(double)
+{
+    held.handle(
+        eventQueue, getPolyphonyMode(), retrigger.getValue() != 0.0f, [this](int lane) { restartLane(lane); },
+        [this] { resetPhases(); });
+}
+
+void Chorus::stepLfos(int lane, float r) noexcept
+{
+    const float clamped = r > 0.0f ? r : 0.0f;
+    for (int t = 0; t < numTaps; ++t)
+    {
+        lfos[lane][t].rate = clamped;
+        lfoValues[lane][t] = lfos[lane][t].step();
+    }
+}
+
+void Chorus::updateDelayTime(int lane, int lfoLane) noexcept
+{
+    const float d = inputs[depthInput]->getValue(depth.getValue(), lane, 0);
+    for (int t = 0; t < numTaps; ++t)
+    {
+        const float target = lfoValues[lfoLane][t] * 0.012499999f * d + 0.0275f;
+        const float next = smoothedDelay[lane][t] + (target - smoothedDelay[lane][t]) * 0.015f;
+        // A NaN or overflowing depth must not poison the slew for good.
+        if (std::isfinite(next))
+            smoothedDelay[lane][t] = next;
+        delayLines[lane][t].delayTime = clampFinite(smoothedDelay[lane][t], 0.015f, maxDelay);
+    }
+}
+
+StereoSample Chorus::mixTaps(StereoSample in, int lane) noexcept
+{
+    const int n = static_cast<int>(clampFinite(voices.getValue(), 1.0f, 4.0f));
+    StereoSample sum;
+    for (int t = 0; t < n; ++t)
+    {
+        const StereoSample y = delayLines[lane][t].process(in);
+        sum.left += y.left;
+        sum.right += y.right;
+    }
+    const float k = static_cast<float>(1.0 / n);
+    const float m = inputs[mixInput]->getValue(mix.getValue(), lane, 0);
+    const float dry = 1.0f - m;
+    return {sum.left * k * m + in.left * dry, sum.right * k * m + in.right * dry};
+}
+
+void Chorus::processSample(double)
+{
+    const float base = getTempoSyncedRate();
+    const bool bypassed = isBypassed();
+    const Input& rateIn = *inputs[rateInput];
+    const Input& mainIn = *inputs[mainInput];
+    StereoLanes out = {};
+
+    if (isPoly())
+    {
+        for (int v = 0; v < numLanes; ++v)
+            stepLfos(v, rateIn.getValue(base, v, 0));
+        for (int v = 0; v < numLanes; ++v)
+            updateDelayTime(v, v);
+        for (int v = 0; v < numLanes; ++v)
+        {
+            const StereoValue in = mainIn.getStereoValue({}, v);
+            const StereoSample y = bypassed ? StereoSample{in.left, in.right} : mixTaps({in.left, in.right}, v);
+            out[v][0] = y.left;
+            out[v][1] = y.right;
+        }
+    }
+    else
+    {
+        stepLfos(globalLane, rateIn.getValue(base, globalLane, 0));
+        updateDelayTime(globalLane, globalLane);
+        const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
+        const StereoSample y = bypassed ? in : mixTaps(in, globalLane);
+        out[globalLane][0] = y.left;
+        out[globalLane][1] = y.right;
+    }
+    addToConnections(out);
+}
+
+juce::ValueTree Chorus::toValueTree()
+{
+    auto tree = SynthComponent::toValueTree();
+    tree.setProperty("type", "Chorus", nullptr);
+    saveParameter(tree, "rate", rate);
+    saveParameter(tree, "depth", depth);
+    saveParameter(tree, "mix", mix);
+    saveParameter(tree, "voices", voices);
+    saveParameter(tree, "retrigger", retrigger);
+    tree.setProperty("tempoSynced", tempo.isSynced() ? 1 : 0, nullptr);
+    tree.setProperty("noteDivision", static_cast<int>(tempo.division()), nullptr);
+    return tree;
+}
+
+void Chorus::fromValueTree(const juce::ValueTree& tree)
+{
+    SynthComponent::fromValueTree(tree);
+    restoreParameter(tree, "rate", rate);
+    restoreParameter(tree, "depth", depth);
+    restoreParameter(tree, "mix", mix);
+    restoreParameter(tree, "voices", voices);
+    restoreParameter(tree, "retrigger", retrigger);
+    loadTempoFields(tree, tempo);
+}

@@ -1,0 +1,168 @@
+#include "modules/Phaser.h"
+
+#include "engine/ColourHex.h"
+#include "modules/ParameterState.h"
+
+#include <cmath>
+
+Phaser::Phaser()
+{
+    inputs.push_back(makeInput("Main", "Main", false, this));
+    inputs.push_back(makeInput("Rate", "Rate", true, this));
+    inputs.push_back(makeInput("Depth", "Dpth", true, this));
+    inputs.push_back(makeInput("Frequency", "Freq", true, this));
+    inputs.push_back(makeFeedbackInput(true, this));
+    inputs.push_back(makeMixInput(true, this));
+
+    name = "Phaser";
+    abbreviatedName = "Phas";
+    colour = colourFromHex("#7499ff");
+    polyphonyMode.store(Mono);
+}
+
+void Phaser::reset()
+{
+    const float sr = static_cast<float>(getSampleRate());
+    const float r = rate.getValue();
+    for (int v = 0; v < numLanes; ++v)
+    {
+        for (auto& s : stages[v])
+            s = {};
+        lfos[v] = {sr, r > 0.0f ? r : 0.0f, 0.0f};
+        lfoPhases[v] = 0.0f;
+        feedbackState[v] = {};
+    }
+    held.heldCount = 0;
+}
+
+void Phaser::handleEvents(double)
+{
+    held.handle(
+        eventQueue, getPolyphonyMode(), retrigger.getValue() != 0.0f, [this](int lane) { lfos[lane].phase = 0.0f; },
+        [this]
+        {
+            for (auto& lfo : lfos)
+                lfo.phase = 0.0f;
+        });
+}
+
+StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
+{
+    const float base = tempoSyncedRate(tempo.isSynced(), tempo.division(), rate.getValue(), effectBpm(synth));
+    const float r = inputs[rateInput]->getValue(base, lane, 0);
+    const float dep = inputs[depthInput]->getValue(depth.getValue(), lane, 0);
+    const float freq = inputs[frequencyInput]->getValue(frequency.getValue(), lane, 0);
+    // Beyond unity gain the loop would grow without bound.
+    const float fb = clampFinite(inputs[feedbackInput]->getValue(feedback.getValue(), lane, 0), -1.0f, 1.0f);
+    const float m = inputs[mixInput]->getValue(mix.getValue(), lane, 0);
+
+    SineLFO& lfo = lfos[lane];
+    if (std::abs(static_cast<double>(lfo.rate) - static_cast<double>(r)) > 1e-6)
+        lfo.rate = r > 0.0f ? r : 0.0f;
+
+    const double sr = getSampleRate();
+    const float span = std::pow(2.0f, dep);
+    const float lowRaw = freq / span;
+    const float highRaw = freq * span;
+    const float low = lowRaw > 20.0f ? lowRaw : 20.0f;
+    const float highLimit = static_cast<float>(0.49 * sr);
+    const float high = highRaw < highLimit ? highRaw : highLimit;
+    const float range = high - low;
+    const float nyquist = static_cast<float>(0.5 * sr);
+    const float s2 = phaseSpread.getValue() * phaseSpread.getValue();
+
+    AllpassStage* st = stages[lane];
+    for (int i = 0; i < numStages; ++i)
+    {
+        const float o = static_cast<float>(i) * s2 / 7.0f + lfoPhases[lane];
+        const float f = o - std::floor(o);
+        const float w = static_cast<float>((std::sin(2.0 * 3.141592653589793 * static_cast<double>(f)) + 1.0) * 0.5);
+        const float fc = w * range + low;
+        const float angle = static_cast<float>(3.141592653589793 * static_cast<double>(fc / nyquist));
+        const float t = static_cast<float>(std::tan(static_cast<double>(angle) * 0.5));
+        const float a = static_cast<float>((1.0 - static_cast<double>(t)) / (static_cast<double>(t) + 1.0));
+        // NaN (from non-finite inputs) lands on a bound too, keeping every stage stable.
+        st[i].coefficient = clampFinite(a, -0.999f, 0.999f);
+    }
+
+    float x[2] = {fb * feedbackState[lane].left + in.left, fb * feedbackState[lane].right + in.right};
+    for (float& c : x)
+        if (!std::isfinite(c))
+            c = 0.0f;
+    for (int i = 0; i < numStages; ++i)
+    {
+        const float a = st[i].coefficient;
+        for (int c = 0; c < 2; ++c)
+        {
+            const float y = a * st[i].y1[c] + (x[c] * (-a) + st[i].x1[c]);
+            st[i].x1[c] = x[c];
+            st[i].y1[c] = y;
+            x[c] = y;
+        }
+    }
+    feedbackState[lane] = {x[0], x[1]};
+    const float dry = static_cast<float>(1.0 - static_cast<double>(m));
+    return {x[0] * m + in.left * dry, x[1] * m + in.right * dry};
+}
+
+void Phaser::processSample(double)
+{
+    const bool bypassed = isBypassed();
+    const Input& mainIn = *inputs[mainInput];
+    StereoLanes out = {};
+
+    if (isPoly())
+    {
+        for (int v = 0; v < numLanes; ++v)
+        {
+            lfos[v].step();
+            lfoPhases[v] = lfos[v].phase;
+        }
+        for (int v = 0; v < numLanes; ++v)
+        {
+            const StereoValue in = mainIn.getStereoValue({}, v);
+            const StereoSample y = bypassed ? StereoSample{in.left, in.right} : processVoice({in.left, in.right}, v);
+            out[v][0] = y.left;
+            out[v][1] = y.right;
+        }
+    }
+    else
+    {
+        lfos[globalLane].step();
+        lfoPhases[globalLane] = lfos[globalLane].phase;
+        const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
+        const StereoSample y = bypassed ? in : processVoice(in, globalLane);
+        out[globalLane][0] = y.left;
+        out[globalLane][1] = y.right;
+    }
+    addToConnections(out);
+}
+
+juce::ValueTree Phaser::toValueTree()
+{
+    auto tree = SynthComponent::toValueTree();
+    tree.setProperty("type", "Phaser", nullptr);
+    saveParameter(tree, "rate", rate);
+    saveParameter(tree, "depth", depth);
+    saveParameter(tree, "frequency", frequency);
+    saveParameter(tree, "feedback", feedback);
+    saveParameter(tree, "mix", mix);
+    saveParameter(tree, "phaseSpread", phaseSpread);
+    saveParameter(tree, "retrigger", retrigger);
+    tree.setProperty("tempoSynced", tempo.isSynced() ? 1 : 0, nullptr);
+    tree.setProperty("noteDivision", static_cast<int>(tempo.division()), nullptr);
+    return tree;
+}
+
+void Phaser::fromValueTree(const juce::ValueTree& tree)
+{
+    SynthComponent::fromValueTree(tree);
+    restoreParameter(tree, "rate", rate);
+    restoreParameter(tree, "depth", depth);
+    restoreParameter(tree, "frequency", frequency);
+    restoreParameter(tree, "feedback", feedback);
+    restoreParameter(tree, "mix", mix);
+    restoreParameter(tree, "phaseSpread", phaseSpread);
+    restoreParameter(tree, "retrigger", retrigger);
+    loadTempoFields(tree, tempo);
+}

@@ -1,0 +1,175 @@
+// Loads the built Morvane.vst3 the way a host does (through JUCE's VST3 hosting) and checks what a
+// host relies on: the plug-in's description and buses, preparing, MIDI in, rendering, and the
+// state block saved from one instance and restored into another. Run by CTest with the bundle's
+// path; presets go to a temporary HOME, never the user's own.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+int failures = 0;
+
+void check(bool ok, const char* what)
+{
+    if (!ok)
+    {
+        ++failures;
+        std::cerr << "FAILED: " << what << std::endl;
+    }
+}
+
+// The plug-in's own block inside the host's state (JUCE keeps each VST3 interface's state as base64).
+juce::MemoryBlock componentState(const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock block;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize())))
+        if (auto* component = xml->getChildByName("IComponent"))
+            block.fromBase64Encoding(component->getAllSubText());
+    return block;
+}
+
+juce::MemoryBlock withComponentState(const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    juce::MemoryBlock result;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize())))
+    {
+        if (auto* element = xml->getChildByName("IComponent"))
+        {
+            element->deleteAllTextElements();
+            element->addTextElement(component.toBase64Encoding());
+        }
+        juce::AudioProcessor::copyXmlToBinary(*xml, result);
+    }
+    return result;
+}
+
+// The XML text of a plug-in block (after the magic number and the length field).
+juce::String textOf(const juce::MemoryBlock& block)
+{
+    if (block.getSize() <= 8)
+        return {};
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, static_cast<int>(block.getSize() - 8));
+}
+
+juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation(block);
+    return block;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load(juce::VST3PluginFormat& format,
+                                                const juce::PluginDescription& description)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(description, 44100.0, 512, error);
+    check(instance != nullptr, "the plug-in loads");
+    if (instance == nullptr)
+        std::cerr << error << std::endl;
+    return instance;
+}
+
+void run(const juce::String& bundlePath)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, bundlePath);
+    check(types.size() == 1, "one plug-in class");
+    if (types.isEmpty())
+        return;
+    const auto& description = *types[0];
+    check(description.name == "Morvane", "name");
+    check(description.manufacturerName == "Brightmoor Audio", "vendor");
+    check(description.version == "1.1.1", "version");
+    check(description.isInstrument, "instrument");
+
+    auto first = load(format, description);
+    if (first == nullptr)
+        return;
+    check(first->getBusCount(true) == 2 && first->getBusCount(false) == 1, "two input buses, one output bus");
+    check(first->getBus(true, 0)->getName() == "Main Input", "Main Input");
+    check(first->getBus(true, 1)->getName() == "Sidechain", "Sidechain");
+    check(!first->getBus(true, 1)->isEnabled(), "Sidechain off");
+    check(first->getBus(false, 0)->getName() == "Output", "Output");
+    check(first->getMainBusNumOutputChannels() == 2, "stereo output");
+
+    first->prepareToPlay(44100.0, 512);
+    juce::AudioBuffer<float> buffer(juce::jmax(first->getTotalNumInputChannels(), first->getTotalNumOutputChannels()),
+                                    512);
+    bool finite = true;
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+        {
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 10);
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 10, 96), 20);
+        }
+        if (block == 4)
+            midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+        buffer.clear();
+        first->processBlock(buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                finite = finite && std::isfinite(buffer.getSample(ch, i)) && std::abs(buffer.getSample(ch, i)) <= 1.0f;
+    }
+    check(finite, "output finite and within full scale");
+    first->releaseResources();
+
+    const auto saved = stateOf(*first);
+    const auto block = componentState(saved);
+    const auto* bytes = static_cast<const juce::uint8*>(block.getData());
+    check(block.getSize() > 9 && bytes[0] == 0x56 && bytes[1] == 0x43 && bytes[2] == 0x32 && bytes[3] == 0x21,
+          "the plug-in's block starts with its magic number");
+    const auto text = textOf(block);
+    check(text.contains("<MorvaneState currentPreset=\"User|Default|Init\""), "state tree and current preset");
+    check(text.contains("pan=\"0.5\""), "pan set by controller 10 is saved");
+
+    auto second = load(format, description);
+    if (second == nullptr)
+        return;
+    second->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    check(componentState(stateOf(*second)) == block, "a second instance restores the same state");
+
+    // Same length, so the block's length field stays right.
+    auto renamed = block;
+    const auto renamedText = textOf(block).replace("User|Default|Init", "Mine|Pads001|Soft");
+    renamed.copyFrom(renamedText.toRawUTF8(), 8, renamedText.getNumBytesAsUTF8());
+    second->setStateInformation(withComponentState(saved, renamed).getData(), static_cast<int>(saved.getSize()));
+    const auto restored = stateOf(*second);
+    check(textOf(componentState(restored)).contains("currentPreset=\"Mine|Pads001|Soft\""), "restored preset name");
+
+    juce::MemoryBlock garbage(block.getSize());
+    garbage.fillWith(0x41);
+    const auto malformed = withComponentState(saved, garbage);
+    second->setStateInformation(malformed.getData(), static_cast<int>(malformed.getSize()));
+    check(componentState(stateOf(*second)) == componentState(restored), "a malformed block changes nothing");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: MorvaneHostCheck <path to Morvane.vst3>" << std::endl;
+        return 2;
+    }
+    const auto home =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("MorvaneHostCheck", "");
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        // The bundle's path may come with "..", which the plug-in scan does not resolve.
+        char resolved[PATH_MAX];
+        run(juce::String::fromUTF8(realpath(argv[1], resolved) != nullptr ? resolved : argv[1]));
+    }
+    home.deleteRecursively();
+    std::cout << (failures == 0 ? "host check passed" : "host check failed") << std::endl;
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,14 @@
+#include "ui/kit/Label.h"
+
+namespace bma::ui
+{
+Label::Label() : juce::Label({}, {}) {}
+
+Label::~Label() = default;
+
+void Label::mouseDoubleClick(const juce::MouseEvent&)
+{
+    if (onDoubleClick)
+        onDoubleClick();
+}
+} // namespace bma::ui
