@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <memory>
 #include <string>
 
@@ -64,7 +67,20 @@ public:
         lanes[voice][1] += right;
     }
 
-    void clear() noexcept { std::memset(lanes, 0, sizeof(lanes)); }
+    // Runs for every input of every module at every sample: plain vector stores, because the
+    // compiler's memset of this small block becomes a slow string instruction.
+    void clear() noexcept
+    {
+#if defined(__SSE__)
+        float* p = laneData();
+        const __m128 zero = _mm_setzero_ps();
+        for (int i = 0; i < 32; i += 4)
+            _mm_store_ps(p + i, zero);
+        _mm_storel_pi(reinterpret_cast<__m64*>(p + 32), zero);
+#else
+        std::memset(lanes, 0, sizeof(lanes));
+#endif
+    }
 
     float* laneData() noexcept { return &lanes[0][0]; }
     static constexpr int floatsPerInput = numLanes * 2;

@@ -15,9 +15,12 @@
 #include "modules/Mixer.h"
 #include "modules/Oscillator.h"
 #include "modules/Phaser.h"
+#include "modules/Sequencer.h"
 #include "modules/StateVariableFilter.h"
 #include "modules/StereoDelay.h"
 #include "modules/StereoLFO.h"
+#include "modules/Transposer.h"
+#include "modules/TuningRemapper.h"
 
 namespace
 {
@@ -57,9 +60,9 @@ const Entry<SynthComponent> audioModules[] = {
 };
 
 const Entry<MidiComponent> midiModules[] = {
-    { "Transposer", nullptr },
-    { "TuningRemapper", nullptr },
-    { "Sequencer", nullptr },
+    { "Transposer", create<Transposer, MidiComponent> },
+    { "TuningRemapper", create<TuningRemapper, MidiComponent> },
+    { "Sequencer", create<Sequencer, MidiComponent> },
 };
 
 template <typename Base, size_t N>

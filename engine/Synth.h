@@ -63,6 +63,14 @@ public:
     Parameter masterPan { "master_pan", -1.0f, 1.0f, 0.0f };
     float midiVolume = 1.0f;
 
+    // Audio thread: the pan law's two gains, recomputed only when the pan changes.
+    struct PanGains
+    {
+        float pan = 2.0f; // outside the range, so the first block computes the gains
+        float left = 0.0f;
+        float right = 0.0f;
+    } panGains;
+
     const float* sidechainLeft = nullptr;
     const float* sidechainRight = nullptr;
 

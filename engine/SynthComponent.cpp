@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 SynthComponent::SynthComponent()
 {
@@ -43,6 +44,7 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
             if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
                 return;
             midiState[MidiState::polyAftertouch + k] = static_cast<float>(e.data2 / 127.0);
+            markMidiEntryChanged(MidiState::polyAftertouch + k);
             break;
         case controller:
         {
@@ -51,6 +53,7 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
             if (n >= 64)
             {
                 midiState[MidiState::controllers + n] = static_cast<float>(value / 127.0);
+                markMidiEntryChanged(MidiState::controllers + n);
             }
             else
             {
@@ -60,18 +63,21 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
                 else
                     controllerLsb[c] = static_cast<uint8_t>(value);
                 midiState[MidiState::controllers + c] = static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0);
+                markMidiEntryChanged(MidiState::controllers + c);
             }
             lastController.store(n, std::memory_order_relaxed);
             break;
         }
         case channelPressure:
             midiState[MidiState::channelPressure] = static_cast<float>(e.data1 / 127.0);
+            markMidiEntryChanged(MidiState::channelPressure);
             break;
         case pitchBend:
         {
             const int v = e.data2 * 128 + e.data1;
             midiState[MidiState::pitchBend] = v < 8192 ? static_cast<float>(v - 8192) / 8192.0f
                                                        : static_cast<float>(v - 8192) / 8191.0f;
+            markMidiEntryChanged(MidiState::pitchBend);
             break;
         }
         default:
@@ -88,22 +94,45 @@ void SynthComponent::resetMidiState() noexcept
     for (int i = 0; i < 32; ++i)
         controllerMsb[i] = controllerLsb[i] = 0;
     smoothedMidiState = midiState;
+    for (auto& bits : smoothingPending)
+        bits = 0;
 }
 
 void SynthComponent::updateMidiModulation() noexcept
 {
-    const float r = synth != nullptr ? static_cast<float>(synth->sampleRate) : 44100.0f;
-    const float t = r * 0.01f;
-    const double b = std::exp(-1.0 / static_cast<double>(t));
-    const float k = static_cast<float>(1.0 - b);
+    // The 10 ms smoothing step, recomputed only when the sample rate changes.
+    const double rate = synth != nullptr ? synth->sampleRate : 44100.0;
+    if (rate != smoothingRate)
+    {
+        const float r = static_cast<float>(rate);
+        const float t = r * 0.01f;
+        const double b = std::exp(-1.0 / static_cast<double>(t));
+        smoothingRate = rate;
+        smoothingStep = static_cast<float>(1.0 - b);
+        for (int i = 0; i < MidiState::size; ++i)
+            if (i == 0 || i > 32)
+                markMidiEntryChanged(i);
+    }
+    const float k = smoothingStep;
 
     float* s = smoothedMidiState.values;
     const float* m = midiState.values;
-    s[0] += (m[0] - s[0]) * k;
-    for (int i = 1; i <= 32; ++i)
-        s[i] = m[i];
-    for (int i = 33; i < MidiState::size; ++i)
-        s[i] += (m[i] - s[i]) * k;
+    // Keytrack and velocity are taken as they are.
+    std::memcpy(s + 1, m + 1, 32 * sizeof(float));
+    for (int word = 0; word < 3; ++word)
+    {
+        uint64_t bits = smoothingPending[word];
+        while (bits != 0)
+        {
+            const int bit = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            const int i = word * 64 + bit;
+            const float next = s[i] + (m[i] - s[i]) * k;
+            if (next == s[i])
+                smoothingPending[word] &= ~(uint64_t { 1 } << bit);
+            s[i] = next;
+        }
+    }
 
     const auto& routes = midiConnections.audioView();
     const int numInputs = static_cast<int>(inputs.size());

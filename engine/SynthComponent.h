@@ -107,6 +107,13 @@ public:
     void clearInputs() noexcept;
 
 private:
+    // Smoothed entries that may still move: an entry whose smoothing step leaves it unchanged
+    // stays unchanged until its raw value (or the step size) changes, so it is skipped.
+    void markMidiEntryChanged(int index) noexcept { smoothingPending[index >> 6] |= uint64_t { 1 } << (index & 63); }
+    uint64_t smoothingPending[3] = {};
+    double smoothingRate = 0.0;
+    float smoothingStep = 0.0f;
+
     void addSelfFeedback(const Connection& c, int lane, float left, float right) noexcept;
     void applySelfFeedback() noexcept;
 

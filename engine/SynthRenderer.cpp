@@ -189,12 +189,23 @@ void renderSamples(Synth& synth, float* left, float* right, int numSamples, doub
         for (SynthComponent* c : synth.activeComponents())
             runModule(*c, t);
 
-        const float sumL = out.getSum(0.0f, 0);
-        const float sumR = out.getSum(0.0f, 1);
-        const float angle = static_cast<float>(static_cast<double>(synth.masterPan.getValue() + 1.0f) * 0.7853981633974483);
+        // Both channels in lane order, as one loop so the two sums run side by side.
+        float sumL = 0.0f;
+        float sumR = 0.0f;
+        for (int v = 0; v < numLanes; ++v)
+        {
+            sumL += out.lanes[v][0];
+            sumR += out.lanes[v][1];
+        }
+        auto& pan = synth.panGains;
+        if (const float p = synth.masterPan.getValue(); p != pan.pan)
+        {
+            const float angle = static_cast<float>(static_cast<double>(p + 1.0f) * 0.7853981633974483);
+            pan = { p, std::cos(angle), std::sin(angle) };
+        }
         const float vol = synth.masterVolume.getValue();
-        const float l = vol * (std::cos(angle) * sumL) * synth.midiVolume;
-        const float r = vol * (std::sin(angle) * sumR) * synth.midiVolume;
+        const float l = vol * (pan.left * sumL) * synth.midiVolume;
+        const float r = vol * (pan.right * sumR) * synth.midiVolume;
         // A host must never receive a non-finite sample.
         left[i] = std::isfinite(l) ? clampUnit(l) : 0.0f;
         right[i] = std::isfinite(r) ? clampUnit(r) : 0.0f;
