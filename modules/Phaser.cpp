@@ -47,6 +47,17 @@ void Phaser::handleEvents(double)
         });
 }
 
+namespace
+{
+bool sameBits(float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
+}
+} // namespace
+
 void Phaser::computeCorners(const CornerKey& key) noexcept
 {
     for (int i = 0; i < numStages; ++i)
@@ -65,6 +76,36 @@ void Phaser::computeCorners(const CornerKey& key) noexcept
     cornersValid = true;
 }
 
+void Phaser::setCorners(int lane, float dep, float freq) noexcept
+{
+    const double sr = getSampleRate();
+    // 2^depth, kept for the depth last seen.
+    if (!sameBits(dep, spanDepth))
+    {
+        spanDepth = dep;
+        span = std::pow(2.0f, dep);
+    }
+    const float lowRaw = freq / span;
+    const float highRaw = freq * span;
+    const float low = lowRaw > 20.0f ? lowRaw : 20.0f;
+    const float highLimit = static_cast<float>(0.49 * sr);
+    const float high = highRaw < highLimit ? highRaw : highLimit;
+    const float range = high - low;
+    const float nyquist = static_cast<float>(0.5 * sr);
+    const float s2 = phaseSpread.getValue() * phaseSpread.getValue();
+
+    // The corners are a pure function of these values; lanes sweeping in step (the usual case)
+    // share them, so the sines and tangents run once a sample, not once a lane.
+    const CornerKey key{lfoPhases[lane], s2, range, low, nyquist};
+    if (!cornersValid || !sameBits(key.lfoPhase, cornerKey.lfoPhase) || !sameBits(key.spread, cornerKey.spread)
+        || !sameBits(key.range, cornerKey.range) || !sameBits(key.low, cornerKey.low)
+        || !sameBits(key.nyquist, cornerKey.nyquist))
+        computeCorners(key);
+    AllpassStage* st = stages[lane];
+    for (int i = 0; i < numStages; ++i)
+        st[i].coefficient = cornerCoefficients[i];
+}
+
 StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
 {
     const float base = tempoSyncedRate(tempo.isSynced(), tempo.division(), rate.getValue(), effectBpm(synth));
@@ -79,33 +120,8 @@ StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
     if (std::abs(static_cast<double>(lfo.rate) - static_cast<double>(r)) > 1e-6)
         lfo.rate = r > 0.0f ? r : 0.0f;
 
-    const double sr = getSampleRate();
-    const float span = std::pow(2.0f, dep);
-    const float lowRaw = freq / span;
-    const float highRaw = freq * span;
-    const float low = lowRaw > 20.0f ? lowRaw : 20.0f;
-    const float highLimit = static_cast<float>(0.49 * sr);
-    const float high = highRaw < highLimit ? highRaw : highLimit;
-    const float range = high - low;
-    const float nyquist = static_cast<float>(0.5 * sr);
-    const float s2 = phaseSpread.getValue() * phaseSpread.getValue();
-
     AllpassStage* st = stages[lane];
-    // The corners are a pure function of these values; lanes sweeping in step (the usual case)
-    // share them, so the sines and tangents run once a sample, not once a lane.
-    const CornerKey key{lfoPhases[lane], s2, range, low, nyquist};
-    if (cornersValid && std::memcmp(&key, &cornerKey, sizeof(key)) == 0)
-    {
-        for (int i = 0; i < numStages; ++i)
-            st[i].coefficient = cornerCoefficients[i];
-    }
-    else
-    {
-        computeCorners(key);
-        for (int i = 0; i < numStages; ++i)
-            st[i].coefficient = cornerCoefficients[i];
-    }
-
+    setCorners(lane, dep, freq);
 
     float x[2] = {fb * feedbackState[lane].left + in.left, fb * feedbackState[lane].right + in.right};
     for (float& c : x)

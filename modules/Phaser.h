@@ -68,8 +68,12 @@ class Phaser : public SynthComponent
 
     StereoSample processVoice(StereoSample in, int lane) noexcept;
     void computeCorners(const CornerKey& key) noexcept;
+    // Sets a lane's all-pass corners for this sample from its depth and centre frequency.
+    void setCorners(int lane, float depth, float frequency) noexcept;
 
     CornerKey cornerKey{};
     float cornerCoefficients[numStages] = {};
     bool cornersValid = false;
+    float spanDepth = 0.0f;
+    float span = 1.0f; // 2^spanDepth
 };
