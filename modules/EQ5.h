@@ -44,7 +44,6 @@ class EQ5 : public SynthComponent
     void handleEvents(double) override {}
     void processSample(double time) override;
 
-
   private:
     // The bands' coefficients and states laid out lane by lane, so one pass over the lanes runs a
     // band for all of them.

@@ -347,11 +347,10 @@ bool Oscillator::channelsAgree(const SampleSettings& s, int v) const noexcept
     for (int input : {levelInput, amplitudeInput, frequencyInput, pulseWidthInput, syncInput})
         if (!sameBits(merged(input, v, 0), merged(input, v, 1)))
             return false;
-    return sameBits(phases[v][0], phases[v][1]) && sameBits(triangleStates[v][0], triangleStates[v][1])
-           && sameBits(syncStartPhases[v][0], syncStartPhases[v][1]) && syncCounters[v][0] == syncCounters[v][1]
-           && sameBits(previousSync[v][0], previousSync[v][1])
-           && sameBits(cachedSemitones[v][0], cachedSemitones[v][1]) && sameBits(cachedBase[v][0], cachedBase[v][1])
-           && sameBits(cachedIncrement[v][0], cachedIncrement[v][1]);
+    return sameBits(phases[v][0], phases[v][1]) && sameBits(triangleStates[v][0], triangleStates[v][1]) &&
+           sameBits(syncStartPhases[v][0], syncStartPhases[v][1]) && syncCounters[v][0] == syncCounters[v][1] &&
+           sameBits(previousSync[v][0], previousSync[v][1]) && sameBits(cachedSemitones[v][0], cachedSemitones[v][1]) &&
+           sameBits(cachedBase[v][0], cachedBase[v][1]) && sameBits(cachedIncrement[v][0], cachedIncrement[v][1]);
 }
 
 void Oscillator::copyChannelState(int v) noexcept
@@ -417,9 +416,8 @@ float Oscillator::renderWave(const SampleSettings& s, float note, int v, int c) 
 {
     // fmin(fmax(x, -max), max) written out (NaN gives -max), so it inlines.
     const float x = merged(frequencyInput, v, c);
-    const float fm = x != x || x < -maxFrequencyModulation
-                         ? -maxFrequencyModulation
-                         : (x > maxFrequencyModulation ? maxFrequencyModulation : x);
+    const float fm = x != x || x < -maxFrequencyModulation ? -maxFrequencyModulation
+                                                           : (x > maxFrequencyModulation ? maxFrequencyModulation : x);
 
     float dt;
     if (s.fixed)

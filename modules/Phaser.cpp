@@ -97,9 +97,9 @@ void Phaser::setCorners(int lane, float dep, float freq) noexcept
     // The corners are a pure function of these values; lanes sweeping in step (the usual case)
     // share them, so the sines and tangents run once a sample, not once a lane.
     const CornerKey key{lfoPhases[lane], s2, range, low, nyquist};
-    if (!cornersValid || !sameBits(key.lfoPhase, cornerKey.lfoPhase) || !sameBits(key.spread, cornerKey.spread)
-        || !sameBits(key.range, cornerKey.range) || !sameBits(key.low, cornerKey.low)
-        || !sameBits(key.nyquist, cornerKey.nyquist))
+    if (!cornersValid || !sameBits(key.lfoPhase, cornerKey.lfoPhase) || !sameBits(key.spread, cornerKey.spread) ||
+        !sameBits(key.range, cornerKey.range) || !sameBits(key.low, cornerKey.low) ||
+        !sameBits(key.nyquist, cornerKey.nyquist))
         computeCorners(key);
     AllpassStage* st = stages[lane];
     for (int i = 0; i < numStages; ++i)

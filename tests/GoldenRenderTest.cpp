@@ -76,8 +76,8 @@ void spreadParameters(SynthComponent& module, uint32_t variant)
             const double lo = lows.getProperty(key);
             const double hi = highs.getProperty(key);
             const bool choice = lo == std::floor(lo) && hi == std::floor(hi) && hi - lo <= 8.0;
-            const double value = choice ? lo + static_cast<double>((variant - 1 + static_cast<uint32_t>(i))
-                                                                   % static_cast<uint32_t>(hi - lo + 1.0))
+            const double value = choice ? lo + static_cast<double>((variant - 1 + static_cast<uint32_t>(i)) %
+                                                                   static_cast<uint32_t>(hi - lo + 1.0))
                                         : lo + static_cast<double>(u) * (hi - lo);
             tree.setProperty(key, value, nullptr);
         }
@@ -117,8 +117,8 @@ std::vector<float> renderCase(const std::string& type, PolyphonyMode mode, int v
                 {
                     const int c = sameChannels ? 0 : channel;
                     const bool silent = (v >= 8 && v < globalLane) || (v >= 4 && v < 8 && n >= numSamples / 2);
-                    const float phase = 6.2831853f * frequency * static_cast<float>(n) + 0.4f * static_cast<float>(v)
-                                        + 0.1f * static_cast<float>(c);
+                    const float phase = 6.2831853f * frequency * static_cast<float>(n) + 0.4f * static_cast<float>(v) +
+                                        0.1f * static_cast<float>(c);
                     const float noise = hashUnit(seed, static_cast<uint32_t>(n * 34 + v * 2 + c)) - 0.5f;
                     out[v][channel] = silent ? 0.0f : 0.5f * std::sin(phase) + 0.1f * noise;
                 }
