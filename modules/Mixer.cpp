@@ -1,6 +1,7 @@
 #include "modules/Mixer.h"
 
 #include "engine/ColourHex.h"
+#include "modules/MergedLanes.h"
 #include "modules/ParameterState.h"
 
 #include <algorithm>
@@ -60,14 +61,16 @@ void Mixer::processSample(double)
     if (isPoly())
     {
         StereoLanes out = {};
-        for (int v = 0; v < numLanes; ++v)
+        alignas(64) float pan[numLanes];
+        // Channel by channel over all lanes; each lane still sums its channels in order.
+        for (int k = 0; k < numChannels; ++k)
         {
-            for (int k = 0; k < numChannels; ++k)
+            // The audio is read on the lane alone; the pan modulation merges the global lane.
+            const Input& audio = *inputs[static_cast<size_t>(k)];
+            mergedLeftLanes(*inputs[static_cast<size_t>(numChannels + k)], positions[k], pan);
+            for (int v = 0; v < numLanes; ++v)
             {
-                // The audio is read on the lane alone; the pan modulation merges the global lane.
-                const Input& audio = *inputs[static_cast<size_t>(k)];
-                const auto gains =
-                    panGains(inputs[static_cast<size_t>(numChannels + k)]->getValue(positions[k], v, 0), v, k);
+                const auto gains = panGains(pan[v], v, k);
                 out[v][0] += gains.left * (levels[k] * audio.lanes[v][0]);
                 out[v][1] += gains.right * (levels[k] * audio.lanes[v][1]);
             }
