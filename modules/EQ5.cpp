@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -91,6 +92,8 @@ void EQ5::reset()
         }
     for (auto& st : states)
         st = BandState{};
+    for (auto& keys : lastKeys)
+        keys.valid = false;
 }
 
 void EQ5::refreshLanes(int begin, int end, float half) noexcept
@@ -122,6 +125,24 @@ void EQ5::refreshLanes(int begin, int end, float half) noexcept
             for (int v = begin; v < end; ++v)
                 g[v] = clampHiFirst(g[v], -60.0f, 60.0f);
         }
+
+        // The bands hold what these same values set last sample (a repeat would at most
+        // recompute identical coefficients), so unchanged values skip the per-band checks.
+        BandKeys& keys = lastKeys[b];
+        const size_t span = sizeof(float) * static_cast<size_t>(end - begin);
+        const bool repeat = keys.valid && std::memcmp(keys.cutoff + begin, fc + begin, span) == 0 &&
+                            std::memcmp(keys.q + begin, qv + begin, span) == 0 &&
+                            (gains[b] == nullptr || std::memcmp(keys.gain + begin, g + begin, span) == 0) &&
+                            keys.begin == begin && keys.end == end;
+        if (repeat)
+            continue;
+        std::memcpy(keys.cutoff + begin, fc + begin, span);
+        std::memcpy(keys.q + begin, qv + begin, span);
+        if (gains[b] != nullptr)
+            std::memcpy(keys.gain + begin, g + begin, span);
+        keys.begin = begin;
+        keys.end = end;
+        keys.valid = true;
 
         for (int v = begin; v < end; ++v)
         {

@@ -71,7 +71,19 @@ class EQ5 : public SynthComponent
     void takeCoefficients(int v, int b) noexcept;
     template <int Begin, int End> void runBands(float* __restrict left, float* __restrict right) noexcept;
 
+    // The modulated values each band was last checked with, over lanes begin..end-1.
+    struct BandKeys
+    {
+        float cutoff[numLanes];
+        float q[numLanes];
+        float gain[numLanes];
+        int begin;
+        int end;
+        bool valid;
+    };
+
     Coefficients coefficients[numBands];
+    BandKeys lastKeys[numBands]{};
     BandState states[numBands];
     float outputFactor(int v, float level) noexcept;
 
