@@ -242,16 +242,24 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
     float* __restrict lastQv = &lastQ[0][0];
     float* __restrict lastG = &lastGain[0][0];
     alignas(64) int32_t changed[numValues];
+    alignas(64) float keptC[numValues];
+    alignas(64) float keptQ[numValues];
+    alignas(64) float keptG[numValues];
     for (int i = 0; i < numValues; ++i)
     {
         Q[i] = clampHiFirst((Q[i] - Q[i]) == 0.0f ? Q[i] : qBase, 0.1f, 10.0f);
         gainDb[i] = clampHiFirst((gainDb[i] - gainDb[i]) == 0.0f ? gainDb[i] : gainBase, -48.0f, 48.0f);
         changed[i] = (fc[i] != lastC[i]) | (Q[i] != lastQv[i]) | (gainDb[i] != lastG[i]);
+        // Skipped lanes keep their last values; selected into temporaries and stored whole, so
+        // the loop has no conditional stores and vectorises.
         const bool keep = skip[i] != 0.0f;
-        lastC[i] = keep ? lastC[i] : fc[i];
-        lastQv[i] = keep ? lastQv[i] : Q[i];
-        lastG[i] = keep ? lastG[i] : gainDb[i];
+        keptC[i] = keep ? lastC[i] : fc[i];
+        keptQ[i] = keep ? lastQv[i] : Q[i];
+        keptG[i] = keep ? lastG[i] : gainDb[i];
     }
+    std::copy(keptC, keptC + numValues, lastC);
+    std::copy(keptQ, keptQ + numValues, lastQv);
+    std::copy(keptG, keptG + numValues, lastG);
 
     for (int v = 0; v < numLanes; ++v)
         for (int c = 0; c < 2; ++c)
