@@ -1,6 +1,7 @@
 #include "modules/Chorus.h"
 
 #include "engine/ColourHex.h"
+#include "modules/MergedLanes.h"
 #include "modules/ParameterState.h"
 
 #include <cmath>
@@ -78,9 +79,8 @@ void Chorus::stepLfos(int lane, float r, SharedSineLFOStep* shared) noexcept
     }
 }
 
-void Chorus::updateDelayTime(int lane, int lfoLane) noexcept
+void Chorus::updateDelayTime(int lane, int lfoLane, float d) noexcept
 {
-    const float d = inputs[depthInput]->getValue(depth.getValue(), lane, 0);
     for (int t = 0; t < numTaps; ++t)
     {
         const float target = lfoValues[lfoLane][t] * 0.012499999f * d + 0.0275f;
@@ -92,9 +92,8 @@ void Chorus::updateDelayTime(int lane, int lfoLane) noexcept
     }
 }
 
-StereoSample Chorus::mixTaps(StereoSample in, int lane) noexcept
+StereoSample Chorus::mixTaps(StereoSample in, int lane, int n, float m) noexcept
 {
-    const int n = static_cast<int>(clampFinite(voices.getValue(), 1.0f, 4.0f));
     StereoSample sum;
     for (int t = 0; t < n; ++t)
     {
@@ -103,7 +102,6 @@ StereoSample Chorus::mixTaps(StereoSample in, int lane) noexcept
         sum.right += y.right;
     }
     const float k = static_cast<float>(1.0 / n);
-    const float m = inputs[mixInput]->getValue(mix.getValue(), lane, 0);
     const float dry = 1.0f - m;
     return {sum.left * k * m + in.left * dry, sum.right * k * m + in.right * dry};
 }
@@ -112,22 +110,31 @@ void Chorus::processSample(double)
 {
     const float base = getTempoSyncedRate();
     const bool bypassed = isBypassed();
-    const Input& rateIn = *inputs[rateInput];
     const Input& mainIn = *inputs[mainInput];
     StereoLanes out = {};
+
+    // Every lane's rate, depth and mix, read once a sample.
+    alignas(64) float rates[numLanes];
+    alignas(64) float depths[numLanes];
+    alignas(64) float mixes[numLanes];
+    mergedLeftLanes(*inputs[rateInput], base, rates);
+    mergedLeftLanes(*inputs[depthInput], depth.getValue(), depths);
+    mergedLeftLanes(*inputs[mixInput], mix.getValue(), mixes);
+    const int n = static_cast<int>(clampFinite(voices.getValue(), 1.0f, 4.0f));
 
     if (isPoly())
     {
         // Lanes whose LFOs run in step (no retrigger, no rate modulation) share one sine per tap.
         SharedSineLFOStep shared[numTaps];
         for (int v = 0; v < numLanes; ++v)
-            stepLfos(v, rateIn.getValue(base, v, 0), shared);
+            stepLfos(v, rates[v], shared);
         for (int v = 0; v < numLanes; ++v)
-            updateDelayTime(v, v);
+            updateDelayTime(v, v, depths[v]);
         for (int v = 0; v < numLanes; ++v)
         {
             const StereoValue in = mainIn.getStereoValue({}, v);
-            const StereoSample y = bypassed ? StereoSample{in.left, in.right} : mixTaps({in.left, in.right}, v);
+            const StereoSample y =
+                bypassed ? StereoSample{in.left, in.right} : mixTaps({in.left, in.right}, v, n, mixes[v]);
             out[v][0] = y.left;
             out[v][1] = y.right;
         }
@@ -135,10 +142,10 @@ void Chorus::processSample(double)
     else
     {
         SharedSineLFOStep shared[numTaps];
-        stepLfos(globalLane, rateIn.getValue(base, globalLane, 0), shared);
-        updateDelayTime(globalLane, globalLane);
+        stepLfos(globalLane, rates[globalLane], shared);
+        updateDelayTime(globalLane, globalLane, depths[globalLane]);
         const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
-        const StereoSample y = bypassed ? in : mixTaps(in, globalLane);
+        const StereoSample y = bypassed ? in : mixTaps(in, globalLane, n, mixes[globalLane]);
         out[globalLane][0] = y.left;
         out[globalLane][1] = y.right;
     }
