@@ -2,10 +2,21 @@
 
 #include "engine/ColourHex.h"
 #include "modules/DynamicsMath.h"
+#include "modules/MergedLanes.h"
 #include "modules/ParameterState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+namespace
+{
+// std::max(0.0f, t): a NaN time counts as 0.
+inline float nonNegative(float t) noexcept
+{
+    return 0.0f < t ? t : 0.0f;
+}
+} // namespace
 
 LevelDetector::LevelDetector()
 {
@@ -13,6 +24,11 @@ LevelDetector::LevelDetector()
     inputs.push_back(makeInput("Gain", "Gain", true, this));
     inputs.push_back(makeInput("Attack", "Atk", true, this));
     inputs.push_back(makeInput("Release", "Rel", true, this));
+
+    constexpr float unset = std::numeric_limits<float>::quiet_NaN();
+    std::fill(gainKeys, gainKeys + numValues, unset);
+    std::fill(attackKeys, attackKeys + numValues, unset);
+    std::fill(releaseKeys, releaseKeys + numValues, unset);
 
     polyphonyMode.store(Poly);
     name = "Level Detector";
@@ -41,13 +57,60 @@ void LevelDetector::refreshSampleRate() noexcept
     if (rate == cachedSampleRate)
         return;
     cachedSampleRate = rate;
-    for (auto& lane : caches)
+    constexpr float unset = std::numeric_limits<float>::quiet_NaN();
+    std::fill(attackKeys, attackKeys + numValues, unset);
+    std::fill(releaseKeys, releaseKeys + numValues, unset);
+}
+
+void LevelDetector::refreshConversions(int i, float gainDb, float attackTime, float releaseTime) noexcept
+{
+    if (!(gainDb == gainKeys[i]))
     {
-        for (auto& c : lane)
-        {
-            c.attack.invalidate();
-            c.release.invalidate();
-        }
+        gainKeys[i] = gainDb;
+        // Modulation may lower the gain freely but never raise it past the Parameter's maximum,
+        // where the decibel conversion would overflow to infinity.
+        gains[i] = decibelsToGain(std::min(gainDb, output_level.max));
+    }
+    if (!(attackTime == attackKeys[i]))
+    {
+        attackKeys[i] = attackTime;
+        attackCoefficients[i] = timeConstantCoefficient(attackTime, cachedSampleRate);
+    }
+    if (!(releaseTime == releaseKeys[i]))
+    {
+        releaseKeys[i] = releaseTime;
+        releaseCoefficients[i] = timeConstantCoefficient(releaseTime, cachedSampleRate);
+    }
+}
+
+void LevelDetector::processAllLanes(const float* __restrict x, float* __restrict y) noexcept
+{
+    alignas(64) float g[numValues];
+    alignas(64) float a[numValues];
+    alignas(64) float r[numValues];
+    mergedLanes(*inputs[1], output_level.getValue(), g);
+    mergedLanes(*inputs[2], attack.getValue(), a);
+    mergedLanes(*inputs[3], release.getValue(), r);
+    bool moved = false;
+    for (int i = 0; i < numValues; ++i)
+    {
+        a[i] = nonNegative(a[i]);
+        r[i] = nonNegative(r[i]);
+        moved |= !(g[i] == gainKeys[i]) | !(a[i] == attackKeys[i]) | !(r[i] == releaseKeys[i]);
+    }
+    if (moved)
+        for (int i = 0; i < numValues; ++i)
+            refreshConversions(i, g[i], a[i], r[i]);
+
+    float* __restrict s = &followerStates[0][0];
+    for (int i = 0; i < numValues; ++i)
+    {
+        const float in = x[i] * gains[i];
+        const float next = onePoleStep(in, s[i], in > s[i] ? attackCoefficients[i] : releaseCoefficients[i]);
+        // One infinite or NaN sample must not leave the follower stuck until the next reset.
+        const float kept = (next - next) == 0.0f ? next : 0.0f;
+        s[i] = kept;
+        y[i] = kept;
     }
 }
 
@@ -60,13 +123,8 @@ void LevelDetector::processSample(double)
     const Input& main = *inputs[0];
     if (isPoly())
     {
-        StereoLanes out;
-        for (int v = 0; v < numLanes; ++v)
-        {
-            const StereoValue y = processVoice({main.lanes[v][0], main.lanes[v][1]}, v);
-            out[v][0] = y.left;
-            out[v][1] = y.right;
-        }
+        alignas(64) StereoLanes out;
+        processAllLanes(&main.lanes[0][0], &out[0][0]);
         addToConnections(out);
         return;
     }
@@ -77,24 +135,16 @@ void LevelDetector::processSample(double)
 
 StereoValue LevelDetector::processVoice(StereoValue input, int lane) noexcept
 {
-    const double rate = cachedSampleRate;
-    auto coefficient = [rate](float t) { return timeConstantCoefficient(t, rate); };
-    // Modulation may lower the gain freely but never raise it past the Parameter's maximum,
-    // where the decibel conversion would overflow to infinity.
-    auto gainOf = [this](float db) { return decibelsToGain(std::min(db, output_level.max)); };
-
     const float x[2] = {input.left, input.right};
     for (int c = 0; c < 2; ++c)
     {
-        ChannelCache& cache = caches[lane][c];
-        const float g = cache.gain.get(inputs[1]->getValue(output_level.getValue(), lane, c), gainOf);
-        const float ca = cache.attack.get(std::max(0.0f, inputs[2]->getValue(attack.getValue(), lane, c)), coefficient);
-        const float cr =
-            cache.release.get(std::max(0.0f, inputs[3]->getValue(release.getValue(), lane, c)), coefficient);
-
-        const float in = x[c] * g;
+        const int i = 2 * lane + c;
+        refreshConversions(i, inputs[1]->getValue(output_level.getValue(), lane, c),
+                           nonNegative(inputs[2]->getValue(attack.getValue(), lane, c)),
+                           nonNegative(inputs[3]->getValue(release.getValue(), lane, c)));
+        const float in = x[c] * gains[i];
         float& s = followerStates[lane][c];
-        const float next = onePoleStep(in, s, in > s ? ca : cr);
+        const float next = onePoleStep(in, s, in > s ? attackCoefficients[i] : releaseCoefficients[i]);
         // One infinite or NaN sample must not leave the follower stuck until the next reset.
         s = std::isfinite(next) ? next : 0.0f;
     }
