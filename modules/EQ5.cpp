@@ -19,13 +19,15 @@ inline float clampHiFirst(float x, float lo, float hi) noexcept
 
 constexpr int32_t bandModes[EQ5::numBands] = {svfHighPass, svfLowShelf, svfPeak, svfHighShelf, svfLowPass};
 
-// fmax(|a|, |b|) < 1e-20 as StereoSVF tests its state pairs (a NaN counts only if both are).
+// fmax(|a|, |b|) < 1e-20 as StereoSVF tests its state pairs in double (a NaN counts only if both
+// are), in float compares: below 1e-20 is below the float just above it.
 inline bool bothTiny(float a, float b) noexcept
 {
-    const double x = std::fabs(static_cast<double>(a));
-    const double y = std::fabs(static_cast<double>(b));
-    const double m = x != x ? y : (y != y ? x : (x > y ? x : y));
-    return m < 1e-20;
+    constexpr float aboveLimit = 0x1.79ca12p-67f;
+    const bool smallA = !(std::fabs(a) >= aboveLimit);
+    const bool smallB = !(std::fabs(b) >= aboveLimit);
+    const bool notBothNaN = (a == a) | (b == b);
+    return smallA & smallB & notBothNaN;
 }
 
 inline float octaves(float u) noexcept
@@ -112,12 +114,24 @@ void EQ5::refreshLanes(int begin, int end, float half) noexcept
         mergedLeftLanes(*inputs[static_cast<size_t>(qInput + b)], 0.0f, qv);
         const float cutoffValue = cutoffs[b]->getValue();
         const float qValue = qs[b]->getValue();
+        bool modulated = false;
+        for (int v = begin; v < end; ++v)
+            modulated |= (fc[v] != 0.0f) | (qv[v] != 0.0f);
+        if (modulated)
+            for (int v = begin; v < end; ++v)
+            {
+                fc[v] = octaves(fc[v]);
+                qv[v] = octaves(qv[v]);
+            }
+        else
+            for (int v = begin; v < end; ++v)
+                fc[v] = qv[v] = 1.0f;
         for (int v = begin; v < end; ++v)
         {
-            fc[v] = clampHiFirst(octaves(fc[v]) * cutoffValue, 1.0f, half);
+            fc[v] = clampHiFirst(fc[v] * cutoffValue, 1.0f, half);
             // The Q input scales Q in octaves; the clamped value is compared, so a Q held at a
             // limit does not recompute every sample.
-            qv[v] = clampHiFirst(octaves(qv[v]) * qValue, 0.05f, 100.0f);
+            qv[v] = clampHiFirst(qv[v] * qValue, 0.05f, 100.0f);
         }
         if (gains[b] != nullptr)
         {
@@ -268,11 +282,18 @@ void EQ5::processSample(double)
             right[v] = main.lanes[v][1];
         }
         runBands<0, numLanes>(left, right);
+        alignas(64) float levels[numLanes];
+        mergedLeftLanes(level, outputGain.getValue(), levels);
+        bool moved = false;
+        for (int v = 0; v < numLanes; ++v)
+            moved |= levels[v] != lastLevel[v];
+        if (moved)
+            for (int v = 0; v < numLanes; ++v)
+                outputFactor(v, levels[v]);
         for (int v = 0; v < numLanes; ++v)
         {
-            const float factor = outputFactor(v, level.getValue(outputGain, v, 0));
-            out[v][0] = left[v] * factor;
-            out[v][1] = right[v] * factor;
+            out[v][0] = left[v] * lastFactor[v];
+            out[v][1] = right[v] * lastFactor[v];
         }
         addToConnections(out);
         return;
