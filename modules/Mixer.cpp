@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -34,17 +35,33 @@ Mixer::Mixer()
     for (const auto& n : names)
         inputs.push_back(makeInput(n[0], n[1], true, this));
 
+    std::fill(&seenPans[0][0], &seenPans[0][0] + numChannels * numLanes, std::numeric_limits<float>::quiet_NaN());
     polyphonyMode.store(Poly);
     name = "Mixer";
     abbreviatedName = "Mix";
     colour = colourFromHexLiteral("#93b8a5");
 }
 
-Mixer::PanGains Mixer::panGains(float position, int lane, int channel) noexcept
+namespace
 {
-    const float p = std::min(std::max(position, -1.0f), 1.0f);
-    return {panLeft[lane][channel].get(p, [](float q) { return std::cos(panAngle(q)); }),
-            panRight[lane][channel].get(p, [](float q) { return std::sin(panAngle(q)); })};
+// std::min(std::max(p, -1), 1), keeping a NaN, with both comparisons made so lane loops vectorise.
+inline float clampPan(float p) noexcept
+{
+    const float low = p < -1.0f ? -1.0f : p;
+    return 1.0f < low ? 1.0f : low;
+}
+} // namespace
+
+float Mixer::refreshPan(float position, int lane, int channel) noexcept
+{
+    const float p = clampPan(position);
+    if (!(p == seenPans[channel][lane]))
+    {
+        seenPans[channel][lane] = p;
+        panGainsLeft[channel][lane] = std::cos(panAngle(p));
+        panGainsRight[channel][lane] = std::sin(panAngle(p));
+    }
+    return p;
 }
 
 void Mixer::processSample(double)
@@ -60,20 +77,36 @@ void Mixer::processSample(double)
 
     if (isPoly())
     {
-        StereoLanes out = {};
+        alignas(64) float left[numLanes] = {};
+        alignas(64) float right[numLanes] = {};
         alignas(64) float pan[numLanes];
         // Channel by channel over all lanes; each lane still sums its channels in order.
         for (int k = 0; k < numChannels; ++k)
         {
             // The audio is read on the lane alone; the pan modulation merges the global lane.
-            const Input& audio = *inputs[static_cast<size_t>(k)];
             mergedLeftLanes(*inputs[static_cast<size_t>(numChannels + k)], positions[k], pan);
+            bool moved = false;
+            for (int v = 0; v < numLanes; ++v)
+                moved |= !(clampPan(pan[v]) == seenPans[k][v]);
+            if (moved)
+                for (int v = 0; v < numLanes; ++v)
+                    refreshPan(pan[v], v, k);
+
+            const Input& audio = *inputs[static_cast<size_t>(k)];
+            const float level = levels[k];
+            const float* __restrict gl = panGainsLeft[k];
+            const float* __restrict gr = panGainsRight[k];
             for (int v = 0; v < numLanes; ++v)
             {
-                const auto gains = panGains(pan[v], v, k);
-                out[v][0] += gains.left * (levels[k] * audio.lanes[v][0]);
-                out[v][1] += gains.right * (levels[k] * audio.lanes[v][1]);
+                left[v] += gl[v] * (level * audio.lanes[v][0]);
+                right[v] += gr[v] * (level * audio.lanes[v][1]);
             }
+        }
+        alignas(64) StereoLanes out;
+        for (int v = 0; v < numLanes; ++v)
+        {
+            out[v][0] = left[v];
+            out[v][1] = right[v];
         }
         addToConnections(out);
         return;
@@ -84,10 +117,9 @@ void Mixer::processSample(double)
     for (int k = 0; k < numChannels; ++k)
     {
         const Input& audio = *inputs[static_cast<size_t>(k)];
-        const auto gains =
-            panGains(inputs[static_cast<size_t>(numChannels + k)]->getSum(positions[k], 0), globalLane, k);
-        left += gains.left * (levels[k] * audio.getSum(0.0f, 0));
-        right += gains.right * (levels[k] * audio.getSum(0.0f, 1));
+        refreshPan(inputs[static_cast<size_t>(numChannels + k)]->getSum(positions[k], 0), globalLane, k);
+        left += panGainsLeft[k][globalLane] * (levels[k] * audio.getSum(0.0f, 0));
+        right += panGainsRight[k][globalLane] * (levels[k] * audio.getSum(0.0f, 1));
     }
     addLaneToConnections(globalLane, left, right);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
-#include "modules/CachedConversion.h"
 
 #include <atomic>
 
@@ -36,14 +35,13 @@ class Mixer : public SynthComponent
     void fromValueTree(const juce::ValueTree& tree) override;
 
   private:
-    struct PanGains
-    {
-        float left = 0.0f;
-        float right = 0.0f;
-    };
-    PanGains panGains(float position, int lane, int channel) noexcept;
+    // Clamps a pan position to [-1, 1] (a NaN stays NaN) and refreshes the gains of that lane
+    // and channel when the position moved.
+    float refreshPan(float position, int lane, int channel) noexcept;
 
-    // cos and sin of the pan angle per lane and channel, recomputed when the position moves.
-    CachedConversion panLeft[numLanes][numChannels];
-    CachedConversion panRight[numLanes][numChannels];
+    // cos and sin of the pan angle per channel and lane, for the position last seen (NaN at
+    // first, which never matches).
+    alignas(64) float seenPans[numChannels][numLanes];
+    alignas(64) float panGainsLeft[numChannels][numLanes] = {};
+    alignas(64) float panGainsRight[numChannels][numLanes] = {};
 };
