@@ -4,18 +4,62 @@
 #include "modules/DynamicsMath.h"
 #include "modules/ParameterState.h"
 
+#include "modules/MergedLanes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 // Modulation can raise a gain in decibels without bound, which would overflow to infinity: the
 // sum stops at the Parameter's maximum. Lower values only approach silence and stay open.
-float boundedGain(CachedConversion& cache, float decibels, const Parameter& parameter) noexcept
+inline float boundedDecibels(float decibels, const Parameter& parameter) noexcept
 {
-    return cache.get(std::min(decibels, parameter.max), [](float db) { return decibelsToGain(db); });
+    return std::min(decibels, parameter.max);
+}
+
+// std::max(0.0f, t): a NaN time counts as 0.
+inline float nonNegative(float t) noexcept
+{
+    return 0.0f < t ? t : 0.0f;
+}
+
+inline float gainOf(float decibels) noexcept
+{
+    return decibelsToGain(decibels);
+}
+
+inline float thresholdToDecibels(float t) noexcept
+{
+    return 20.0f * std::log10(std::abs(t));
+}
+
+inline float kneeToDecibels(float k) noexcept
+{
+    return std::abs(20.0f * std::log10(std::abs(k)));
+}
+
+float gainReduction(float level, float thresholdDb, float r, float width) noexcept
+{
+    // Silence (and anything below 1e-20) counts as -400 dB without a logarithm: idle voice lanes
+    // are the common case.
+    const float levelDb = level > 1.0e-20f ? 20.0f * std::log10(level) : -400.0f;
+    const float over = levelDb - thresholdDb;
+    const float slope = 1.0f - 1.0f / r;
+    if (over <= -width / 2.0f)
+        return 0.0f;
+    if (over > width / 2.0f)
+        return slope * over;
+    const float inside = over + width / 2.0f;
+    return inside * inside / (2.0f * width) * slope;
 }
 } // namespace
+
+void Compressor::LaneConversion::invalidate() noexcept
+{
+    std::fill(keys, keys + numLanes, std::numeric_limits<float>::quiet_NaN());
+}
 
 Compressor::Compressor()
 {
@@ -58,13 +102,10 @@ void Compressor::refreshSampleRate() noexcept
     if (rate == cachedSampleRate)
         return;
     cachedSampleRate = rate;
-    for (auto& c : caches)
-    {
-        c.attack.invalidate();
-        c.release.invalidate();
-        c.detectionAttack.invalidate();
-        c.detectionRelease.invalidate();
-    }
+    attacks.invalidate();
+    releases.invalidate();
+    detectionAttacks.invalidate();
+    detectionReleases.invalidate();
 }
 
 void Compressor::processSample(double)
@@ -75,14 +116,11 @@ void Compressor::processSample(double)
 
     if (isPoly())
     {
-        StereoLanes out;
-        for (int v = 0; v < numLanes; ++v)
-        {
-            const StereoValue x{main.lanes[v][0], main.lanes[v][1]};
-            const StereoValue y = bypassed ? x : processVoice(x, v);
-            out[v][0] = y.left;
-            out[v][1] = y.right;
-        }
+        alignas(64) StereoLanes out;
+        if (bypassed)
+            std::copy(&main.lanes[0][0], &main.lanes[0][0] + 2 * numLanes, &out[0][0]);
+        else
+            processAllLanes(&main.lanes[0][0], &out[0][0]);
         addToConnections(out);
         return;
     }
@@ -92,10 +130,59 @@ void Compressor::processSample(double)
     addLaneToConnections(globalLane, y.left, y.right);
 }
 
+void Compressor::processAllLanes(const float* input, float* output) noexcept
+{
+    const double rate = cachedSampleRate;
+    auto coefficient = [rate](float t) { return timeConstantCoefficient(t, rate); };
+
+    alignas(64) float r[numLanes];
+    alignas(64) float a[numLanes];
+    mergedLeftLanes(*inputs[inputGainInput], input_gain.getValue(), a);
+    for (int v = 0; v < numLanes; ++v)
+        a[v] = boundedDecibels(a[v], input_gain);
+    inputGains.refresh(a, gainOf);
+    mergedLeftLanes(*inputs[makeupInput], makeup_gain.getValue(), a);
+    for (int v = 0; v < numLanes; ++v)
+        a[v] = boundedDecibels(a[v], makeup_gain);
+    makeupGains.refresh(a, gainOf);
+    mergedLeftLanes(*inputs[thresholdInput], threshold.getValue(), a);
+    thresholdsDb.refresh(a, thresholdToDecibels);
+    mergedLeftLanes(*inputs[kneeInput], knee.getValue(), a);
+    kneeWidths.refresh(a, kneeToDecibels);
+    mergedLeftLanes(*inputs[ratioInput], ratio.getValue(), r);
+
+    LaneConversion* const times[] = {&attacks, &releases, &detectionAttacks, &detectionReleases};
+    const Parameter* const timeParameters[] = {&attack, &release, &gain_detection_attack, &gain_detection_release};
+    const InputIndex timeInputs[] = {attackInput, releaseInput, detectionAttackInput, detectionReleaseInput};
+    for (int k = 0; k < 4; ++k)
+    {
+        mergedLeftLanes(*inputs[timeInputs[k]], timeParameters[k]->getValue(), a);
+        for (int v = 0; v < numLanes; ++v)
+            a[v] = nonNegative(a[v]);
+        times[k]->refresh(a, coefficient);
+    }
+
+    const bool useSidechain = sidechain.getValue() != 0.0f;
+    const int mode = static_cast<int>(stereo_level_mode.getValue());
+    const float* inGain = inputGains.values;
+    const float* makeup = makeupGains.values;
+    for (int v = 0; v < numLanes; ++v)
+    {
+        const StereoValue x{input[2 * v] * inGain[v], input[2 * v + 1] * inGain[v]};
+        const StereoValue detection = useSidechain ? inputs[sidechainInput]->getStereoValue({}, v) : x;
+        const float level =
+            detectWith(detection, v, detectionAttacks.values[v], detectionReleases.values[v], mode);
+        const float reduction = gainReduction(level, thresholdsDb.values[v], r[v], kneeWidths.values[v]);
+        const StereoValue y = smoothWith(x, reduction, v, attacks.values[v], releases.values[v]);
+        output[2 * v] = y.left * makeup[v];
+        output[2 * v + 1] = y.right * makeup[v];
+    }
+}
+
 StereoValue Compressor::processVoice(StereoValue input, int lane) noexcept
 {
-    LaneCache& cache = caches[lane];
-    const float inGain = boundedGain(cache.inputGain, modulated(input_gain, inputGainInput, lane), input_gain);
+    const float inGain =
+        inputGains.get(lane, boundedDecibels(modulated(input_gain, inputGainInput, lane), input_gain), gainOf);
     const StereoValue x{input.left * inGain, input.right * inGain};
 
     // The sidechain is read without the input gain; on lane 16 it is the global lane alone.
@@ -104,21 +191,24 @@ StereoValue Compressor::processVoice(StereoValue input, int lane) noexcept
     const float reduction = computeGainReduction(level, lane);
     const StereoValue y = smoothGain(x, reduction, lane);
 
-    const float makeup = boundedGain(cache.makeupGain, modulated(makeup_gain, makeupInput, lane), makeup_gain);
+    const float makeup =
+        makeupGains.get(lane, boundedDecibels(modulated(makeup_gain, makeupInput, lane), makeup_gain), gainOf);
     return {y.left * makeup, y.right * makeup};
 }
 
 float Compressor::detectLevel(StereoValue pair, int lane) noexcept
 {
-    LaneCache& cache = caches[lane];
     const double rate = cachedSampleRate;
     auto coefficient = [rate](float t) { return timeConstantCoefficient(t, rate); };
-    const float ca = cache.detectionAttack.get(
-        std::max(0.0f, modulated(gain_detection_attack, detectionAttackInput, lane)), coefficient);
-    const float cr = cache.detectionRelease.get(
-        std::max(0.0f, modulated(gain_detection_release, detectionReleaseInput, lane)), coefficient);
+    const float ca = detectionAttacks.get(
+        lane, nonNegative(modulated(gain_detection_attack, detectionAttackInput, lane)), coefficient);
+    const float cr = detectionReleases.get(
+        lane, nonNegative(modulated(gain_detection_release, detectionReleaseInput, lane)), coefficient);
+    return detectWith(pair, lane, ca, cr, static_cast<int>(stereo_level_mode.getValue()));
+}
 
-    const int mode = static_cast<int>(stereo_level_mode.getValue());
+float Compressor::detectWith(StereoValue pair, int lane, float ca, float cr, int mode) noexcept
+{
     float v;
     switch (mode)
     {
@@ -144,34 +234,22 @@ float Compressor::detectLevel(StereoValue pair, int lane) noexcept
 
 float Compressor::computeGainReduction(float level, int lane) noexcept
 {
-    LaneCache& cache = caches[lane];
-    // Silence (and anything below 1e-20) counts as -400 dB without a logarithm: idle voice lanes
-    // are the common case.
-    const float levelDb = level > 1.0e-20f ? 20.0f * std::log10(level) : -400.0f;
-    const float thresholdDb = cache.thresholdDb.get(modulated(threshold, thresholdInput, lane),
-                                                    [](float t) { return 20.0f * std::log10(std::abs(t)); });
-    const float r = modulated(ratio, ratioInput, lane);
-    const float width = cache.kneeWidth.get(modulated(knee, kneeInput, lane),
-                                            [](float k) { return std::abs(20.0f * std::log10(std::abs(k))); });
-
-    const float over = levelDb - thresholdDb;
-    const float slope = 1.0f - 1.0f / r;
-    if (over <= -width / 2.0f)
-        return 0.0f;
-    if (over > width / 2.0f)
-        return slope * over;
-    const float inside = over + width / 2.0f;
-    return inside * inside / (2.0f * width) * slope;
+    const float thresholdDb = thresholdsDb.get(lane, modulated(threshold, thresholdInput, lane), thresholdToDecibels);
+    const float width = kneeWidths.get(lane, modulated(knee, kneeInput, lane), kneeToDecibels);
+    return gainReduction(level, thresholdDb, modulated(ratio, ratioInput, lane), width);
 }
 
 StereoValue Compressor::smoothGain(StereoValue pair, float reduction, int lane) noexcept
 {
-    LaneCache& cache = caches[lane];
     const double rate = cachedSampleRate;
     auto coefficient = [rate](float t) { return timeConstantCoefficient(t, rate); };
-    const float ca = cache.attack.get(std::max(0.0f, modulated(attack, attackInput, lane)), coefficient);
-    const float cr = cache.release.get(std::max(0.0f, modulated(release, releaseInput, lane)), coefficient);
+    const float ca = attacks.get(lane, nonNegative(modulated(attack, attackInput, lane)), coefficient);
+    const float cr = releases.get(lane, nonNegative(modulated(release, releaseInput, lane)), coefficient);
+    return smoothWith(pair, reduction, lane, ca, cr);
+}
 
+StereoValue Compressor::smoothWith(StereoValue pair, float reduction, int lane, float ca, float cr) noexcept
+{
     // std::max(NaN, 0) would keep the NaN: a reduction that is not a number counts as 0.
     const float decibels = reduction > 0.0f ? reduction : 0.0f;
     const float target = decibels == 0.0f ? 1.0f : decibelsToGain(-static_cast<double>(decibels));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
-#include "modules/CachedConversion.h"
 
 namespace Stereo
 {
@@ -73,12 +72,45 @@ class Compressor : public SynthComponent
     }
     void refreshSampleRate() noexcept;
 
-    // Per-lane results of the exp and log conversions, recomputed when their input moves.
-    struct LaneCache
+    // One exp or log conversion per lane, kept for the setting last seen (NaN at first, which
+    // never matches), so a setting that only moves with a knob or a modulation signal costs a
+    // comparison per sample.
+    struct LaneConversion
     {
-        CachedConversion inputGain, makeupGain, thresholdDb, kneeWidth;
-        CachedConversion attack, release, detectionAttack, detectionRelease;
+        alignas(64) float keys[numLanes];
+        alignas(64) float values[numLanes] = {};
+
+        LaneConversion() { invalidate(); }
+        void invalidate() noexcept;
+        template <typename Convert> float get(int lane, float x, Convert&& convert) noexcept
+        {
+            if (!(x == keys[lane]))
+            {
+                keys[lane] = x;
+                values[lane] = convert(x);
+            }
+            return values[lane];
+        }
+        // The same for every lane; one vector pass when no setting moved.
+        template <typename Convert> void refresh(const float* x, Convert&& convert) noexcept
+        {
+            bool moved = false;
+            for (int v = 0; v < numLanes; ++v)
+                moved |= !(x[v] == keys[v]);
+            if (moved)
+                for (int v = 0; v < numLanes; ++v)
+                    get(v, x[v], convert);
+        }
     };
-    LaneCache caches[numLanes];
+
+    // Every lane at once: the settings in vector passes, then the per-lane dynamics.
+    void processAllLanes(const float* input, float* output) noexcept;
+    float detectWith(StereoValue pair, int lane, float attackCoefficient, float releaseCoefficient,
+                     int mode) noexcept;
+    StereoValue smoothWith(StereoValue pair, float reduction, int lane, float attackCoefficient,
+                           float releaseCoefficient) noexcept;
+
+    LaneConversion inputGains, makeupGains, thresholdsDb, kneeWidths;
+    LaneConversion attacks, releases, detectionAttacks, detectionReleases;
     double cachedSampleRate = 0.0;
 };
