@@ -1,7 +1,7 @@
 #include "modules/BiquadFilter.h"
 
 #include "engine/ColourHex.h"
-#include "modules/MergedLanes.h"
+#include "modules/QuietInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,9 +221,9 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
     alignas(64) float fc[numValues];
     alignas(64) float Q[numValues];
     alignas(64) float gainDb[numValues];
-    mergedLanes(*inputs[1], 0.0f, fc);
-    mergedLanes(*inputs[2], q.getValue(), Q);
-    mergedLanes(*inputs[3], gain.getValue(), gainDb);
+    modulatedLanes(*inputs[1], 0.0f, fc);
+    modulatedLanes(*inputs[2], q.getValue(), Q);
+    modulatedLanes(*inputs[3], gain.getValue(), gainDb);
 
     const float base = cutoff.getValue();
     const float qBase = q.getValue();

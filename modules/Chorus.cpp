@@ -1,7 +1,7 @@
 #include "modules/Chorus.h"
 
 #include "engine/ColourHex.h"
-#include "modules/MergedLanes.h"
+#include "modules/QuietInput.h"
 #include "modules/ParameterState.h"
 
 #include <cmath>
@@ -117,9 +117,9 @@ void Chorus::processSample(double)
     alignas(64) float rates[numLanes];
     alignas(64) float depths[numLanes];
     alignas(64) float mixes[numLanes];
-    mergedLeftLanes(*inputs[rateInput], base, rates);
-    mergedLeftLanes(*inputs[depthInput], depth.getValue(), depths);
-    mergedLeftLanes(*inputs[mixInput], mix.getValue(), mixes);
+    modulatedLeftLanes(*inputs[rateInput], base, rates);
+    modulatedLeftLanes(*inputs[depthInput], depth.getValue(), depths);
+    modulatedLeftLanes(*inputs[mixInput], mix.getValue(), mixes);
     const int n = static_cast<int>(clampFinite(voices.getValue(), 1.0f, 4.0f));
 
     if (isPoly())

@@ -4,7 +4,7 @@
 #include "modules/DynamicsMath.h"
 #include "modules/ParameterState.h"
 
-#include "modules/MergedLanes.h"
+#include "modules/QuietInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,26 +137,26 @@ void Compressor::processAllLanes(const float* input, float* output) noexcept
 
     alignas(64) float r[numLanes];
     alignas(64) float a[numLanes];
-    mergedLeftLanes(*inputs[inputGainInput], input_gain.getValue(), a);
+    modulatedLeftLanes(*inputs[inputGainInput], input_gain.getValue(), a);
     for (int v = 0; v < numLanes; ++v)
         a[v] = boundedDecibels(a[v], input_gain);
     inputGains.refresh(a, gainOf);
-    mergedLeftLanes(*inputs[makeupInput], makeup_gain.getValue(), a);
+    modulatedLeftLanes(*inputs[makeupInput], makeup_gain.getValue(), a);
     for (int v = 0; v < numLanes; ++v)
         a[v] = boundedDecibels(a[v], makeup_gain);
     makeupGains.refresh(a, gainOf);
-    mergedLeftLanes(*inputs[thresholdInput], threshold.getValue(), a);
+    modulatedLeftLanes(*inputs[thresholdInput], threshold.getValue(), a);
     thresholdsDb.refresh(a, thresholdToDecibels);
-    mergedLeftLanes(*inputs[kneeInput], knee.getValue(), a);
+    modulatedLeftLanes(*inputs[kneeInput], knee.getValue(), a);
     kneeWidths.refresh(a, kneeToDecibels);
-    mergedLeftLanes(*inputs[ratioInput], ratio.getValue(), r);
+    modulatedLeftLanes(*inputs[ratioInput], ratio.getValue(), r);
 
     LaneConversion* const times[] = {&attacks, &releases, &detectionAttacks, &detectionReleases};
     const Parameter* const timeParameters[] = {&attack, &release, &gain_detection_attack, &gain_detection_release};
     const InputIndex timeInputs[] = {attackInput, releaseInput, detectionAttackInput, detectionReleaseInput};
     for (int k = 0; k < 4; ++k)
     {
-        mergedLeftLanes(*inputs[timeInputs[k]], timeParameters[k]->getValue(), a);
+        modulatedLeftLanes(*inputs[timeInputs[k]], timeParameters[k]->getValue(), a);
         for (int v = 0; v < numLanes; ++v)
             a[v] = nonNegative(a[v]);
         times[k]->refresh(a, coefficient);

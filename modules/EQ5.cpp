@@ -1,7 +1,7 @@
 #include "modules/EQ5.h"
 
 #include "engine/ColourHex.h"
-#include "modules/MergedLanes.h"
+#include "modules/QuietInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,8 +110,8 @@ void EQ5::refreshLanes(int begin, int end, float half) noexcept
     {
         // Every lane's modulated values in vector passes; the octave conversion runs only for
         // lanes with modulation.
-        mergedLeftLanes(*inputs[static_cast<size_t>(cutoffInput + b)], 0.0f, fc);
-        mergedLeftLanes(*inputs[static_cast<size_t>(qInput + b)], 0.0f, qv);
+        modulatedLeftLanes(*inputs[static_cast<size_t>(cutoffInput + b)], 0.0f, fc);
+        modulatedLeftLanes(*inputs[static_cast<size_t>(qInput + b)], 0.0f, qv);
         const float cutoffValue = cutoffs[b]->getValue();
         const float qValue = qs[b]->getValue();
         bool modulated = false;
@@ -135,7 +135,7 @@ void EQ5::refreshLanes(int begin, int end, float half) noexcept
         }
         if (gains[b] != nullptr)
         {
-            mergedLeftLanes(*inputs[static_cast<size_t>(gainInput + b)], gains[b]->getValue(), g);
+            modulatedLeftLanes(*inputs[static_cast<size_t>(gainInput + b)], gains[b]->getValue(), g);
             for (int v = begin; v < end; ++v)
                 g[v] = clampHiFirst(g[v], -60.0f, 60.0f);
         }
@@ -283,7 +283,7 @@ void EQ5::processSample(double)
         }
         runBands<0, numLanes>(left, right);
         alignas(64) float levels[numLanes];
-        mergedLeftLanes(level, outputGain.getValue(), levels);
+        modulatedLeftLanes(level, outputGain.getValue(), levels);
         bool moved = false;
         for (int v = 0; v < numLanes; ++v)
             moved |= levels[v] != lastLevel[v];

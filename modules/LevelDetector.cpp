@@ -2,7 +2,7 @@
 
 #include "engine/ColourHex.h"
 #include "modules/DynamicsMath.h"
-#include "modules/MergedLanes.h"
+#include "modules/QuietInput.h"
 #include "modules/ParameterState.h"
 
 #include <algorithm>
@@ -88,9 +88,9 @@ void LevelDetector::processAllLanes(const float* __restrict x, float* __restrict
     alignas(64) float g[numValues];
     alignas(64) float a[numValues];
     alignas(64) float r[numValues];
-    mergedLanes(*inputs[1], output_level.getValue(), g);
-    mergedLanes(*inputs[2], attack.getValue(), a);
-    mergedLanes(*inputs[3], release.getValue(), r);
+    modulatedLanes(*inputs[1], output_level.getValue(), g);
+    modulatedLanes(*inputs[2], attack.getValue(), a);
+    modulatedLanes(*inputs[3], release.getValue(), r);
     bool moved = false;
     for (int i = 0; i < numValues; ++i)
     {

@@ -1,7 +1,7 @@
 #include "modules/Mixer.h"
 
 #include "engine/ColourHex.h"
-#include "modules/MergedLanes.h"
+#include "modules/QuietInput.h"
 #include "modules/ParameterState.h"
 
 #include <algorithm>
@@ -84,7 +84,7 @@ void Mixer::processSample(double)
         for (int k = 0; k < numChannels; ++k)
         {
             // The audio is read on the lane alone; the pan modulation merges the global lane.
-            mergedLeftLanes(*inputs[static_cast<size_t>(numChannels + k)], positions[k], pan);
+            modulatedLeftLanes(*inputs[static_cast<size_t>(numChannels + k)], positions[k], pan);
             bool moved = false;
             for (int v = 0; v < numLanes; ++v)
                 moved |= !(clampPan(pan[v]) == seenPans[k][v]);
