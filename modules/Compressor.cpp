@@ -170,8 +170,7 @@ void Compressor::processAllLanes(const float* input, float* output) noexcept
     {
         const StereoValue x{input[2 * v] * inGain[v], input[2 * v + 1] * inGain[v]};
         const StereoValue detection = useSidechain ? inputs[sidechainInput]->getStereoValue({}, v) : x;
-        const float level =
-            detectWith(detection, v, detectionAttacks.values[v], detectionReleases.values[v], mode);
+        const float level = detectWith(detection, v, detectionAttacks.values[v], detectionReleases.values[v], mode);
         const float reduction = gainReduction(level, thresholdsDb.values[v], r[v], kneeWidths.values[v]);
         const StereoValue y = smoothWith(x, reduction, v, attacks.values[v], releases.values[v]);
         output[2 * v] = y.left * makeup[v];

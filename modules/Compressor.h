@@ -105,8 +105,7 @@ class Compressor : public SynthComponent
 
     // Every lane at once: the settings in vector passes, then the per-lane dynamics.
     void processAllLanes(const float* input, float* output) noexcept;
-    float detectWith(StereoValue pair, int lane, float attackCoefficient, float releaseCoefficient,
-                     int mode) noexcept;
+    float detectWith(StereoValue pair, int lane, float attackCoefficient, float releaseCoefficient, int mode) noexcept;
     StereoValue smoothWith(StereoValue pair, float reduction, int lane, float attackCoefficient,
                            float releaseCoefficient) noexcept;
 

@@ -2,6 +2,7 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ParameterState.h"
+#include "modules/QuietInput.h"
 #include "modules/TempoSync.h"
 
 #include <cmath>
@@ -104,9 +105,9 @@ void DigitalReverb::processVoice(StereoSample in, int lane) noexcept
     for (int k = 0; k < numChannels; ++k)
         signal[k] = lineOutputs[lane][k] = acc[k] = in;
 
-    const float apC = clampFinite(inputs[apCutoffInput]->getValue(apCutoff.getValue(), lane, 0), 20.0f, nyquist);
-    const float apQValue = clampFinite(inputs[apQInput]->getValue(apQ.getValue(), lane, 0), 0.1f, 10.0f);
-    const float lpC = clampFinite(inputs[lpCutoffInput]->getValue(lpCutoff.getValue(), lane, 0), 20.0f, nyquist);
+    const float apC = clampFinite(modulatedValue(*inputs[apCutoffInput], apCutoff.getValue(), lane, 0), 20.0f, nyquist);
+    const float apQValue = clampFinite(modulatedValue(*inputs[apQInput], apQ.getValue(), lane, 0), 0.1f, 10.0f);
+    const float lpC = clampFinite(modulatedValue(*inputs[lpCutoffInput], lpCutoff.getValue(), lane, 0), 20.0f, nyquist);
 
     const float stageCount = diffusionStages.getValue();
     for (int s = 0; s < numStages && static_cast<float>(s) < stageCount; ++s)
@@ -119,7 +120,8 @@ void DigitalReverb::processVoice(StereoSample in, int lane) noexcept
         }
     }
 
-    const float T = clampFinite(inputs[timeInput]->getValue(time.getValue(), lane, 0), minDecayTime, maxDecayTime);
+    const float T =
+        clampFinite(modulatedValue(*inputs[timeInput], time.getValue(), lane, 0), minDecayTime, maxDecayTime);
     const bool decayChanged = T != lastDecayTime[lane];
     if (decayChanged)
         lastDecayTime[lane] = T;
@@ -169,12 +171,12 @@ void DigitalReverb::processSample(double)
     const Input& mainIn = *inputs[mainInput];
     for (int i = 0; i < numChannels; ++i)
     {
-        const float t = inputs[static_cast<size_t>(firstDiffuserTimeInput + i)]->getValue(diffuserTimes[i].getValue(),
-                                                                                          globalLane, 0);
+        const float t = modulatedValue(*inputs[static_cast<size_t>(firstDiffuserTimeInput + i)],
+                                       diffuserTimes[i].getValue(), globalLane, 0);
         for (auto& stage : stages)
             stage.baseDelays[i] = t;
         fdnDelays[i] =
-            inputs[static_cast<size_t>(firstFdnTimeInput + i)]->getValue(fdnTimes[i].getValue(), globalLane, 0);
+            modulatedValue(*inputs[static_cast<size_t>(firstFdnTimeInput + i)], fdnTimes[i].getValue(), globalLane, 0);
     }
 
     const bool bypassed = isBypassed();
@@ -194,8 +196,8 @@ void DigitalReverb::processSample(double)
             wet.left += s.left;
             wet.right += s.right;
         }
-        const float dryGain = inputs[dryInput]->getValue(dryMix.getValue(), lane, 0);
-        const float wetGain = inputs[wetInput]->getValue(wetMix.getValue(), lane, 0);
+        const float dryGain = modulatedValue(*inputs[dryInput], dryMix.getValue(), lane, 0);
+        const float wetGain = modulatedValue(*inputs[wetInput], wetMix.getValue(), lane, 0);
         out[lane][0] = wet.left * 0.125f * wetGain + in.left * dryGain;
         out[lane][1] = wet.right * 0.125f * wetGain + in.right * dryGain;
     };

@@ -2,8 +2,8 @@
 
 #include "engine/ColourHex.h"
 #include "modules/DynamicsMath.h"
-#include "modules/QuietInput.h"
 #include "modules/ParameterState.h"
+#include "modules/QuietInput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "modules/Mixer.h"
 
 #include "engine/ColourHex.h"
-#include "modules/QuietInput.h"
 #include "modules/ParameterState.h"
+#include "modules/QuietInput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -42,3 +42,9 @@ inline void modulatedLeftLanes(const Input& in, float base, float* __restrict ou
     for (int v = 0; v < numLanes; ++v)
         out[v] = value;
 }
+
+// Input::getValue(base, lane, channel), a silent input answering without summing its lanes.
+inline float modulatedValue(const Input& in, float base, int lane, int channel) noexcept
+{
+    return holdsOnlyZeros(in) ? base + 0.0f : in.getValue(base, lane, channel);
+}
