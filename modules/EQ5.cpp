@@ -108,12 +108,23 @@ void EQ5::refreshLanes(int begin, int end, float half) noexcept
     alignas(64) float g[numLanes];
     for (int b = 0; b < numBands; ++b)
     {
+        const float cutoffValue = cutoffs[b]->getValue();
+        const float qValue = qs[b]->getValue();
+        const float gainValue = gains[b] != nullptr ? gains[b]->getValue() : 0.0f;
+        const bool quiet = holdsOnlyZeros(*inputs[static_cast<size_t>(cutoffInput + b)]) &&
+                           holdsOnlyZeros(*inputs[static_cast<size_t>(qInput + b)]) &&
+                           (gains[b] == nullptr || holdsOnlyZeros(*inputs[static_cast<size_t>(gainInput + b)]));
+        // Unmodulated, the values below are a function of the settings alone: settings that
+        // repeat those of the last unmodulated check repeat its values too.
+        BandKeys& keys = lastKeys[b];
+        if (quiet && keys.valid && keys.quiet && keys.cutoffSetting == cutoffValue && keys.qSetting == qValue &&
+            keys.gainSetting == gainValue && keys.half == half && keys.begin == begin && keys.end == end)
+            continue;
+
         // Every lane's modulated values in vector passes; the octave conversion runs only for
         // lanes with modulation.
         modulatedLeftLanes(*inputs[static_cast<size_t>(cutoffInput + b)], 0.0f, fc);
         modulatedLeftLanes(*inputs[static_cast<size_t>(qInput + b)], 0.0f, qv);
-        const float cutoffValue = cutoffs[b]->getValue();
-        const float qValue = qs[b]->getValue();
         bool modulated = false;
         for (int v = begin; v < end; ++v)
             modulated |= (fc[v] != 0.0f) | (qv[v] != 0.0f);
@@ -135,14 +146,13 @@ void EQ5::refreshLanes(int begin, int end, float half) noexcept
         }
         if (gains[b] != nullptr)
         {
-            modulatedLeftLanes(*inputs[static_cast<size_t>(gainInput + b)], gains[b]->getValue(), g);
+            modulatedLeftLanes(*inputs[static_cast<size_t>(gainInput + b)], gainValue, g);
             for (int v = begin; v < end; ++v)
                 g[v] = clampHiFirst(g[v], -60.0f, 60.0f);
         }
 
         // The bands hold what these same values set last sample (a repeat would at most
         // recompute identical coefficients), so unchanged values skip the per-band checks.
-        BandKeys& keys = lastKeys[b];
         const size_t span = sizeof(float) * static_cast<size_t>(end - begin);
         const bool repeat = keys.valid && std::memcmp(keys.cutoff + begin, fc + begin, span) == 0 &&
                             std::memcmp(keys.q + begin, qv + begin, span) == 0 &&
@@ -157,6 +167,11 @@ void EQ5::refreshLanes(int begin, int end, float half) noexcept
         keys.begin = begin;
         keys.end = end;
         keys.valid = true;
+        keys.quiet = quiet;
+        keys.cutoffSetting = cutoffValue;
+        keys.qSetting = qValue;
+        keys.gainSetting = gainValue;
+        keys.half = half;
 
         for (int v = begin; v < end; ++v)
         {

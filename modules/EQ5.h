@@ -71,15 +71,21 @@ class EQ5 : public SynthComponent
     void takeCoefficients(int v, int b) noexcept;
     template <int Begin, int End> void runBands(float* __restrict left, float* __restrict right) noexcept;
 
-    // The modulated values each band was last checked with, over lanes begin..end-1.
+    // The modulated values each band was last checked with, over lanes begin..end-1, and the
+    // settings they came from; `quiet` when no modulation input carried a signal then.
     struct BandKeys
     {
         float cutoff[numLanes];
         float q[numLanes];
         float gain[numLanes];
+        float cutoffSetting;
+        float qSetting;
+        float gainSetting;
+        float half;
         int begin;
         int end;
         bool valid;
+        bool quiet;
     };
 
     Coefficients coefficients[numBands];
