@@ -147,6 +147,7 @@ void BiquadFilter::raiseDirty() noexcept
 
 void BiquadFilter::clearState() noexcept
 {
+    settledPass.valid = false;
     std::fill(&ic1[0][0], &ic1[0][0] + maxSections * numValues, 0.0f);
     std::fill(&ic2[0][0], &ic2[0][0] + maxSections * numValues, 0.0f);
     const float fc = cutoff, qv = q, g = gain;
@@ -185,6 +186,7 @@ void BiquadFilter::updateCoefficients(float fc, float Q, float gainDb, int v, in
 
 void BiquadFilter::refreshCoefficients(int v, int c, float half) noexcept
 {
+    settledPass.valid = false;
     float u = inputs[1]->getValue(0.0f, v, c);
     if (!isFinite(u))
         u = 0.0f;
@@ -218,16 +220,32 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
 {
     // The values refreshCoefficients reads, for all lanes at once; the updates then follow in
     // the same order, so the unmodulated case costs a few vector passes.
+    const float base = cutoff.getValue();
+    const float qBase = q.getValue();
+    const float gainBase = gain.getValue();
+
+    // Unmodulated, with every lane taking part and no refresh requested, the values below are a
+    // function of the settings alone: settings that repeat those of the last such pass find
+    // nothing changed.
+    bool skipped = false;
+    for (int i = 0; i < numValues; ++i)
+        skipped |= skip[i] != 0.0f;
+    bool raised = false;
+    for (const auto& d : dirty)
+        raised |= d.load(std::memory_order_relaxed) != 0;
+    const bool settled = !skipped && !raised && holdsOnlyZeros(*inputs[1]) && holdsOnlyZeros(*inputs[2]) &&
+                         holdsOnlyZeros(*inputs[3]);
+    if (settled && settledPass.valid && settledPass.cutoff == base && settledPass.q == qBase &&
+        settledPass.gain == gainBase && settledPass.half == half)
+        return;
+    settledPass = {base, qBase, gainBase, half, settled};
+
     alignas(64) float fc[numValues];
     alignas(64) float Q[numValues];
     alignas(64) float gainDb[numValues];
     modulatedLanes(*inputs[1], 0.0f, fc);
-    modulatedLanes(*inputs[2], q.getValue(), Q);
-    modulatedLanes(*inputs[3], gain.getValue(), gainDb);
-
-    const float base = cutoff.getValue();
-    const float qBase = q.getValue();
-    const float gainBase = gain.getValue();
+    modulatedLanes(*inputs[2], qBase, Q);
+    modulatedLanes(*inputs[3], gainBase, gainDb);
     // x - x is 0 exactly for finite x: the test std::isfinite makes, in a form that vectorises.
     bool modulated = false;
     for (int i = 0; i < numValues; ++i)

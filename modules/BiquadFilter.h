@@ -82,4 +82,15 @@ class BiquadFilter : public SynthComponent
     float lastGain[numLanes][2]{};
     std::atomic<uint8_t> dirty[numLanes]{};
     std::atomic<bool> clearRequested{false};
+    // The settings of the last all-lane refresh, `valid` when it ran unmodulated over every lane
+    // with no refresh requested (any other refresh of the last values clears it).
+    struct SettledPass
+    {
+        float cutoff = 0.0f;
+        float q = 0.0f;
+        float gain = 0.0f;
+        float half = 0.0f;
+        bool valid = false;
+    };
+    SettledPass settledPass;
 };
