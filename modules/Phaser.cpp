@@ -2,6 +2,7 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ParameterState.h"
+#include "modules/QuietInput.h"
 
 #include <cmath>
 #include <cstring>
@@ -109,12 +110,12 @@ void Phaser::setCorners(int lane, float dep, float freq) noexcept
 StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
 {
     const float base = tempoSyncedRate(tempo.isSynced(), tempo.division(), rate.getValue(), effectBpm(synth));
-    const float r = inputs[rateInput]->getValue(base, lane, 0);
-    const float dep = inputs[depthInput]->getValue(depth.getValue(), lane, 0);
-    const float freq = inputs[frequencyInput]->getValue(frequency.getValue(), lane, 0);
+    const float r = modulatedValue(*inputs[rateInput], base, lane, 0);
+    const float dep = modulatedValue(*inputs[depthInput], depth.getValue(), lane, 0);
+    const float freq = modulatedValue(*inputs[frequencyInput], frequency.getValue(), lane, 0);
     // Beyond unity gain the loop would grow without bound.
-    const float fb = clampFinite(inputs[feedbackInput]->getValue(feedback.getValue(), lane, 0), -1.0f, 1.0f);
-    const float m = inputs[mixInput]->getValue(mix.getValue(), lane, 0);
+    const float fb = clampFinite(modulatedValue(*inputs[feedbackInput], feedback.getValue(), lane, 0), -1.0f, 1.0f);
+    const float m = modulatedValue(*inputs[mixInput], mix.getValue(), lane, 0);
 
     SineLFO& lfo = lfos[lane];
     if (std::abs(static_cast<double>(lfo.rate) - static_cast<double>(r)) > 1e-6)
