@@ -72,13 +72,14 @@ DiffuserStage::DiffuserStage()
             line.initialise(maxDelay);
 }
 
-void DiffuserStage::process(StereoSample x[numChannels], int lane, float apCutoff, float apQ) noexcept
+void DiffuserStage::process(StereoSample x[numChannels], int lane, float apCutoff, float apQ,
+                            SharedSineLFOStep shared[numChannels]) noexcept
 {
     const float depth = modulate.load(std::memory_order_relaxed) ? modulationDepth : 0.0f;
     ModulatedDelayLine* laneLines = lines[lane];
     for (int i = 0; i < numChannels; ++i)
     {
-        const float m = lfos[i].step();
+        const float m = shared[i].step(lfos[i]);
         laneLines[i].delayTime = baseDelays[i] + depth * m;
         x[i] = laneLines[i].process(x[i]);
     }

@@ -79,7 +79,11 @@ class DiffuserStage
 
     DiffuserStage();
 
-    void process(StereoSample x[numChannels], int lane, float apCutoff, float apQ) noexcept;
+    // `shared` holds one modulation step per channel, kept over the stages of one lane's pass:
+    // stages whose oscillators are in the same state (all running ones, as a rule) compute each
+    // sine once.
+    void process(StereoSample x[numChannels], int lane, float apCutoff, float apQ,
+                 SharedSineLFOStep shared[numChannels]) noexcept;
     void drawShuffle(ShuffleGenerator& generator) noexcept;
     // Base delays, line rates, all-pass settings (their states are kept), a new shuffle and the
     // modulation oscillators restarted one eighth of a cycle apart.

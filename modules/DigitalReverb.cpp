@@ -110,9 +110,10 @@ void DigitalReverb::processVoice(StereoSample in, int lane) noexcept
     const float lpC = clampFinite(modulatedValue(*inputs[lpCutoffInput], lpCutoff.getValue(), lane, 0), 20.0f, nyquist);
 
     const float stageCount = diffusionStages.getValue();
+    SharedSineLFOStep shared[numChannels];
     for (int s = 0; s < numStages && static_cast<float>(s) < stageCount; ++s)
     {
-        stages[s].process(signal, lane, apC, apQValue);
+        stages[s].process(signal, lane, apC, apQValue, shared);
         for (int k = 0; k < numChannels; ++k)
         {
             acc[k].left += signal[k].left;
