@@ -227,13 +227,13 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
     // Unmodulated, with every lane taking part and no refresh requested, the values below are a
     // function of the settings alone: settings that repeat those of the last such pass find
     // nothing changed.
-    bool skipped = false;
+    int skipped = 0;
     for (int i = 0; i < numValues; ++i)
         skipped |= skip[i] != 0.0f;
     bool raised = false;
     for (const auto& d : dirty)
         raised |= d.load(std::memory_order_relaxed) != 0;
-    const bool settled = !skipped && !raised && holdsOnlyZeros(*inputs[1]) && holdsOnlyZeros(*inputs[2]) &&
+    const bool settled = skipped == 0 && !raised && holdsOnlyZeros(*inputs[1]) && holdsOnlyZeros(*inputs[2]) &&
                          holdsOnlyZeros(*inputs[3]);
     if (settled && settledPass.valid && settledPass.cutoff == base && settledPass.q == qBase &&
         settledPass.gain == gainBase && settledPass.half == half)

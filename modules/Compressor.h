@@ -94,10 +94,10 @@ class Compressor : public SynthComponent
         // The same for every lane; one vector pass when no setting moved.
         template <typename Convert> void refresh(const float* x, Convert&& convert) noexcept
         {
-            bool moved = false;
+            int moved = 0;
             for (int v = 0; v < numLanes; ++v)
-                moved |= !(x[v] == keys[v]);
-            if (moved)
+                moved |= x[v] != keys[v];
+            if (moved != 0)
                 for (int v = 0; v < numLanes; ++v)
                     get(v, x[v], convert);
         }

@@ -125,10 +125,10 @@ void EQ5::refreshLanes(int begin, int end, float half) noexcept
         // lanes with modulation.
         modulatedLeftLanes(*inputs[static_cast<size_t>(cutoffInput + b)], 0.0f, fc);
         modulatedLeftLanes(*inputs[static_cast<size_t>(qInput + b)], 0.0f, qv);
-        bool modulated = false;
+        int modulated = 0;
         for (int v = begin; v < end; ++v)
             modulated |= (fc[v] != 0.0f) | (qv[v] != 0.0f);
-        if (modulated)
+        if (modulated != 0)
             for (int v = begin; v < end; ++v)
             {
                 fc[v] = octaves(fc[v]);
@@ -299,10 +299,10 @@ void EQ5::processSample(double)
         runBands<0, numLanes>(left, right);
         alignas(64) float levels[numLanes];
         modulatedLeftLanes(level, outputGain.getValue(), levels);
-        bool moved = false;
+        int moved = 0;
         for (int v = 0; v < numLanes; ++v)
             moved |= levels[v] != lastLevel[v];
-        if (moved)
+        if (moved != 0)
             for (int v = 0; v < numLanes; ++v)
                 outputFactor(v, levels[v]);
         for (int v = 0; v < numLanes; ++v)

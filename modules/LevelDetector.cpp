@@ -91,22 +91,29 @@ void LevelDetector::processAllLanes(const float* __restrict x, float* __restrict
     modulatedLanes(*inputs[1], output_level.getValue(), g);
     modulatedLanes(*inputs[2], attack.getValue(), a);
     modulatedLanes(*inputs[3], release.getValue(), r);
-    bool moved = false;
+    int moved = 0;
     for (int i = 0; i < numValues; ++i)
     {
         a[i] = nonNegative(a[i]);
         r[i] = nonNegative(r[i]);
-        moved |= !(g[i] == gainKeys[i]) | !(a[i] == attackKeys[i]) | !(r[i] == releaseKeys[i]);
+        moved |= (g[i] != gainKeys[i]) | (a[i] != attackKeys[i]) | (r[i] != releaseKeys[i]);
     }
-    if (moved)
+    if (moved != 0)
         for (int i = 0; i < numValues; ++i)
             refreshConversions(i, g[i], a[i], r[i]);
 
     float* __restrict s = &followerStates[0][0];
+    const float* __restrict gain = gains;
+    const float* __restrict ca = attackCoefficients;
+    const float* __restrict cr = releaseCoefficients;
     for (int i = 0; i < numValues; ++i)
     {
-        const float in = x[i] * gains[i];
-        const float next = onePoleStep(in, s[i], in > s[i] ? attackCoefficients[i] : releaseCoefficients[i]);
+        // Every load and select before the stores, so the loop runs in vectors.
+        const float in = x[i] * gain[i];
+        const float state = s[i];
+        const float up = ca[i];
+        const float down = cr[i];
+        const float next = onePoleStep(in, state, in > state ? up : down);
         // One infinite or NaN sample must not leave the follower stuck until the next reset.
         const float kept = (next - next) == 0.0f ? next : 0.0f;
         s[i] = kept;

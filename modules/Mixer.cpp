@@ -85,10 +85,10 @@ void Mixer::processSample(double)
         {
             // The audio is read on the lane alone; the pan modulation merges the global lane.
             modulatedLeftLanes(*inputs[static_cast<size_t>(numChannels + k)], positions[k], pan);
-            bool moved = false;
+            int moved = 0;
             for (int v = 0; v < numLanes; ++v)
-                moved |= !(clampPan(pan[v]) == seenPans[k][v]);
-            if (moved)
+                moved |= clampPan(pan[v]) != seenPans[k][v];
+            if (moved != 0)
                 for (int v = 0; v < numLanes; ++v)
                     refreshPan(pan[v], v, k);
 
