@@ -54,6 +54,28 @@ float gainReduction(float level, float thresholdDb, float r, float width) noexce
     const float inside = over + width / 2.0f;
     return inside * inside / (2.0f * width) * slope;
 }
+
+// The value the level follower tracks for one stereo pair.
+inline float detectionValue(float left, float right, int mode) noexcept
+{
+    switch (mode)
+    {
+    case Stereo::RMS:
+        return (left * left + right * right) / 2.0f;
+    case Stereo::Mean:
+        return (std::abs(left) + std::abs(right)) / 2.0f;
+    default:
+        return std::max(std::abs(left), std::abs(right));
+    }
+}
+
+// The gain factor a reduction in decibels asks for.
+inline float gainTarget(float reduction) noexcept
+{
+    // std::max(NaN, 0) would keep the NaN: a reduction that is not a number counts as 0.
+    const float decibels = reduction > 0.0f ? reduction : 0.0f;
+    return decibels == 0.0f ? 1.0f : decibelsToGain(-static_cast<double>(decibels));
+}
 } // namespace
 
 void Compressor::LaneConversion::invalidate() noexcept
@@ -164,17 +186,85 @@ void Compressor::processAllLanes(const float* input, float* output) noexcept
 
     const bool useSidechain = sidechain.getValue() != 0.0f;
     const int mode = static_cast<int>(stereo_level_mode.getValue());
-    const float* inGain = inputGains.values;
-    const float* makeup = makeupGains.values;
+    const float* __restrict inGain = inputGains.values;
+    const float* __restrict makeup = makeupGains.values;
+    alignas(64) float xl[numLanes];
+    alignas(64) float xr[numLanes];
+    alignas(64) float dl[numLanes];
+    alignas(64) float dr[numLanes];
     for (int v = 0; v < numLanes; ++v)
     {
-        const StereoValue x{input[2 * v] * inGain[v], input[2 * v + 1] * inGain[v]};
-        const StereoValue detection = useSidechain ? inputs[sidechainInput]->getStereoValue({}, v) : x;
-        const float level = detectWith(detection, v, detectionAttacks.values[v], detectionReleases.values[v], mode);
-        const float reduction = gainReduction(level, thresholdsDb.values[v], r[v], kneeWidths.values[v]);
-        const StereoValue y = smoothWith(x, reduction, v, attacks.values[v], releases.values[v]);
-        output[2 * v] = y.left * makeup[v];
-        output[2 * v + 1] = y.right * makeup[v];
+        xl[v] = input[2 * v] * inGain[v];
+        xr[v] = input[2 * v + 1] * inGain[v];
+    }
+    if (useSidechain)
+        for (int v = 0; v < numLanes; ++v)
+        {
+            const StereoValue d = inputs[sidechainInput]->getStereoValue({}, v);
+            dl[v] = d.left;
+            dr[v] = d.right;
+        }
+    else
+        for (int v = 0; v < numLanes; ++v)
+        {
+            dl[v] = xl[v];
+            dr[v] = xr[v];
+        }
+    alignas(64) float value[numLanes];
+    switch (mode)
+    {
+    case Stereo::RMS:
+        for (int v = 0; v < numLanes; ++v)
+            value[v] = detectionValue(dl[v], dr[v], Stereo::RMS);
+        break;
+    case Stereo::Mean:
+        for (int v = 0; v < numLanes; ++v)
+            value[v] = detectionValue(dl[v], dr[v], Stereo::Mean);
+        break;
+    default:
+        for (int v = 0; v < numLanes; ++v)
+            value[v] = detectionValue(dl[v], dr[v], Stereo::Max);
+        break;
+    }
+
+    // The followers in one pass, the logarithms and exponentials lane by lane, the gain
+    // smoothing in another pass: each lane's operations as in processVoice.
+    alignas(64) float level[numLanes];
+    const float* __restrict ca = detectionAttacks.values;
+    const float* __restrict cr = detectionReleases.values;
+    float* __restrict detector = detectorLevels;
+    for (int v = 0; v < numLanes; ++v)
+    {
+        const float x = value[v];
+        const float state = detector[v];
+        const float up = ca[v];
+        const float down = cr[v];
+        const float next = onePoleStep(x, state, x > state ? up : down);
+        // One infinite or NaN sample must not leave the follower stuck until the next reset.
+        const float kept = (next - next) == 0.0f ? next : 0.0f;
+        detector[v] = kept;
+        level[v] = kept;
+    }
+    if (mode == Stereo::RMS)
+        for (int v = 0; v < numLanes; ++v)
+            level[v] = std::sqrt(level[v]);
+
+    alignas(64) float target[numLanes];
+    for (int v = 0; v < numLanes; ++v)
+        target[v] = gainTarget(gainReduction(level[v], thresholdsDb.values[v], r[v], kneeWidths.values[v]));
+
+    const float* __restrict sa = attacks.values;
+    const float* __restrict sr = releases.values;
+    float* __restrict smoothed = smoothedGains;
+    for (int v = 0; v < numLanes; ++v)
+    {
+        const float g = smoothed[v];
+        const float up = sa[v];
+        const float down = sr[v];
+        const float next = onePoleStep(target[v], g, g > target[v] ? up : down);
+        smoothed[v] = next;
+        output[2 * v] = (xl[v] * next) * makeup[v];
+        output[2 * v + 1] = (xr[v] * next) * makeup[v];
     }
 }
 
@@ -208,20 +298,7 @@ float Compressor::detectLevel(StereoValue pair, int lane) noexcept
 
 float Compressor::detectWith(StereoValue pair, int lane, float ca, float cr, int mode) noexcept
 {
-    float v;
-    switch (mode)
-    {
-    case Stereo::RMS:
-        v = (pair.left * pair.left + pair.right * pair.right) / 2.0f;
-        break;
-    case Stereo::Mean:
-        v = (std::abs(pair.left) + std::abs(pair.right)) / 2.0f;
-        break;
-    default:
-        v = std::max(std::abs(pair.left), std::abs(pair.right));
-        break;
-    }
-
+    const float v = detectionValue(pair.left, pair.right, mode);
     const float s = detectorLevels[lane];
     float next = onePoleStep(v, s, v > s ? ca : cr);
     // One infinite or NaN sample must not leave the follower stuck until the next reset.
@@ -249,10 +326,7 @@ StereoValue Compressor::smoothGain(StereoValue pair, float reduction, int lane) 
 
 StereoValue Compressor::smoothWith(StereoValue pair, float reduction, int lane, float ca, float cr) noexcept
 {
-    // std::max(NaN, 0) would keep the NaN: a reduction that is not a number counts as 0.
-    const float decibels = reduction > 0.0f ? reduction : 0.0f;
-    const float target = decibels == 0.0f ? 1.0f : decibelsToGain(-static_cast<double>(decibels));
-
+    const float target = gainTarget(reduction);
     const float g = smoothedGains[lane];
     const float next = onePoleStep(target, g, g > target ? ca : cr);
     smoothedGains[lane] = next;
