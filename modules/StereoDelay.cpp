@@ -6,6 +6,26 @@
 
 #include <cmath>
 
+namespace
+{
+// clampFinite's result with both comparisons made unconditionally, so a pass over the lanes has
+// no branch and vectorises.
+inline float clampLane(float x, float lo, float hi) noexcept
+{
+    const float lower = x >= lo ? x : lo;
+    return x > hi ? hi : lower;
+}
+
+// x moved by one ring length back into [0, L) when it left it by less than that; both candidates
+// are computed up front so the choice is a select, not a branch.
+inline float wrapOnce(float x, float L) noexcept
+{
+    const float up = x + L;
+    const float down = x - L;
+    return x < 0.0f ? up : (x >= L ? down : x);
+}
+} // namespace
+
 void StereoDelay::OnePole::setCutoff(float fc, float sr) noexcept
 {
     cutoff = fc;
@@ -128,21 +148,22 @@ void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float s
         float* __restrict position = readPosition[c];
         for (int v = firstLane; v < numLanes; ++v)
         {
-            const float t = clampFinite(ownTime[v] + smoothed[c] + time[v], 0.0f, 5.0f);
+            const float t = clampLane(ownTime[v] + smoothed[c] + time[v], 0.0f, 5.0f);
             const float D = t * sampleRate;
-            float target = static_cast<float>(2 * writeFrame[v] + c) - 2.0f * D;
-            target = target < 0.0f ? target + L : (target >= L ? target - L : target);
+            const float target = wrapOnce(static_cast<float>(2 * writeFrame[v] + c) - 2.0f * D, L);
 
-            float d = target - position[v];
-            d = d > halfL ? d - L : (d < -halfL ? d + L : d);
-            float r = position[v] + clampFinite(d, -16.0f, 16.0f);
-            r = r < 0.0f ? r + L : (r >= L ? r - L : r);
+            const float d = target - position[v];
+            const float dDown = d - L;
+            const float dUp = d + L;
+            const float shortest = d > halfL ? dDown : (d < -halfL ? dUp : d);
+            float r = wrapOnce(position[v] + clampLane(shortest, -16.0f, 16.0f), L);
             position[v] = r;
 
             // A position rounded onto the ring's end reads from its start.
-            r = r < 0.0f || r >= L ? 0.0f : r;
+            r = (r < 0.0f) | (r >= L) ? 0.0f : r;
             float p = (r - static_cast<float>(c)) * 0.5f;
-            p = p < 0.0f ? p + fFrames : p;
+            const float pUp = p + fFrames;
+            p = p < 0.0f ? pUp : p;
             // p >= 0, so truncation is the floor.
             int32_t k = static_cast<int32_t>(p);
             frac[c][v] = p - static_cast<float>(k);
@@ -165,7 +186,7 @@ void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float s
             {
                 const int32_t frame = tap[c][j][v];
                 const float x = line[slot(frame, v) + static_cast<size_t>(c)];
-                P[c][j][v] = frame >= firstValid[v] && frame <= lastValid[v] ? x : 0.0f;
+                P[c][j][v] = (frame >= firstValid[v]) & (frame <= lastValid[v]) ? x : 0.0f;
             }
         }
     }
@@ -189,7 +210,7 @@ void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float s
             const float yf = a * y + b * state[v];
             state[v] = yf;
 
-            const float g = clampFinite(ownFeedback[v] + feedback[v] + amount, 0.0f, 1.0f);
+            const float g = clampLane(ownFeedback[v] + feedback[v] + amount, 0.0f, 1.0f);
             const float x = g * yf + in[c][v];
             // A non-finite sample would stay in the ring for good: it is written as silence.
             written[c][v] = std::isfinite(x) ? x : 0.0f;
