@@ -64,8 +64,6 @@ class StereoLFO : public SynthComponent
     void reset() override;
     void handleEvents(double time) override;
     void processSample(double time) override;
-    // One sample of one lane and channel; advances that lane and channel's phase.
-    float renderWave(int voice, int channel) noexcept;
 
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
@@ -75,6 +73,12 @@ class StereoLFO : public SynthComponent
     void startNote(int voice) noexcept;
     void endNote(int voice) noexcept;
     float envelopeShape(float phase, int voice, int channel) const noexcept;
+    // One sample of `count` lanes from `first` on (out[channel][lane - first]); advances their phases.
+    template <int count>
+    void renderLanes(int first, bool locked, float (&out)[2][numVoices]) noexcept;
+    // An input's value on each of those lanes and one channel, as Input::getValue gives it.
+    template <int count>
+    void inputLanes(int index, int first, int channel, float base, float (&values)[numVoices]) const noexcept;
 
     ModuleRandom random;
     // 2^(semitones / 12) of each lane and channel's frequency modulation.
