@@ -6,11 +6,19 @@
 
 #include <cmath>
 
+// Floating-point selects become vector blends only when comparisons may be evaluated
+// unconditionally; that assumption changes no result, it only lets GCC vectorise the lane passes.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MORVANE_LANE_SELECTS __attribute__((optimize("no-trapping-math")))
+#else
+#define MORVANE_LANE_SELECTS
+#endif
+
 namespace
 {
 // clampFinite's result with both comparisons made unconditionally, so a pass over the lanes has
 // no branch and vectorises.
-inline float clampLane(float x, float lo, float hi) noexcept
+MORVANE_LANE_SELECTS inline float clampLane(float x, float lo, float hi) noexcept
 {
     const float lower = x >= lo ? x : lo;
     return x > hi ? hi : lower;
@@ -18,7 +26,7 @@ inline float clampLane(float x, float lo, float hi) noexcept
 
 // x moved by one ring length back into [0, L) when it left it by less than that; both candidates
 // are computed up front so the choice is a select, not a branch.
-inline float wrapOnce(float x, float L) noexcept
+MORVANE_LANE_SELECTS inline float wrapOnce(float x, float L) noexcept
 {
     const float up = x + L;
     const float down = x - L;
@@ -120,11 +128,13 @@ void StereoDelay::takeLaneInputs() noexcept
 // Lanes firstLane .. globalLane, each step a pass over the lanes: timing and tap positions, the
 // reads, the interpolation and filter, then the writes.
 template <int firstLane>
-void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float sR, float (&out)[2][numLanes]) noexcept
+MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float sR, float (&out)[2][numLanes]) noexcept
 {
     const float L = static_cast<float>(length);
     const float halfL = L * 0.5f;
-    const float fFrames = static_cast<float>(frames);
+    const int32_t ringFrames = frames;
+    const float fFrames = static_cast<float>(ringFrames);
+    const float rate = sampleRate;
     const float smoothed[2] = {sL, sR};
     if (loopFilter.cutoff != laneInputs.cutoff)
         loopFilter.setCutoff(laneInputs.cutoff, sampleRate);
@@ -145,12 +155,14 @@ void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float s
     {
         const float* __restrict ownTime = laneInputs.ownTime[c];
         const float* __restrict time = laneInputs.time;
+        const int32_t* __restrict writeAt = writeFrame;
         float* __restrict position = readPosition[c];
+        const float smooth = smoothed[c];
         for (int v = firstLane; v < numLanes; ++v)
         {
-            const float t = clampLane(ownTime[v] + smoothed[c] + time[v], 0.0f, 5.0f);
-            const float D = t * sampleRate;
-            const float target = wrapOnce(static_cast<float>(2 * writeFrame[v] + c) - 2.0f * D, L);
+            const float t = clampLane(ownTime[v] + smooth + time[v], 0.0f, 5.0f);
+            const float D = t * rate;
+            const float target = wrapOnce(static_cast<float>(2 * writeAt[v] + c) - 2.0f * D, L);
 
             const float d = target - position[v];
             const float dDown = d - L;
@@ -167,12 +179,12 @@ void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float s
             // p >= 0, so truncation is the floor.
             int32_t k = static_cast<int32_t>(p);
             frac[c][v] = p - static_cast<float>(k);
-            k = k >= frames ? k - frames : k;
-            const int32_t kp1 = k + 1 >= frames ? k + 1 - frames : k + 1;
-            tap[c][0][v] = k == 0 ? frames - 1 : k - 1;
+            k = k >= ringFrames ? k - ringFrames : k;
+            const int32_t kp1 = k + 1 >= ringFrames ? k + 1 - ringFrames : k + 1;
+            tap[c][0][v] = k == 0 ? ringFrames - 1 : k - 1;
             tap[c][1][v] = k;
             tap[c][2][v] = kp1;
-            tap[c][3][v] = kp1 + 1 >= frames ? kp1 + 1 - frames : kp1 + 1;
+            tap[c][3][v] = kp1 + 1 >= ringFrames ? kp1 + 1 - ringFrames : kp1 + 1;
         }
     }
 
@@ -213,7 +225,8 @@ void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float s
             const float g = clampLane(ownFeedback[v] + feedback[v] + amount, 0.0f, 1.0f);
             const float x = g * yf + in[c][v];
             // A non-finite sample would stay in the ring for good: it is written as silence.
-            written[c][v] = std::isfinite(x) ? x : 0.0f;
+            // (x - x is 0 exactly when x is finite.)
+            written[c][v] = x - x == 0.0f ? x : 0.0f;
             out[c][v] = wet * yf + dry * in[c][v];
         }
     }
@@ -224,12 +237,13 @@ void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float s
         const size_t s = slot(writeFrame[v], v);
         ring[s] = written[0][v];
         ring[s + 1] = written[1][v];
-        if (framesWritten[v] < frames)
-        {
-            const int32_t n = ++framesWritten[v];
-            firstValid[v] = n < frames ? 1 : 0;
-            lastValid[v] = n < frames ? n : frames - 1;
-        }
+    }
+    for (int v = firstLane; v < numLanes; ++v)
+    {
+        const int32_t n = framesWritten[v] < ringFrames ? framesWritten[v] + 1 : ringFrames;
+        framesWritten[v] = n;
+        firstValid[v] = n < ringFrames ? 1 : 0;
+        lastValid[v] = n < ringFrames ? n : ringFrames - 1;
     }
 }
 
