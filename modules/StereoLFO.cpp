@@ -8,6 +8,14 @@
 #include <cmath>
 #include <cstring>
 
+// Floating-point selects become vector blends only when comparisons may be evaluated
+// unconditionally; that assumption changes no result, it only lets GCC vectorise the lane passes.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MORVANE_LANE_SELECTS __attribute__((optimize("no-trapping-math")))
+#else
+#define MORVANE_LANE_SELECTS
+#endif
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -17,19 +25,21 @@ bool isUsableTempo(float bpm) noexcept
     return std::isfinite(bpm) && bpm > 0.0f;
 }
 
-float clampPulseWidth(float w) noexcept
+MORVANE_LANE_SELECTS inline float clampPulseWidth(float w) noexcept
 {
     return std::min(std::max(w, 0.05f), 0.95f);
 }
 
-// x - floor(x) without a library call: below 2^23 the floor comes from the truncated integer,
-// from there on (and for inf and NaN) x is its own floor.
-float wrapPhase(float x) noexcept
+// x - floor(x) without a library call or a branch: below 2^23 the floor comes from the truncated
+// integer, from there on (and for inf and NaN) x is its own floor.
+MORVANE_LANE_SELECTS inline float wrapPhase(float x) noexcept
 {
-    if (!(std::abs(x) < 8388608.0f))
-        return x - x;
-    const float t = static_cast<float>(static_cast<int32_t>(x));
-    return x - (t > x ? t - 1.0f : t);
+    const bool small = x < 8388608.0f && x > -8388608.0f;
+    const float inRange = small ? x : 0.0f;
+    const float t = static_cast<float>(static_cast<int32_t>(inRange));
+    const float below = t - 1.0f;
+    const float whole = t > inRange ? below : t;
+    return small ? x - whole : x - x;
 }
 } // namespace
 
@@ -179,7 +189,7 @@ void StereoLFO::inputLanes(int index, int first, int channel, float base, float 
 }
 
 template <int count>
-void StereoLFO::renderLanes(int first, bool locked, float (&out)[2][numVoices]) noexcept
+MORVANE_LANE_SELECTS void StereoLFO::renderLanes(int first, bool locked, float (&out)[2][numVoices]) noexcept
 {
     const int channels = locked ? 1 : 2;
     if (isBypassed())
@@ -214,12 +224,21 @@ void StereoLFO::renderLanes(int first, bool locked, float (&out)[2][numVoices]) 
         for (int i = 0; i < count; ++i)
             frequency[i] = baseFrequency * pitchRatios[first + i][c].get(semitones[i], [](float st)
                                                                           { return static_cast<float>(std::exp2(static_cast<double>(st) / 12.0)); });
-        for (int i = 0; i < count; ++i)
+        float* const step = dt[c];
+        if (exactRate)
         {
-            const float step = exactRate ? frequency[i] / rateFloat : static_cast<float>(frequency[i] / rate);
-            // Modulation can push the rate to infinity; the phase then holds instead of turning into NaN.
-            dt[c][i] = std::isfinite(step) ? step : 0.0f;
+            for (int i = 0; i < count; ++i)
+                step[i] = frequency[i] / rateFloat;
         }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                step[i] = static_cast<float>(frequency[i] / rate);
+        }
+        // Modulation can push the rate to infinity; the phase then holds instead of turning into NaN.
+        // (x - x is 0 exactly when x is finite.)
+        for (int i = 0; i < count; ++i)
+            step[i] = step[i] - step[i] == 0.0f ? step[i] : 0.0f;
     }
 
     float shape[2][numVoices];
@@ -314,6 +333,7 @@ void StereoLFO::renderLanes(int first, bool locked, float (&out)[2][numVoices]) 
     {
         for (int i = 0; i < count; ++i)
             phases[first + i][c] = wrapPhase(dt[c][i] + phases[first + i][c]);
+
 
         float amplitude[numVoices];
         inputLanes<count>(1, first, c, 0.0f, amplitude);
