@@ -188,12 +188,31 @@ MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLane
         }
     }
 
+    // Lanes in step (the usual case: all voices at one time since the same reset) read each tap
+    // from one row of the block.
+    int32_t differs = 0;
+    for (int v = firstLane; v < numLanes; ++v)
+        differs |= (framesWritten[v] ^ framesWritten[firstLane]) | (writeFrame[v] ^ writeFrame[firstLane]);
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < 4; ++j)
+            for (int v = firstLane; v < numLanes; ++v)
+                differs |= tap[c][j][v] ^ tap[c][j][firstLane];
+
     const float* const line = storage.get();
     float P[2][4][numLanes];
     for (int c = 0; c < 2; ++c)
     {
         for (int j = 0; j < 4; ++j)
         {
+            if (differs == 0)
+            {
+                const int32_t frame = tap[c][j][firstLane];
+                const bool valid = frame >= firstValid[firstLane] && frame <= lastValid[firstLane];
+                const float* __restrict row = line + slot(frame, 0) + static_cast<size_t>(c);
+                for (int v = firstLane; v < numLanes; ++v)
+                    P[c][j][v] = valid ? row[2 * v] : 0.0f;
+                continue;
+            }
             for (int v = firstLane; v < numLanes; ++v)
             {
                 const int32_t frame = tap[c][j][v];
@@ -232,11 +251,23 @@ MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLane
     }
 
     float* const ring = storage.get();
-    for (int v = firstLane; v < numLanes; ++v)
+    if (differs == 0)
     {
-        const size_t s = slot(writeFrame[v], v);
-        ring[s] = written[0][v];
-        ring[s + 1] = written[1][v];
+        float* __restrict row = ring + slot(writeFrame[firstLane], 0);
+        for (int v = firstLane; v < numLanes; ++v)
+        {
+            row[2 * v] = written[0][v];
+            row[2 * v + 1] = written[1][v];
+        }
+    }
+    else
+    {
+        for (int v = firstLane; v < numLanes; ++v)
+        {
+            const size_t s = slot(writeFrame[v], v);
+            ring[s] = written[0][v];
+            ring[s + 1] = written[1][v];
+        }
     }
     for (int v = firstLane; v < numLanes; ++v)
     {
