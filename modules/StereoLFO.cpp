@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // Floating-point selects become vector blends only when comparisons may be evaluated
 // unconditionally; that assumption changes no result, it only lets GCC vectorise the lane passes.
@@ -49,6 +50,9 @@ StereoLFO::StereoLFO()
     abbreviatedName = "LFO";
     colour = colourFromHexLiteral("#119700");
     polyphonyMode.store(Poly);
+    for (auto& channel : pitchSemitones)
+        for (auto& semitones : channel)
+            semitones = std::numeric_limits<float>::quiet_NaN();
     initialiseInputs();
 }
 
@@ -220,10 +224,32 @@ MORVANE_LANE_SELECTS void StereoLFO::renderLanes(int first, bool locked, float (
         inputLanes<count>(4, first, c, 0.0f, scratch);
         for (int i = 0; i < count; ++i)
             semitones[i] += scratch[i];
+        float* const lastSemitones = pitchSemitones[c] + first;
+        float* const ratios = pitchRatios[c] + first;
+        int32_t changed = 0;
+        for (int i = 0; i < count; ++i)
+            changed |= static_cast<int32_t>(!(semitones[i] == lastSemitones[i]));
+        if (changed != 0)
+        {
+            // Lanes under one modulation value share its conversion.
+            float input = std::numeric_limits<float>::quiet_NaN();
+            float output = 0.0f;
+            for (int i = 0; i < count; ++i)
+            {
+                if (semitones[i] == lastSemitones[i])
+                    continue;
+                if (!(semitones[i] == input))
+                {
+                    input = semitones[i];
+                    output = static_cast<float>(std::exp2(static_cast<double>(input) / 12.0));
+                }
+                lastSemitones[i] = input;
+                ratios[i] = output;
+            }
+        }
         float frequency[numVoices];
         for (int i = 0; i < count; ++i)
-            frequency[i] = baseFrequency * pitchRatios[first + i][c].get(semitones[i], [](float st)
-                                                                          { return static_cast<float>(std::exp2(static_cast<double>(st) / 12.0)); });
+            frequency[i] = baseFrequency * ratios[i];
         float* const step = dt[c];
         if (exactRate)
         {
@@ -268,21 +294,22 @@ MORVANE_LANE_SELECTS void StereoLFO::renderLanes(int first, bool locked, float (
             {
             case StereoLFOWaveform::sine:
             {
-                // Free-running voices share their phase: the sine of the phase last seen on this
-                // channel is kept.
-                SineMemo& memo = sineMemos[c];
+                // Free-running voices share their phase: when every lane stands at one phase,
+                // one sine serves them all.
+                uint32_t bits[numVoices];
+                std::memcpy(bits, p, sizeof(float) * count);
+                uint32_t differs = 0;
                 for (int i = 0; i < count; ++i)
+                    differs |= bits[i] ^ bits[0];
+                if (differs == 0)
                 {
-                    uint32_t bits;
-                    std::memcpy(&bits, &p[i], sizeof(bits));
-                    if (!memo.valid || memo.phaseBits != bits)
-                    {
-                        memo.value = std::sin(static_cast<float>(twoPi * static_cast<double>(p[i])));
-                        memo.phaseBits = bits;
-                        memo.valid = true;
-                    }
-                    y[i] = memo.value;
+                    const float value = sineOf(p[0], c);
+                    for (int i = 0; i < count; ++i)
+                        y[i] = value;
+                    break;
                 }
+                for (int i = 0; i < count; ++i)
+                    y[i] = sineOf(p[i], c);
                 break;
             }
             case StereoLFOWaveform::triangle:
@@ -353,6 +380,21 @@ MORVANE_LANE_SELECTS void StereoLFO::renderLanes(int first, bool locked, float (
             out[1][i] = out[0][i];
         }
     }
+}
+
+// The sine of the phase last computed on a channel is kept.
+float StereoLFO::sineOf(float phase, int channel) noexcept
+{
+    SineMemo& memo = sineMemos[channel];
+    uint32_t bits;
+    std::memcpy(&bits, &phase, sizeof(bits));
+    if (!memo.valid || memo.phaseBits != bits)
+    {
+        memo.value = std::sin(static_cast<float>(twoPi * static_cast<double>(phase)));
+        memo.phaseBits = bits;
+        memo.valid = true;
+    }
+    return memo.value;
 }
 
 float StereoLFO::envelopeShape(float phase, int voice, int channel) const noexcept

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
-#include "modules/CachedConversion.h"
 #include "modules/ModuleRandom.h"
 
 #include <atomic>
@@ -81,8 +80,10 @@ class StereoLFO : public SynthComponent
     void inputLanes(int index, int first, int channel, float base, float (&values)[numVoices]) const noexcept;
 
     ModuleRandom random;
-    // 2^(semitones / 12) of each lane and channel's frequency modulation.
-    CachedConversion pitchRatios[numVoices][2];
+    // 2^(semitones / 12) of each lane and channel's frequency modulation, kept for the last
+    // semitone value seen (NaN: none yet), so an unchanged modulation costs one comparison.
+    float pitchSemitones[2][numVoices];
+    float pitchRatios[2][numVoices] = {};
 
     // The sine of the phase last computed on a channel.
     struct SineMemo
@@ -92,4 +93,5 @@ class StereoLFO : public SynthComponent
         bool valid = false;
     };
     SineMemo sineMemos[2];
+    float sineOf(float phase, int channel) noexcept;
 };
