@@ -128,7 +128,8 @@ void StereoDelay::takeLaneInputs() noexcept
 // Lanes firstLane .. globalLane, each step a pass over the lanes: timing and tap positions, the
 // reads, the interpolation and filter, then the writes.
 template <int firstLane>
-MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float sR, float (&out)[2][numLanes]) noexcept
+MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float sR,
+                                                    float (&out)[2][numLanes]) noexcept
 {
     const float L = static_cast<float>(length);
     const float halfL = L * 0.5f;

@@ -361,7 +361,6 @@ MORVANE_LANE_SELECTS void StereoLFO::renderLanes(int first, bool locked, float (
         for (int i = 0; i < count; ++i)
             phases[first + i][c] = wrapPhase(dt[c][i] + phases[first + i][c]);
 
-
         float amplitude[numVoices];
         inputLanes<count>(1, first, c, 0.0f, amplitude);
         inputLanes<count>(2 + c, first, c, 0.0f, scratch);

@@ -73,8 +73,7 @@ class StereoLFO : public SynthComponent
     void endNote(int voice) noexcept;
     float envelopeShape(float phase, int voice, int channel) const noexcept;
     // One sample of `count` lanes from `first` on (out[channel][lane - first]); advances their phases.
-    template <int count>
-    void renderLanes(int first, bool locked, float (&out)[2][numVoices]) noexcept;
+    template <int count> void renderLanes(int first, bool locked, float (&out)[2][numVoices]) noexcept;
     // An input's value on each of those lanes and one channel, as Input::getValue gives it.
     template <int count>
     void inputLanes(int index, int first, int channel, float base, float (&values)[numVoices]) const noexcept;
