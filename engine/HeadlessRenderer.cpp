@@ -1,18 +1,9 @@
 #include "engine/HeadlessRenderer.h"
 
-namespace
-{
-juce::File makePrivateFolder()
-{
-    auto folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("MorvaneHeadless", "");
-    folder.createDirectory();
-    return folder;
-}
-} // namespace
+#include "engine/TemporaryFolder.h"
 
 HeadlessRenderer::HeadlessRenderer(double sampleRate, int size)
-    : folder(makePrivateFolder()), processor(std::make_unique<AudioPluginAudioProcessor>(
+    : folder(createUniqueTemporaryFolder("MorvaneHeadless")), processor(std::make_unique<AudioPluginAudioProcessor>(
                                        folder.getChildFile("Presets"), folder.getChildFile("Resources"))),
       blockSize(size > 0 ? size : 512), buffer(2, blockSize)
 {

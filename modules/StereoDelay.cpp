@@ -6,6 +6,34 @@
 
 #include <cmath>
 
+// Floating-point selects become vector blends only when comparisons may be evaluated
+// unconditionally; that assumption changes no result, it only lets GCC vectorise the lane passes.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MORVANE_LANE_SELECTS __attribute__((optimize("no-trapping-math")))
+#else
+#define MORVANE_LANE_SELECTS
+#endif
+
+namespace
+{
+// clampFinite's result with both comparisons made unconditionally, so a pass over the lanes has
+// no branch and vectorises.
+MORVANE_LANE_SELECTS inline float clampLane(float x, float lo, float hi) noexcept
+{
+    const float lower = x >= lo ? x : lo;
+    return x > hi ? hi : lower;
+}
+
+// x moved by one ring length back into [0, L) when it left it by less than that; both candidates
+// are computed up front so the choice is a select, not a branch.
+MORVANE_LANE_SELECTS inline float wrapOnce(float x, float L) noexcept
+{
+    const float up = x + L;
+    const float down = x - L;
+    return x < 0.0f ? up : (x >= L ? down : x);
+}
+} // namespace
+
 void StereoDelay::OnePole::setCutoff(float fc, float sr) noexcept
 {
     cutoff = fc;
@@ -21,16 +49,8 @@ void StereoDelay::TimeSmoother::setCutoff(float fc, float sr) noexcept
 
 StereoDelay::StereoDelay()
 {
-    for (int v = 0; v < numLanes; ++v)
-    {
-        for (int c = 0; c < 2; ++c)
-        {
-            writeIndex[v][c] = c;
-            readPosition[v][c] = static_cast<float>(c);
-            targetPosition[v][c] = static_cast<float>(c);
-            loopFilters[v][c].setCutoff(5000.0f, sampleRate);
-        }
-    }
+    resetLanes();
+    loopFilter.setCutoff(5000.0f, sampleRate);
     timeSmootherL.setCutoff(5.0f, sampleRate);
     timeSmootherR.setCutoff(5.0f, sampleRate);
 
@@ -49,12 +69,29 @@ StereoDelay::StereoDelay()
     colour = colourFromHex("#510fde");
 }
 
+void StereoDelay::resetLanes() noexcept
+{
+    for (int v = 0; v < numLanes; ++v)
+    {
+        writeFrame[v] = 0;
+        framesWritten[v] = 0;
+        firstValid[v] = 1;
+        lastValid[v] = 0;
+        for (int c = 0; c < 2; ++c)
+        {
+            readPosition[c][v] = static_cast<float>(c);
+            filterState[c][v] = 0.0f;
+        }
+    }
+}
+
 void StereoDelay::reset()
 {
     sampleRate = static_cast<float>(getSampleRate());
     const double positions = std::floor(20.0 * static_cast<double>(sampleRate));
     // Even, so each channel keeps its parity around the ring.
     length = positions >= 4.0 && positions < 1.0e9 ? static_cast<int32_t>(positions) & ~1 : 4;
+    frames = length / 2;
 
     const size_t needed = static_cast<size_t>(length) * numLanes;
     if (needed > capacity)
@@ -63,18 +100,8 @@ void StereoDelay::reset()
         capacity = needed;
     }
 
-    for (int v = 0; v < numLanes; ++v)
-    {
-        framesWritten[v] = 0;
-        for (int c = 0; c < 2; ++c)
-        {
-            writeIndex[v][c] = c;
-            readPosition[v][c] = static_cast<float>(c);
-            targetPosition[v][c] = static_cast<float>(c);
-            loopFilters[v][c].y = 0.0f;
-            loopFilters[v][c].setCutoff(filterCutoff.getValue(), sampleRate);
-        }
-    }
+    resetLanes();
+    loopFilter.setCutoff(filterCutoff.getValue(), sampleRate);
     timeSmootherL.y = 0.0;
     timeSmootherR.y = 0.0;
     timeSmootherL.setCutoff(5.0f, sampleRate);
@@ -98,104 +125,158 @@ void StereoDelay::takeLaneInputs() noexcept
     laneInputs.dry = dryMix.getValue();
 }
 
-void StereoDelay::updateDelayTime(int lane, int channel, float smoothedTime) noexcept
+// Lanes firstLane .. globalLane, each step a pass over the lanes: timing and tap positions, the
+// reads, the interpolation and filter, then the writes.
+template <int firstLane>
+MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float sR,
+                                                    float (&out)[2][numLanes]) noexcept
 {
     const float L = static_cast<float>(length);
-    int32_t w = writeIndex[lane][channel] + 2;
-    if (w >= length)
-        w -= length;
-    writeIndex[lane][channel] = w;
-
-    const float t = clampFinite(laneInputs.ownTime[channel][lane] + smoothedTime + laneInputs.time[lane], 0.0f, 5.0f);
-    const float D = t * sampleRate;
-    float target = static_cast<float>(w) - 2.0f * D;
-    if (target < 0.0f)
-        target += L;
-    else if (target >= L)
-        target -= L;
-    targetPosition[lane][channel] = target;
-
-    float d = target - readPosition[lane][channel];
-    if (d > L * 0.5f)
-        d -= L;
-    else if (d < -L * 0.5f)
-        d += L;
-    float r = readPosition[lane][channel] + clampFinite(d, -16.0f, 16.0f);
-    if (r < 0.0f)
-        r += L;
-    else if (r >= L)
-        r -= L;
-    readPosition[lane][channel] = r;
-}
-
-float StereoDelay::readFrame(int lane, int channel, int frame) const noexcept
-{
-    const int32_t frames = length / 2;
-    const int32_t written = framesWritten[lane];
-    if (written < frames && (frame < 1 || frame > written))
-        return 0.0f;
-    return storage[static_cast<size_t>(lane) * static_cast<size_t>(length) + static_cast<size_t>(2 * frame + channel)];
-}
-
-StereoValue StereoDelay::processVoice(int lane, float inL, float inR, float sL, float sR) noexcept
-{
-    const int32_t frames = length / 2;
-    const float in[2] = {inL, inR};
+    const float halfL = L * 0.5f;
+    const int32_t ringFrames = frames;
+    const float fFrames = static_cast<float>(ringFrames);
+    const float rate = sampleRate;
     const float smoothed[2] = {sL, sR};
-    const float cutoff = laneInputs.cutoff;
-    float* line = storage.get() + static_cast<size_t>(lane) * static_cast<size_t>(length);
-    float out[2];
+    if (loopFilter.cutoff != laneInputs.cutoff)
+        loopFilter.setCutoff(laneInputs.cutoff, sampleRate);
+    const float a = loopFilter.a;
+    const float b = loopFilter.b;
+    const float wet = laneInputs.wet;
+    const float dry = laneInputs.dry;
 
+    for (int v = firstLane; v < numLanes; ++v)
+    {
+        const int32_t w = writeFrame[v] + 1;
+        writeFrame[v] = w >= frames ? w - frames : w;
+    }
+
+    int32_t tap[2][4][numLanes];
+    float frac[2][numLanes];
     for (int c = 0; c < 2; ++c)
     {
-        updateDelayTime(lane, c, smoothed[c]);
-
-        OnePole& filter = loopFilters[lane][c];
-        if (filter.cutoff != cutoff)
-            filter.setCutoff(cutoff, sampleRate);
-
-        float r = readPosition[lane][c];
-        if (r < 0.0f || r >= static_cast<float>(length))
-            r = 0.0f;
-        float p = (r - static_cast<float>(c)) * 0.5f;
-        if (p < 0.0f)
-            p += static_cast<float>(frames);
-        int32_t k = static_cast<int32_t>(std::floor(p));
-        const float f = p - static_cast<float>(k);
-        if (k >= frames)
-            k -= frames;
-        const int32_t km1 = k == 0 ? frames - 1 : k - 1;
-        const int32_t kp1 = k + 1 >= frames ? k + 1 - frames : k + 1;
-        const int32_t kp2 = kp1 + 1 >= frames ? kp1 + 1 - frames : kp1 + 1;
-        // Seventeen lanes of two channels are more streams than the hardware prefetcher follows:
-        // ask for the cache lines the read and the write reach 16 frames from now.
-        const int32_t ahead = k + 16 < frames ? k + 16 : k + 16 - frames;
-        __builtin_prefetch(line + 2 * static_cast<size_t>(ahead >= 0 && ahead < frames ? ahead : 0), 0);
-        if (c == 0)
+        const float* __restrict ownTime = laneInputs.ownTime[c];
+        const float* __restrict time = laneInputs.time;
+        const int32_t* __restrict writeAt = writeFrame;
+        float* __restrict position = readPosition[c];
+        const float smooth = smoothed[c];
+        for (int v = firstLane; v < numLanes; ++v)
         {
-            const int32_t w = writeIndex[lane][0] + 32;
-            __builtin_prefetch(line + static_cast<size_t>(w < length ? w : w - length), 1);
+            const float t = clampLane(ownTime[v] + smooth + time[v], 0.0f, 5.0f);
+            const float D = t * rate;
+            const float target = wrapOnce(static_cast<float>(2 * writeAt[v] + c) - 2.0f * D, L);
+
+            const float d = target - position[v];
+            const float dDown = d - L;
+            const float dUp = d + L;
+            const float shortest = d > halfL ? dDown : (d < -halfL ? dUp : d);
+            float r = wrapOnce(position[v] + clampLane(shortest, -16.0f, 16.0f), L);
+            position[v] = r;
+
+            // A position rounded onto the ring's end reads from its start.
+            r = (r < 0.0f) | (r >= L) ? 0.0f : r;
+            float p = (r - static_cast<float>(c)) * 0.5f;
+            const float pUp = p + fFrames;
+            p = p < 0.0f ? pUp : p;
+            // p >= 0, so truncation is the floor.
+            int32_t k = static_cast<int32_t>(p);
+            frac[c][v] = p - static_cast<float>(k);
+            k = k >= ringFrames ? k - ringFrames : k;
+            const int32_t kp1 = k + 1 >= ringFrames ? k + 1 - ringFrames : k + 1;
+            tap[c][0][v] = k == 0 ? ringFrames - 1 : k - 1;
+            tap[c][1][v] = k;
+            tap[c][2][v] = kp1;
+            tap[c][3][v] = kp1 + 1 >= ringFrames ? kp1 + 1 - ringFrames : kp1 + 1;
         }
-        const float P0 = readFrame(lane, c, km1);
-        const float P1 = readFrame(lane, c, k);
-        const float P2 = readFrame(lane, c, kp1);
-        const float P3 = readFrame(lane, c, kp2);
-        const float y = P1 + f * (0.5f * (P2 - P0) + f * ((P0 - 2.5f * P1 + 2.0f * P2 - 0.5f * P3) +
-                                                          f * (1.5f * (P1 - P2) + 0.5f * (P3 - P0))));
-
-        const float yf = filter.process(y);
-
-        const float g = clampFinite(
-            laneInputs.ownFeedback[c][lane] + laneInputs.feedback[lane] + laneInputs.feedbackAmount[c], 0.0f, 1.0f);
-        const float written = g * yf + in[c];
-        // A non-finite sample would stay in the ring for good: it is written as silence.
-        line[writeIndex[lane][c]] = std::isfinite(written) ? written : 0.0f;
-
-        out[c] = laneInputs.wet * yf + laneInputs.dry * in[c];
     }
-    if (framesWritten[lane] < frames)
-        ++framesWritten[lane];
-    return {out[0], out[1]};
+
+    // Lanes in step (the usual case: all voices at one time since the same reset) read each tap
+    // from one row of the block.
+    int32_t differs = 0;
+    for (int v = firstLane; v < numLanes; ++v)
+        differs |= (framesWritten[v] ^ framesWritten[firstLane]) | (writeFrame[v] ^ writeFrame[firstLane]);
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < 4; ++j)
+            for (int v = firstLane; v < numLanes; ++v)
+                differs |= tap[c][j][v] ^ tap[c][j][firstLane];
+
+    const float* const line = storage.get();
+    float P[2][4][numLanes];
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            if (differs == 0)
+            {
+                const int32_t frame = tap[c][j][firstLane];
+                const bool valid = frame >= firstValid[firstLane] && frame <= lastValid[firstLane];
+                const float* __restrict row = line + slot(frame, 0) + static_cast<size_t>(c);
+                for (int v = firstLane; v < numLanes; ++v)
+                    P[c][j][v] = valid ? row[2 * v] : 0.0f;
+                continue;
+            }
+            for (int v = firstLane; v < numLanes; ++v)
+            {
+                const int32_t frame = tap[c][j][v];
+                const float x = line[slot(frame, v) + static_cast<size_t>(c)];
+                P[c][j][v] = (frame >= firstValid[v]) & (frame <= lastValid[v]) ? x : 0.0f;
+            }
+        }
+    }
+
+    float written[2][numLanes];
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* __restrict ownFeedback = laneInputs.ownFeedback[c];
+        const float* __restrict feedback = laneInputs.feedback;
+        const float amount = laneInputs.feedbackAmount[c];
+        float* __restrict state = filterState[c];
+        for (int v = firstLane; v < numLanes; ++v)
+        {
+            const float P0 = P[c][0][v];
+            const float P1 = P[c][1][v];
+            const float P2 = P[c][2][v];
+            const float P3 = P[c][3][v];
+            const float f = frac[c][v];
+            const float y = P1 + f * (0.5f * (P2 - P0) + f * ((P0 - 2.5f * P1 + 2.0f * P2 - 0.5f * P3) +
+                                                              f * (1.5f * (P1 - P2) + 0.5f * (P3 - P0))));
+            const float yf = a * y + b * state[v];
+            state[v] = yf;
+
+            const float g = clampLane(ownFeedback[v] + feedback[v] + amount, 0.0f, 1.0f);
+            const float x = g * yf + in[c][v];
+            // A non-finite sample would stay in the ring for good: it is written as silence.
+            // (x - x is 0 exactly when x is finite.)
+            written[c][v] = x - x == 0.0f ? x : 0.0f;
+            out[c][v] = wet * yf + dry * in[c][v];
+        }
+    }
+
+    float* const ring = storage.get();
+    if (differs == 0)
+    {
+        float* __restrict row = ring + slot(writeFrame[firstLane], 0);
+        for (int v = firstLane; v < numLanes; ++v)
+        {
+            row[2 * v] = written[0][v];
+            row[2 * v + 1] = written[1][v];
+        }
+    }
+    else
+    {
+        for (int v = firstLane; v < numLanes; ++v)
+        {
+            const size_t s = slot(writeFrame[v], v);
+            ring[s] = written[0][v];
+            ring[s + 1] = written[1][v];
+        }
+    }
+    for (int v = firstLane; v < numLanes; ++v)
+    {
+        const int32_t n = framesWritten[v] < ringFrames ? framesWritten[v] + 1 : ringFrames;
+        framesWritten[v] = n;
+        firstValid[v] = n < ringFrames ? 1 : 0;
+        lastValid[v] = n < ringFrames ? n : ringFrames - 1;
+    }
 }
 
 void StereoDelay::processSample(double)
@@ -215,29 +296,51 @@ void StereoDelay::processSample(double)
 
     const float sL = timeSmootherL.process(timeL.getValue());
     const float sR = timeSmootherR.process(timeR.getValue());
-    const bool bypassed = isBypassed();
     const Input& mainIn = *inputs[mainInput];
     StereoLanes out = {};
-    if (!bypassed)
-        takeLaneInputs();
+    if (isBypassed())
+    {
+        if (isPoly())
+        {
+            for (int v = 0; v < numLanes; ++v)
+            {
+                out[v][0] = 0.0f + mainIn.lanes[v][0];
+                out[v][1] = 0.0f + mainIn.lanes[v][1];
+            }
+        }
+        else
+        {
+            out[globalLane][0] = mainIn.getSum(0.0f, 0);
+            out[globalLane][1] = mainIn.getSum(0.0f, 1);
+        }
+        addToConnections(out);
+        return;
+    }
 
+    takeLaneInputs();
+    float in[2][numLanes];
+    float wet[2][numLanes];
     if (isPoly())
     {
         for (int v = 0; v < numLanes; ++v)
         {
-            const StereoValue in = mainIn.getStereoValue({}, v);
-            const StereoValue y = bypassed ? in : processVoice(v, in.left, in.right, sL, sR);
-            out[v][0] = y.left;
-            out[v][1] = y.right;
+            in[0][v] = 0.0f + mainIn.lanes[v][0];
+            in[1][v] = 0.0f + mainIn.lanes[v][1];
+        }
+        processLanes<0>(in, sL, sR, wet);
+        for (int v = 0; v < numLanes; ++v)
+        {
+            out[v][0] = wet[0][v];
+            out[v][1] = wet[1][v];
         }
     }
     else
     {
-        const float inL = mainIn.getSum(0.0f, 0);
-        const float inR = mainIn.getSum(0.0f, 1);
-        const StereoValue y = bypassed ? StereoValue{inL, inR} : processVoice(globalLane, inL, inR, sL, sR);
-        out[globalLane][0] = y.left;
-        out[globalLane][1] = y.right;
+        in[0][globalLane] = mainIn.getSum(0.0f, 0);
+        in[1][globalLane] = mainIn.getSum(0.0f, 1);
+        processLanes<globalLane>(in, sL, sR, wet);
+        out[globalLane][0] = wet[0][globalLane];
+        out[globalLane][1] = wet[1][globalLane];
     }
     addToConnections(out);
 }

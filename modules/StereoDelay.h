@@ -11,19 +11,14 @@
 class StereoDelay : public SynthComponent
 {
   public:
+    // The coefficients of the one-pole low-pass in the feedback loop.
     struct OnePole
     {
-        float y = 0.0f;
         float a = 1.0f;
         float b = 0.0f;
         float cutoff = -1.0f;
 
         void setCutoff(float fc, float sampleRate) noexcept;
-        float process(float x) noexcept
-        {
-            y = a * x + b * y;
-            return y;
-        }
     };
 
     // The 5 Hz smoother of a delay time. Its state is kept in double: a float one-pole this slow
@@ -60,13 +55,8 @@ class StereoDelay : public SynthComponent
     float sampleRate = 44100.0f;
     float lastBpm = 0.0f;
 
-    int32_t writeIndex[numLanes][2];
-    float readPosition[numLanes][2];
-    float targetPosition[numLanes][2];
-
     TimeSmoother timeSmootherL;
     TimeSmoother timeSmootherR;
-    OnePole loopFilters[numLanes][2];
 
     // Ring length in buffer positions (left at even, right at odd positions): 20 s of samples,
     // so 10 s of stereo frames; 0 until the first reset.
@@ -91,15 +81,29 @@ class StereoDelay : public SynthComponent
         mixInput
     };
 
-    // The lines live in one block, lane by lane. Memory is taken only when a reset finds the block
-    // too small for the current rate: the first reset (message thread, before the module is
-    // published) and a reset after the rate rose, which happens only when processing is prepared.
+    // The lines live in one block: frame by frame, the left and right sample of every lane side by
+    // side, so lanes that run in step (all voices at one delay time) read and write one stream.
+    // Memory is taken only when a reset finds the block too small for the current rate: the first
+    // reset (message thread, before the module is published) and a reset after the rate rose, which
+    // happens only when processing is prepared.
     std::unique_ptr<float[]> storage;
     size_t capacity = 0;
     int32_t length = 0;
+    int32_t frames = 0;
+
+    // Per lane, structure of arrays so every step runs as one pass over the lanes.
+    int32_t writeFrame[numLanes] = {};
+    float readPosition[2][numLanes] = {};
+    float filterState[2][numLanes] = {};
     // Frames written into each lane since the last reset (saturating at a whole ring). Frames not
-    // written since then read as silence, so a reset clears the lines without touching them.
+    // written since then read as silence, so a reset clears the lines without touching them; a
+    // read is kept when its frame lies in [firstValid, lastValid].
     int32_t framesWritten[numLanes] = {};
+    int32_t firstValid[numLanes] = {};
+    int32_t lastValid[numLanes] = {};
+
+    // The loop filter's coefficients, shared by all lanes: they depend on the cutoff and rate only.
+    OnePole loopFilter;
 
     // This sample's modulation of every lane and the Parameters, taken before the lanes run.
     struct LaneInputs
@@ -116,7 +120,12 @@ class StereoDelay : public SynthComponent
     LaneInputs laneInputs{};
 
     void takeLaneInputs() noexcept;
-    void updateDelayTime(int lane, int channel, float smoothedTime) noexcept;
-    StereoValue processVoice(int lane, float inL, float inR, float timeL, float timeR) noexcept;
-    float readFrame(int lane, int channel, int frame) const noexcept;
+    void resetLanes() noexcept;
+    // Where a lane's frame starts in the block (its left sample; the right one follows).
+    size_t slot(int32_t frame, int lane) const noexcept
+    {
+        return (static_cast<size_t>(frame) * numLanes + static_cast<size_t>(lane)) * 2;
+    }
+    template <int firstLane>
+    void processLanes(const float (&in)[2][numLanes], float sL, float sR, float (&out)[2][numLanes]) noexcept;
 };

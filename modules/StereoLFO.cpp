@@ -7,6 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+// Floating-point selects become vector blends only when comparisons may be evaluated
+// unconditionally; that assumption changes no result, it only lets GCC vectorise the lane passes.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MORVANE_LANE_SELECTS __attribute__((optimize("no-trapping-math")))
+#else
+#define MORVANE_LANE_SELECTS
+#endif
 
 namespace
 {
@@ -17,9 +26,21 @@ bool isUsableTempo(float bpm) noexcept
     return std::isfinite(bpm) && bpm > 0.0f;
 }
 
-float clampPulseWidth(float w) noexcept
+MORVANE_LANE_SELECTS inline float clampPulseWidth(float w) noexcept
 {
     return std::min(std::max(w, 0.05f), 0.95f);
+}
+
+// x - floor(x) without a library call or a branch: below 2^23 the floor comes from the truncated
+// integer, from there on (and for inf and NaN) x is its own floor.
+MORVANE_LANE_SELECTS inline float wrapPhase(float x) noexcept
+{
+    const bool small = x < 8388608.0f && x > -8388608.0f;
+    const float inRange = small ? x : 0.0f;
+    const float t = static_cast<float>(static_cast<int32_t>(inRange));
+    const float below = t - 1.0f;
+    const float whole = t > inRange ? below : t;
+    return small ? x - whole : x - x;
 }
 } // namespace
 
@@ -29,6 +50,9 @@ StereoLFO::StereoLFO()
     abbreviatedName = "LFO";
     colour = colourFromHexLiteral("#119700");
     polyphonyMode.store(Poly);
+    for (auto& channel : pitchSemitones)
+        for (auto& semitones : channel)
+            semitones = std::numeric_limits<float>::quiet_NaN();
     initialiseInputs();
 }
 
@@ -138,113 +162,238 @@ void StereoLFO::processSample(double)
     followTempo();
 
     const bool locked = lock_stereo.getValue() != 0.0f;
-    auto renderLane = [this, locked](int v, float& left, float& right)
-    {
-        left = renderWave(v, 0);
-        if (locked)
-        {
-            phases[v][1] = phases[v][0];
-            right = left;
-        }
-        else
-        {
-            right = renderWave(v, 1);
-        }
-    };
-
+    float out[2][numVoices];
     if (isPoly())
     {
-        StereoLanes out = {};
+        renderLanes<numVoices>(0, locked, out);
+        StereoLanes lanes = {};
         for (int v = 0; v < numVoices; ++v)
-            renderLane(v, out[v][0], out[v][1]);
-        addToConnections(out);
+        {
+            lanes[v][0] = out[0][v];
+            lanes[v][1] = out[1][v];
+        }
+        addToConnections(lanes);
         return;
     }
 
     if (static_cast<unsigned>(lastVoice) >= static_cast<unsigned>(numVoices))
         return;
-    float left = 0.0f;
-    float right = 0.0f;
-    renderLane(lastVoice, left, right);
-    addLaneToConnections(globalLane, left, right);
+    renderLanes<1>(lastVoice, locked, out);
+    addLaneToConnections(globalLane, out[0][0], out[1][0]);
 }
 
-float StereoLFO::renderWave(int voice, int channel) noexcept
+template <int count>
+void StereoLFO::inputLanes(int index, int first, int channel, float base, float (&values)[numVoices]) const noexcept
 {
+    // Every input merges the global lane into the voice lanes, and only voice lanes are rendered.
+    const Input& in = *inputs[static_cast<size_t>(index)];
+    const float global = in.lanes[globalLane][channel];
+    for (int i = 0; i < count; ++i)
+        values[i] = base + (in.lanes[first + i][channel] + global);
+}
+
+template <int count>
+MORVANE_LANE_SELECTS void StereoLFO::renderLanes(int first, bool locked, float (&out)[2][numVoices]) noexcept
+{
+    const int channels = locked ? 1 : 2;
     if (isBypassed())
-        return 0.0f;
-
-    auto input = [this, voice, channel](int index, float base)
-    { return inputs[static_cast<size_t>(index)]->getValue(base, voice, channel); };
-
-    const float baseFrequency = channel == 0 ? frequency_l.getValue() : frequency_r.getValue();
-    const float semitones = input(5 + channel, 0.0f) + input(4, 0.0f);
-    const float ratio = pitchRatios[voice][channel].get(
-        semitones, [](float s) { return static_cast<float>(std::exp2(static_cast<double>(s) / 12.0)); });
-    const float frequency = baseFrequency * ratio;
-    float dt = static_cast<float>(frequency / getSampleRate());
-    // Modulation can push the rate to infinity; the phase then holds instead of turning into NaN.
-    if (!std::isfinite(dt))
-        dt = 0.0f;
-
-    const float p = phases[voice][channel];
-    auto pulseWidth = [&]
     {
-        const float base = channel == 0 ? pulse_width_l.getValue() : pulse_width_r.getValue();
-        return clampPulseWidth(input(7, base) + input(8 + channel, 0.0f));
-    };
-
-    float shape = 0.0f;
-    switch (static_cast<StereoLFOWaveform>(static_cast<int>(wave_type.getValue())))
-    {
-    case StereoLFOWaveform::sine:
-    {
-        // Free-running voices share their phase: the sine of the phase last seen on this
-        // channel is kept.
-        SineMemo& memo = sineMemos[channel];
-        uint32_t bits;
-        std::memcpy(&bits, &p, sizeof(bits));
-        if (!memo.valid || memo.phaseBits != bits)
+        for (int i = 0; i < count; ++i)
         {
-            memo.value = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
-            memo.phaseBits = bits;
-            memo.valid = true;
+            out[0][i] = 0.0f;
+            out[1][i] = 0.0f;
+            if (locked)
+                phases[first + i][1] = phases[first + i][0];
         }
-        shape = memo.value;
-        break;
+        return;
     }
-    case StereoLFOWaveform::triangle:
+
+    // The quotient of two floats taken in double and rounded to float equals the float quotient,
+    // so at a rate a float holds exactly the step needs no double division.
+    const double rate = getSampleRate();
+    const float rateFloat = static_cast<float>(rate);
+    const bool exactRate = static_cast<double>(rateFloat) == rate;
+
+    float dt[2][numVoices];
+    float scratch[numVoices];
+    for (int c = 0; c < channels; ++c)
     {
-        const float w = pulseWidth();
-        shape = p < w ? 2.0f * p / w - 1.0f : 1.0f - 2.0f * (p - w) / (1.0f - w);
-        break;
-    }
-    case StereoLFOWaveform::square:
-        shape = p < pulseWidth() ? 1.0f : -1.0f;
-        break;
-    case StereoLFOWaveform::sawDown:
-        shape = 1.0f - 2.0f * p;
-        break;
-    case StereoLFOWaveform::sawUp:
-        shape = 2.0f * p - 1.0f;
-        break;
-    case StereoLFOWaveform::sampleAndHold:
-        if (p - dt <= 0.0f)
-            sampleHoldValues[voice][channel] = random.nextBipolar();
-        shape = sampleHoldValues[voice][channel];
-        break;
-    case StereoLFOWaveform::envelope:
-        shape = envelopeShape(p, voice, channel);
-        break;
-    default:
-        break;
+        const float baseFrequency = c == 0 ? frequency_l.getValue() : frequency_r.getValue();
+        float semitones[numVoices];
+        inputLanes<count>(5 + c, first, c, 0.0f, semitones);
+        inputLanes<count>(4, first, c, 0.0f, scratch);
+        for (int i = 0; i < count; ++i)
+            semitones[i] += scratch[i];
+        float* const lastSemitones = pitchSemitones[c] + first;
+        float* const ratios = pitchRatios[c] + first;
+        int32_t changed = 0;
+        for (int i = 0; i < count; ++i)
+            changed |= static_cast<int32_t>(!(semitones[i] == lastSemitones[i]));
+        if (changed != 0)
+        {
+            // Lanes under one modulation value share its conversion.
+            float input = std::numeric_limits<float>::quiet_NaN();
+            float output = 0.0f;
+            for (int i = 0; i < count; ++i)
+            {
+                if (semitones[i] == lastSemitones[i])
+                    continue;
+                if (!(semitones[i] == input))
+                {
+                    input = semitones[i];
+                    output = static_cast<float>(std::exp2(static_cast<double>(input) / 12.0));
+                }
+                lastSemitones[i] = input;
+                ratios[i] = output;
+            }
+        }
+        float frequency[numVoices];
+        for (int i = 0; i < count; ++i)
+            frequency[i] = baseFrequency * ratios[i];
+        float* const step = dt[c];
+        if (exactRate)
+        {
+            for (int i = 0; i < count; ++i)
+                step[i] = frequency[i] / rateFloat;
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                step[i] = static_cast<float>(frequency[i] / rate);
+        }
+        // Modulation can push the rate to infinity; the phase then holds instead of turning into NaN.
+        // (x - x is 0 exactly when x is finite.)
+        for (int i = 0; i < count; ++i)
+            step[i] = step[i] - step[i] == 0.0f ? step[i] : 0.0f;
     }
 
-    const float next = dt + p;
-    phases[voice][channel] = next - std::floor(next);
+    float shape[2][numVoices];
+    const auto waveform = static_cast<StereoLFOWaveform>(static_cast<int>(wave_type.getValue()));
+    if (waveform == StereoLFOWaveform::sampleAndHold)
+    {
+        // Lane by lane, left before right: the order the random source is drawn in.
+        for (int i = 0; i < count; ++i)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                if (phases[first + i][c] - dt[c][i] <= 0.0f)
+                    sampleHoldValues[first + i][c] = random.nextBipolar();
+                shape[c][i] = sampleHoldValues[first + i][c];
+            }
+        }
+    }
+    else
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            float p[numVoices];
+            for (int i = 0; i < count; ++i)
+                p[i] = phases[first + i][c];
+            float* const y = shape[c];
+            switch (waveform)
+            {
+            case StereoLFOWaveform::sine:
+            {
+                // Free-running voices share their phase: when every lane stands at one phase,
+                // one sine serves them all.
+                uint32_t bits[numVoices];
+                std::memcpy(bits, p, sizeof(float) * count);
+                uint32_t differs = 0;
+                for (int i = 0; i < count; ++i)
+                    differs |= bits[i] ^ bits[0];
+                if (differs == 0)
+                {
+                    const float value = sineOf(p[0], c);
+                    for (int i = 0; i < count; ++i)
+                        y[i] = value;
+                    break;
+                }
+                for (int i = 0; i < count; ++i)
+                    y[i] = sineOf(p[i], c);
+                break;
+            }
+            case StereoLFOWaveform::triangle:
+            case StereoLFOWaveform::square:
+            {
+                const float base = c == 0 ? pulse_width_l.getValue() : pulse_width_r.getValue();
+                float w[numVoices];
+                inputLanes<count>(7, first, c, base, w);
+                inputLanes<count>(8 + c, first, c, 0.0f, scratch);
+                for (int i = 0; i < count; ++i)
+                    w[i] = clampPulseWidth(w[i] + scratch[i]);
+                if (waveform == StereoLFOWaveform::square)
+                {
+                    for (int i = 0; i < count; ++i)
+                        y[i] = p[i] < w[i] ? 1.0f : -1.0f;
+                    break;
+                }
+                for (int i = 0; i < count; ++i)
+                {
+                    const float rising = 2.0f * p[i] / w[i] - 1.0f;
+                    const float falling = 1.0f - 2.0f * (p[i] - w[i]) / (1.0f - w[i]);
+                    y[i] = p[i] < w[i] ? rising : falling;
+                }
+                break;
+            }
+            case StereoLFOWaveform::sawDown:
+                for (int i = 0; i < count; ++i)
+                    y[i] = 1.0f - 2.0f * p[i];
+                break;
+            case StereoLFOWaveform::sawUp:
+                for (int i = 0; i < count; ++i)
+                    y[i] = 2.0f * p[i] - 1.0f;
+                break;
+            case StereoLFOWaveform::envelope:
+                for (int i = 0; i < count; ++i)
+                    y[i] = envelopeShape(p[i], first + i, c);
+                break;
+            case StereoLFOWaveform::sampleAndHold:
+            default:
+                for (int i = 0; i < count; ++i)
+                    y[i] = 0.0f;
+                break;
+            }
+        }
+    }
 
-    const float amplitude = std::min(std::max(1.0f + input(1, 0.0f) + input(2 + channel, 0.0f), 0.0f), 2.0f);
-    return input(0, level.getValue()) * (shape * amplitude);
+    for (int c = 0; c < channels; ++c)
+    {
+        for (int i = 0; i < count; ++i)
+            phases[first + i][c] = wrapPhase(dt[c][i] + phases[first + i][c]);
+
+        float amplitude[numVoices];
+        inputLanes<count>(1, first, c, 0.0f, amplitude);
+        inputLanes<count>(2 + c, first, c, 0.0f, scratch);
+        for (int i = 0; i < count; ++i)
+            amplitude[i] = std::min(std::max(1.0f + amplitude[i] + scratch[i], 0.0f), 2.0f);
+        inputLanes<count>(0, first, c, level.getValue(), scratch);
+        for (int i = 0; i < count; ++i)
+            out[c][i] = scratch[i] * (shape[c][i] * amplitude[i]);
+    }
+
+    if (locked)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            phases[first + i][1] = phases[first + i][0];
+            out[1][i] = out[0][i];
+        }
+    }
+}
+
+// The sine of the phase last computed on a channel is kept.
+float StereoLFO::sineOf(float phase, int channel) noexcept
+{
+    SineMemo& memo = sineMemos[channel];
+    uint32_t bits;
+    std::memcpy(&bits, &phase, sizeof(bits));
+    if (!memo.valid || memo.phaseBits != bits)
+    {
+        memo.value = std::sin(static_cast<float>(twoPi * static_cast<double>(phase)));
+        memo.phaseBits = bits;
+        memo.valid = true;
+    }
+    return memo.value;
 }
 
 float StereoLFO::envelopeShape(float phase, int voice, int channel) const noexcept

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
-#include "modules/CachedConversion.h"
 #include "modules/ModuleRandom.h"
 
 #include <atomic>
@@ -64,8 +63,6 @@ class StereoLFO : public SynthComponent
     void reset() override;
     void handleEvents(double time) override;
     void processSample(double time) override;
-    // One sample of one lane and channel; advances that lane and channel's phase.
-    float renderWave(int voice, int channel) noexcept;
 
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
@@ -75,10 +72,17 @@ class StereoLFO : public SynthComponent
     void startNote(int voice) noexcept;
     void endNote(int voice) noexcept;
     float envelopeShape(float phase, int voice, int channel) const noexcept;
+    // One sample of `count` lanes from `first` on (out[channel][lane - first]); advances their phases.
+    template <int count> void renderLanes(int first, bool locked, float (&out)[2][numVoices]) noexcept;
+    // An input's value on each of those lanes and one channel, as Input::getValue gives it.
+    template <int count>
+    void inputLanes(int index, int first, int channel, float base, float (&values)[numVoices]) const noexcept;
 
     ModuleRandom random;
-    // 2^(semitones / 12) of each lane and channel's frequency modulation.
-    CachedConversion pitchRatios[numVoices][2];
+    // 2^(semitones / 12) of each lane and channel's frequency modulation, kept for the last
+    // semitone value seen (NaN: none yet), so an unchanged modulation costs one comparison.
+    float pitchSemitones[2][numVoices];
+    float pitchRatios[2][numVoices] = {};
 
     // The sine of the phase last computed on a channel.
     struct SineMemo
@@ -88,4 +92,5 @@ class StereoLFO : public SynthComponent
         bool valid = false;
     };
     SineMemo sineMemos[2];
+    float sineOf(float phase, int channel) noexcept;
 };

@@ -1,5 +1,6 @@
 #include "TemporaryHome.h"
 #include "engine/AudioPluginAudioProcessor.h"
+#include "engine/TemporaryFolder.h"
 #include "presets/PresetOptions.h"
 #include "support/PatchTestModules.h"
 
@@ -13,8 +14,7 @@ class PluginProcessor : public ::testing::Test
 {
   protected:
     PatchTestTypes types;
-    const juce::File root =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("MorvaneProcessor", "");
+    const juce::File root = createUniqueTemporaryFolder("MorvaneProcessor");
     const juce::File presets = root.getChildFile("Presets");
     const juce::File startupPreset = presets.getChildFile("Factory/Factory.library/Default.bank/Long Flute.preset");
 

@@ -1,5 +1,6 @@
 #include "engine/PluginState.h"
 #include "engine/AudioPluginAudioProcessor.h"
+#include "engine/TemporaryFolder.h"
 #include "engine/ModuleFactory.h"
 #include "support/PatchTestModules.h"
 
@@ -13,8 +14,7 @@ class PluginStateBlock : public ::testing::Test
 {
   protected:
     PatchTestTypes types;
-    const juce::File root =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("MorvaneState", "");
+    const juce::File root = createUniqueTemporaryFolder("MorvaneState");
 
     void TearDown() override { root.deleteRecursively(); }
 

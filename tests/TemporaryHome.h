@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TemporaryFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -14,10 +16,8 @@ class TemporaryHome
 {
   public:
     TemporaryHome()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("morvane-home", "", false))
+        : root(createUniqueTemporaryFolder("morvane-home"))
     {
-        root.createDirectory();
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
             saved.push_back({name, read(name)});
         ::setenv("HOME", root.getFullPathName().toRawUTF8(), 1);

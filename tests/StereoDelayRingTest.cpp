@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "modules/StereoDelay.h"
+#include "support/LaneSource.h"
+#include "support/ModuleHarness.h"
+
+#include <cmath>
+#include <random>
+
+// At 200 Hz a line holds 2000 frames (10 s), so a few thousand samples take it round its ring:
+// the paths a short render never reaches (a full, wrapped ring; lanes that no longer run in step).
+namespace
+{
+constexpr double slowRate = 200.0;
+constexpr int ringFrames = 2000;
+
+struct SlowDelayRig
+{
+    ModuleHarness h{slowRate};
+    std::shared_ptr<LaneSource> source = h.add(std::make_shared<LaneSource>());
+    std::shared_ptr<StereoDelay> fx = h.add(std::make_shared<StereoDelay>());
+    std::shared_ptr<ModuleHarness::Probe> probe;
+
+    SlowDelayRig(float timeL, float timeR, float feedback)
+    {
+        h.connect(*source, *fx, 0);
+        probe = h.probe(*fx);
+        fx->timeL.setValue(timeL);
+        fx->timeR.setValue(timeR);
+        fx->feedbackL.setValue(feedback);
+        fx->feedbackR.setValue(feedback);
+        fx->dryMix.setValue(0.0f);
+        fx->wetMix.setValue(1.0f);
+    }
+};
+} // namespace
+
+TEST(StereoDelayRing, StaleFramesOfAWrappedRingReadAsSilenceAfterAReset)
+{
+    SlowDelayRig rig(4.9f, 2.0f, 0.9f);
+    ASSERT_EQ(rig.fx->ringLength(), 2 * ringFrames);
+    auto rng = std::make_shared<std::mt19937>(11);
+    const int loud = ringFrames + 500;
+    rig.source->generator = [rng, loud](int64_t n, StereoLanes& out)
+    {
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        if (n < loud)
+            for (auto& lane : out)
+                for (float& s : lane)
+                    s = u(*rng);
+    };
+    rig.h.render(loud);
+    rig.h.controller(120, 0);
+    // The times glide up from 0 again, so the reads sweep over every frame of the old ring.
+    rig.h.render(2 * ringFrames);
+
+    for (size_t i = static_cast<size_t>(loud); i < rig.probe->history.size(); ++i)
+        for (int v = 0; v < numLanes; ++v)
+        {
+            ASSERT_EQ(rig.probe->left(i, v), 0.0f) << "sample " << i << " lane " << v;
+            ASSERT_EQ(rig.probe->right(i, v), 0.0f) << "sample " << i << " lane " << v;
+        }
+}
+
+TEST(StereoDelayRing, LanesOutOfStepKeepTheirTimeAcrossTheWrap)
+{
+    SlowDelayRig rig(0.5f, 0.25f, 0.0f);
+    // A stretch in Mono moves the global lane's line on alone: it no longer runs in step.
+    rig.fx->polyphonyMode.store(Mono);
+    rig.h.render(37);
+    rig.fx->polyphonyMode.store(Poly);
+
+    // Counted from the first render, like the probe's history.
+    const int64_t at = ringFrames + 300;
+    rig.source->generator = [at](int64_t n, StereoLanes& out)
+    {
+        if (n == at)
+        {
+            out[3][0] = 1.0f;
+            out[globalLane][1] = 1.0f;
+        }
+    };
+    rig.h.render(static_cast<int>(at) + 200);
+
+    const auto impulse = static_cast<size_t>(at);
+    for (size_t i = 37; i < rig.probe->history.size(); ++i)
+    {
+        const float lane3 = i == impulse + 100 ? 1.0f : 0.0f;
+        const float global = i == impulse + 50 ? 1.0f : 0.0f;
+        ASSERT_NEAR(rig.probe->left(i, 3), lane3, 1e-4f) << "sample " << i;
+        ASSERT_NEAR(rig.probe->right(i, globalLane), global, 1e-4f) << "sample " << i;
+        ASSERT_EQ(rig.probe->right(i, 3), 0.0f) << "sample " << i;
+        ASSERT_EQ(rig.probe->left(i, globalLane), 0.0f) << "sample " << i;
+    }
+}
