@@ -1,8 +1,8 @@
 #include "modules/Chorus.h"
 
 #include "engine/ColourHex.h"
-#include "modules/QuietInput.h"
 #include "modules/ParameterState.h"
+#include "modules/QuietInput.h"
 
 #include <cmath>
 
@@ -92,6 +92,31 @@ void Chorus::updateDelayTime(int lane, int lfoLane, float d) noexcept
     }
 }
 
+void Chorus::updateAllDelayTimes(const float* depths) noexcept
+{
+    // updateDelayTime for every lane, over the lane-major taps in one vector pass.
+    constexpr int count = numLanes * numTaps;
+    const float* __restrict lfo = &lfoValues[0][0];
+    float* __restrict smoothed = &smoothedDelay[0][0];
+    alignas(64) float depthOfTap[count];
+    alignas(64) float times[count];
+    for (int i = 0; i < count; ++i)
+        depthOfTap[i] = depths[i / numTaps];
+    for (int i = 0; i < count; ++i)
+    {
+        const float target = lfo[i] * 0.012499999f * depthOfTap[i] + 0.0275f;
+        const float current = smoothed[i];
+        const float next = current + (target - current) * 0.015f;
+        // A NaN or overflowing depth must not poison the slew for good.
+        const float kept = (next - next) == 0.0f ? next : current;
+        smoothed[i] = kept;
+        times[i] = clampFinite(kept, 0.015f, maxDelay);
+    }
+    for (int v = 0; v < numLanes; ++v)
+        for (int t = 0; t < numTaps; ++t)
+            delayLines[v][t].delayTime = times[v * numTaps + t];
+}
+
 StereoSample Chorus::mixTaps(StereoSample in, int lane, int n, float m) noexcept
 {
     StereoSample sum;
@@ -128,8 +153,7 @@ void Chorus::processSample(double)
         SharedSineLFOStep shared[numTaps];
         for (int v = 0; v < numLanes; ++v)
             stepLfos(v, rates[v], shared);
-        for (int v = 0; v < numLanes; ++v)
-            updateDelayTime(v, v, depths[v]);
+        updateAllDelayTimes(depths);
         for (int v = 0; v < numLanes; ++v)
         {
             const StereoValue in = mainIn.getStereoValue({}, v);

@@ -54,6 +54,7 @@ class Chorus : public SynthComponent
     void restartLane(int lane) noexcept;
     void stepLfos(int lane, float rate, SharedSineLFOStep* shared) noexcept;
     void updateDelayTime(int lane, int lfoLane, float depth) noexcept;
+    void updateAllDelayTimes(const float* depths) noexcept;
     // Averages the first n taps of a lane and crossfades them with the input by m.
     StereoSample mixTaps(StereoSample in, int lane, int n, float m) noexcept;
 };
