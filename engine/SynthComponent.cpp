@@ -38,6 +38,7 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
             const float centre = synth != nullptr ? static_cast<float>(synth->keytrackCentre.load(std::memory_order_relaxed)) : 60.0f;
             midiState[MidiState::keytrack + k] = (static_cast<float>(e.data1) + e.pitchOffset - centre) / 12.0f;
             midiState[MidiState::velocity + k] = static_cast<float>(e.data2) / 127.0f + 100.0f / 127.0f;
+            unsmoothedPending = true;
             break;
         }
         case polyAftertouch:
@@ -96,6 +97,7 @@ void SynthComponent::resetMidiState() noexcept
     smoothedMidiState = midiState;
     for (auto& bits : smoothingPending)
         bits = 0;
+    unsmoothedPending = false;
 }
 
 void SynthComponent::updateMidiModulation() noexcept
@@ -118,7 +120,11 @@ void SynthComponent::updateMidiModulation() noexcept
     float* s = smoothedMidiState.values;
     const float* m = midiState.values;
     // Keytrack and velocity are taken as they are.
-    std::memcpy(s + 1, m + 1, 32 * sizeof(float));
+    if (unsmoothedPending)
+    {
+        std::memcpy(s + 1, m + 1, 32 * sizeof(float));
+        unsmoothedPending = false;
+    }
     for (int word = 0; word < 3; ++word)
     {
         uint64_t bits = smoothingPending[word];

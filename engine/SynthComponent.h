@@ -111,6 +111,8 @@ private:
     // stays unchanged until its raw value (or the step size) changes, so it is skipped.
     void markMidiEntryChanged(int index) noexcept { smoothingPending[index >> 6] |= uint64_t { 1 } << (index & 63); }
     uint64_t smoothingPending[3] = {};
+    // Keytrack and velocity are taken unsmoothed; copied only after a note-on or a reset.
+    bool unsmoothedPending = true;
     double smoothingRate = 0.0;
     float smoothingStep = 0.0f;
 
