@@ -99,31 +99,8 @@ BiquadSection cookbookSection(int32_t mode, float fc, float Q, float gainDb, flo
     return s;
 }
 
-BiquadFilter::BiquadFilter()
+BiquadFilter::BiquadFilter() : CoefficientFilter("biquad", "BiquadFilter", "Q")
 {
-    for (auto& d : dirty)
-        d.store(0, std::memory_order_relaxed);
-
-    mode.setListener(
-        [this](float)
-        {
-            clearRequested.store(true, std::memory_order_release);
-            raiseDirty();
-        });
-    order.setListener(
-        [this](float)
-        {
-            clearRequested.store(true, std::memory_order_release);
-            raiseDirty();
-        });
-    cutoff.setListener([this](float) { raiseDirty(); });
-    q.setListener([this](float) { raiseDirty(); });
-    gain.setListener([this](float) { raiseDirty(); });
-    clearState();
-    clearRequested.store(false, std::memory_order_relaxed);
-
-    initialiseInputs();
-    polyphonyMode.store(Poly);
     name = "Biquad Filter";
     abbreviatedName = "BFilt";
     colour = colourFromHex("#d70606");
@@ -131,57 +108,9 @@ BiquadFilter::BiquadFilter()
 
 BiquadFilter::~BiquadFilter() = default;
 
-void BiquadFilter::initialiseInputs()
+BiquadSection BiquadFilter::sectionFor(float fc, float Q, float gainDb) const noexcept
 {
-    inputs.push_back(makeInput("Main", "Main", false, this));
-    inputs.push_back(makeInput("Cutoff", "Cut", true, this));
-    inputs.push_back(makeInput("Q", "Q", true, this));
-    inputs.push_back(makeInput("Gain", "Gain", true, this));
-}
-
-void BiquadFilter::raiseDirty() noexcept
-{
-    for (auto& d : dirty)
-        d.store(1, std::memory_order_release);
-}
-
-void BiquadFilter::clearState() noexcept
-{
-    settledPass.valid = false;
-    std::fill(&ic1[0][0], &ic1[0][0] + maxSections * numValues, 0.0f);
-    std::fill(&ic2[0][0], &ic2[0][0] + maxSections * numValues, 0.0f);
-    const float fc = cutoff, qv = q, g = gain;
-    for (int v = 0; v < numLanes; ++v)
-        for (int c = 0; c < 2; ++c)
-        {
-            lastCutoff[v][c] = fc;
-            lastQ[v][c] = qv;
-            lastGain[v][c] = g;
-        }
-}
-
-void BiquadFilter::reset()
-{
-    clearState();
-    for (int v = 0; v < numLanes; ++v)
-        for (int c = 0; c < 2; ++c)
-            updateCoefficients(cutoff, q, gain, v, c);
-}
-
-void BiquadFilter::updateCoefficients(float fc, float Q, float gainDb, int v, int c) noexcept
-{
-    const auto k =
-        cookbookSection(static_cast<int32_t>(mode.getValue()), fc, Q, gainDb, static_cast<float>(getSampleRate()));
-    const int i = 2 * v + c;
-    for (int s = 0; s < maxSections; ++s)
-    {
-        a1[s][i] = k.a1;
-        a2[s][i] = k.a2;
-        a3[s][i] = k.a3;
-        m0[s][i] = k.m0;
-        m1[s][i] = k.m1;
-        m2[s][i] = k.m2;
-    }
+    return cookbookSection(static_cast<int32_t>(mode.getValue()), fc, Q, gainDb, static_cast<float>(getSampleRate()));
 }
 
 void BiquadFilter::refreshCoefficients(int v, int c, float half) noexcept
@@ -200,20 +129,7 @@ void BiquadFilter::refreshCoefficients(int v, int c, float half) noexcept
         gainDb = gain;
     gainDb = clampHiFirst(gainDb, -48.0f, 48.0f);
 
-    const bool changed = fc != lastCutoff[v][c] || Q != lastQ[v][c] || gainDb != lastGain[v][c];
-    lastCutoff[v][c] = fc;
-    lastQ[v][c] = Q;
-    lastGain[v][c] = gainDb;
-
-    if (dirty[v].load(std::memory_order_relaxed) != 0 && dirty[v].exchange(0, std::memory_order_acq_rel) != 0)
-    {
-        updateCoefficients(fc, Q, gainDb, v, 0);
-        updateCoefficients(fc, Q, gainDb, v, 1);
-    }
-    else if (changed)
-    {
-        updateCoefficients(fc, Q, gainDb, v, c);
-    }
+    commitLane(fc, Q, gainDb, v, c);
 }
 
 void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcept
@@ -285,7 +201,7 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
             const int i = 2 * v + c;
             if (skip[i] != 0.0f)
                 continue;
-            if (dirty[v].load(std::memory_order_relaxed) != 0 && dirty[v].exchange(0, std::memory_order_acq_rel) != 0)
+            if (takeDirty(v))
             {
                 updateCoefficients(fc[i], Q[i], gainDb[i], v, 0);
                 updateCoefficients(fc[i], Q[i], gainDb[i], v, 1);
@@ -341,8 +257,7 @@ void BiquadFilter::runSections(float* __restrict x, const float* __restrict skip
 
 void BiquadFilter::processSample(double)
 {
-    if (clearRequested.load(std::memory_order_relaxed) && clearRequested.exchange(false, std::memory_order_acq_rel))
-        clearState();
+    takeClearRequest();
 
     const Input& main = *inputs[0];
     const bool bypassed = isBypassed();
@@ -387,27 +302,4 @@ void BiquadFilter::processSample(double)
         runSections<2 * globalLane, numValues>(x, skip, sections);
     }
     addLaneToConnections(globalLane, x[2 * globalLane], x[2 * globalLane + 1]);
-}
-
-juce::ValueTree BiquadFilter::toValueTree()
-{
-    auto tree = SynthComponent::toValueTree();
-    tree.setProperty("type", "BiquadFilter", nullptr);
-    tree.setProperty("mode", static_cast<double>(mode.getValue()), nullptr);
-    tree.setProperty("cutoff", static_cast<double>(cutoff.getValue()), nullptr);
-    tree.setProperty("Q", static_cast<double>(q.getValue()), nullptr);
-    tree.setProperty("gain", static_cast<double>(gain.getValue()), nullptr);
-    tree.setProperty("order", static_cast<double>(order.getValue()), nullptr);
-    return tree;
-}
-
-void BiquadFilter::fromValueTree(const juce::ValueTree& tree)
-{
-    SynthComponent::fromValueTree(tree);
-    for (auto [key, parameter] : {std::pair<const char*, Parameter*>{"mode", &mode},
-                                  {"cutoff", &cutoff},
-                                  {"Q", &q},
-                                  {"gain", &gain},
-                                  {"order", &order}})
-        parameter->setValue(static_cast<float>(static_cast<double>(tree.getProperty(key, parameter->defaultValue))));
 }

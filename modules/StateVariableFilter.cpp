@@ -27,31 +27,10 @@ inline bool sameBits(float a, float b) noexcept
 }
 } // namespace
 
-StateVariableFilter::StateVariableFilter()
+StateVariableFilter::StateVariableFilter() : CoefficientFilter("svf", "StateVariableFilter", "Quality")
 {
-    for (auto& d : dirty)
-        d.store(0, std::memory_order_relaxed);
-
-    mode.setListener(
-        [this](float)
-        {
-            clearRequested.store(true, std::memory_order_release);
-            raiseDirty();
-        });
-    order.setListener(
-        [this](float)
-        {
-            clearRequested.store(true, std::memory_order_release);
-            raiseDirty();
-        });
-    cutoff.setListener([this](float) { raiseDirty(); });
-    q.setListener([this](float) { raiseDirty(); });
-    gain.setListener([this](float) { raiseDirty(); });
-    clearState();
-    clearRequested.store(false, std::memory_order_relaxed);
-
-    initialiseInputs();
-    polyphonyMode.store(Poly);
+    midiConnections.push_back({MidiState::controllers + 74, 1, 2.0f});
+    midiConnections.push_back({MidiState::controllers + 71, 2, 2.0f});
     name = "SV Filter";
     abbreviatedName = "SFilt";
     colour = colourFromHex("#a9005a");
@@ -59,45 +38,7 @@ StateVariableFilter::StateVariableFilter()
 
 StateVariableFilter::~StateVariableFilter() = default;
 
-void StateVariableFilter::initialiseInputs()
-{
-    inputs.push_back(makeInput("Main", "Main", false, this));
-    inputs.push_back(makeInput("Cutoff", "Cut", true, this));
-    inputs.push_back(makeInput("Quality", "Q", true, this));
-    inputs.push_back(makeInput("Gain", "Gain", true, this));
-    midiConnections.push_back({MidiState::controllers + 74, 1, 2.0f});
-    midiConnections.push_back({MidiState::controllers + 71, 2, 2.0f});
-}
-
-void StateVariableFilter::raiseDirty() noexcept
-{
-    for (auto& d : dirty)
-        d.store(1, std::memory_order_release);
-}
-
-void StateVariableFilter::clearState() noexcept
-{
-    std::fill(&ic1[0][0], &ic1[0][0] + maxStages * numValues, 0.0f);
-    std::fill(&ic2[0][0], &ic2[0][0] + maxStages * numValues, 0.0f);
-    const float fc = cutoff, qv = q, g = gain;
-    for (int v = 0; v < numLanes; ++v)
-        for (int c = 0; c < 2; ++c)
-        {
-            lastCutoff[v][c] = fc;
-            lastQ[v][c] = qv;
-            lastGain[v][c] = g;
-        }
-}
-
-void StateVariableFilter::reset()
-{
-    clearState();
-    for (int v = 0; v < numLanes; ++v)
-        for (int c = 0; c < 2; ++c)
-            updateCoefficients(cutoff, q, gain, v, c);
-}
-
-void StateVariableFilter::updateCoefficients(float fc, float Q, float gainDb, int v, int c) noexcept
+SectionCoefficients StateVariableFilter::sectionFor(float fc, float Q, float gainDb) const noexcept
 {
     const double rate = getSampleRate();
     // tanf() turns negative at exactly half the rate: stay just below it.
@@ -157,16 +98,7 @@ void StateVariableFilter::updateCoefficients(float fc, float Q, float gainDb, in
         break;
     }
 
-    const int i = 2 * v + c;
-    for (int s = 0; s < maxStages; ++s)
-    {
-        a1[s][i] = c1;
-        a2[s][i] = c2;
-        a3[s][i] = c3;
-        m0[s][i] = w0;
-        m1[s][i] = w1;
-        m2[s][i] = w2;
-    }
+    return {c1, c2, c3, w0, w1, w2};
 }
 
 void StateVariableFilter::refreshCoefficients(int v, int c, float half) noexcept
@@ -176,21 +108,7 @@ void StateVariableFilter::refreshCoefficients(int v, int c, float half) noexcept
     const float Q = clampHiFirst(inputs[2]->getValue(q, v, c), 0.05f, 100.0f);
     const float gainDb = inputs[3]->getValue(gain, v, c);
 
-    const bool changed = fc != lastCutoff[v][c] || Q != lastQ[v][c] || gainDb != lastGain[v][c];
-    lastCutoff[v][c] = fc;
-    lastQ[v][c] = Q;
-    lastGain[v][c] = gainDb;
-
-    // A raised flag is taken by the left channel and refreshes both with its values.
-    if (dirty[v].load(std::memory_order_relaxed) != 0 && dirty[v].exchange(0, std::memory_order_acq_rel) != 0)
-    {
-        updateCoefficients(fc, Q, gainDb, v, 0);
-        updateCoefficients(fc, Q, gainDb, v, 1);
-    }
-    else if (changed)
-    {
-        updateCoefficients(fc, Q, gainDb, v, c);
-    }
+    commitLane(fc, Q, gainDb, v, c);
 }
 
 void StateVariableFilter::refreshAllCoefficients(float half) noexcept
@@ -262,7 +180,7 @@ void StateVariableFilter::refreshAllCoefficients(float half) noexcept
     for (int v = 0; v < numLanes; ++v)
     {
         const int left = 2 * v, right = left + 1;
-        if (dirty[v].load(std::memory_order_relaxed) != 0 && dirty[v].exchange(0, std::memory_order_acq_rel) != 0)
+        if (takeDirty(v))
         {
             update(left, v, 0);
             update(left, v, 1);
@@ -278,7 +196,7 @@ void StateVariableFilter::refreshAllCoefficients(float half) noexcept
 
 void StateVariableFilter::copyCoefficients(int from, int to) noexcept
 {
-    for (int s = 0; s < maxStages; ++s)
+    for (int s = 0; s < maxSections; ++s)
     {
         a1[s][to] = a1[s][from];
         a2[s][to] = a2[s][from];
@@ -323,8 +241,7 @@ template <int Begin, int End> void StateVariableFilter::runStages(float* __restr
 
 void StateVariableFilter::processSample(double)
 {
-    if (clearRequested.load(std::memory_order_relaxed) && clearRequested.exchange(false, std::memory_order_acq_rel))
-        clearState();
+    takeClearRequest();
 
     const Input& main = *inputs[0];
     const bool bypassed = isBypassed();
@@ -354,27 +271,4 @@ void StateVariableFilter::processSample(double)
         runStages<2 * globalLane, numValues>(x, stages);
     }
     addLaneToConnections(globalLane, x[2 * globalLane], x[2 * globalLane + 1]);
-}
-
-juce::ValueTree StateVariableFilter::toValueTree()
-{
-    auto tree = SynthComponent::toValueTree();
-    tree.setProperty("type", "StateVariableFilter", nullptr);
-    tree.setProperty("mode", static_cast<double>(mode.getValue()), nullptr);
-    tree.setProperty("cutoff", static_cast<double>(cutoff.getValue()), nullptr);
-    tree.setProperty("Q", static_cast<double>(q.getValue()), nullptr);
-    tree.setProperty("gain", static_cast<double>(gain.getValue()), nullptr);
-    tree.setProperty("order", static_cast<double>(order.getValue()), nullptr);
-    return tree;
-}
-
-void StateVariableFilter::fromValueTree(const juce::ValueTree& tree)
-{
-    SynthComponent::fromValueTree(tree);
-    for (auto [key, parameter] : {std::pair<const char*, Parameter*>{"mode", &mode},
-                                  {"cutoff", &cutoff},
-                                  {"Q", &q},
-                                  {"gain", &gain},
-                                  {"order", &order}})
-        parameter->setValue(static_cast<float>(static_cast<double>(tree.getProperty(key, parameter->defaultValue))));
 }
