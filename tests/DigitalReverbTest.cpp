@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "modules/DigitalReverb.h"
-#include "support/LaneSource.h"
-#include "support/ModuleHarness.h"
+#include "support/EffectRig.h"
 
 #include <cmath>
 #include <random>
@@ -94,36 +93,12 @@ TEST(AllpassBiquad, StaysStableWithItsCornerAtTheNyquistFrequency)
 
 namespace
 {
-// An impulse of `amount` on one lane and channel at sample `at`.
-std::function<void(int64_t, StereoLanes&)> impulseAt(int64_t at, int lane, int channel, float amount = 1.0f)
+struct ReverbRig : EffectRig<DigitalReverb>
 {
-    return [=](int64_t n, StereoLanes& out)
-    {
-        if (n == at)
-            out[lane][channel] = amount;
-    };
-}
-
-struct ReverbRig
-{
-    ModuleHarness h;
-    std::shared_ptr<LaneSource> source = h.add(std::make_shared<LaneSource>());
-    std::shared_ptr<DigitalReverb> fx = h.add(std::make_shared<DigitalReverb>());
-    std::shared_ptr<ModuleHarness::Probe> probe;
-
     ReverbRig()
     {
-        h.connect(*source, *fx, 0);
-        probe = h.probe(*fx);
         fx->dryMix.setValue(0.0f);
         fx->wetMix.setValue(1.0f);
-    }
-
-    void drive(size_t inputIndex, float value)
-    {
-        auto s = h.add(std::make_shared<LaneSource>());
-        h.connect(*s, *fx, inputIndex);
-        s->generator = [value](int64_t, StereoLanes& out) { out[globalLane][0] = value; };
     }
 
     // Energy of both channels of the global lane over [from, to) seconds; fails on a non-finite sample.

@@ -3,47 +3,13 @@
 #include "modules/Chorus.h"
 #include "modules/Flanger.h"
 #include "modules/Phaser.h"
-#include "support/LaneSource.h"
-#include "support/ModuleHarness.h"
+#include "support/EffectRig.h"
 
 #include <cmath>
 #include <random>
 
 namespace
 {
-// An impulse of `amount` on one lane and channel at sample `at`.
-std::function<void(int64_t, StereoLanes&)> impulseAt(int64_t at, int lane, int channel, float amount = 1.0f)
-{
-    return [=](int64_t n, StereoLanes& out)
-    {
-        if (n == at)
-            out[lane][channel] = amount;
-    };
-}
-
-// A source feeding input `inputIndex` of a module under test, and a probe on its output.
-template <typename Effect> struct EffectRig
-{
-    ModuleHarness h;
-    std::shared_ptr<LaneSource> source = h.add(std::make_shared<LaneSource>());
-    std::shared_ptr<Effect> fx = h.add(std::make_shared<Effect>());
-    std::shared_ptr<ModuleHarness::Probe> probe;
-
-    EffectRig()
-    {
-        h.connect(*source, *fx, 0);
-        probe = h.probe(*fx);
-    }
-
-    std::vector<float> leftOf(int lane) const
-    {
-        std::vector<float> out;
-        for (size_t i = 0; i < probe->history.size(); ++i)
-            out.push_back(probe->left(i, lane));
-        return out;
-    }
-};
-
 float sumOver(const std::vector<float>& x, size_t from, size_t to)
 {
     float s = 0.0f;

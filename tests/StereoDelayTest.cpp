@@ -1,49 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "modules/StereoDelay.h"
-#include "support/LaneSource.h"
-#include "support/ModuleHarness.h"
+#include "support/EffectRig.h"
 
 #include <cmath>
 #include <random>
 
 namespace
 {
-// An impulse of `amount` on one lane and channel at sample `at`.
-std::function<void(int64_t, StereoLanes&)> impulseAt(int64_t at, int lane, int channel, float amount = 1.0f)
+struct DelayRig : EffectRig<StereoDelay>
 {
-    return [=](int64_t n, StereoLanes& out)
-    {
-        if (n == at)
-            out[lane][channel] = amount;
-    };
-}
-
-struct DelayRig
-{
-    ModuleHarness h;
-    std::shared_ptr<LaneSource> source = h.add(std::make_shared<LaneSource>());
-    std::shared_ptr<StereoDelay> fx = h.add(std::make_shared<StereoDelay>());
-    std::shared_ptr<ModuleHarness::Probe> probe;
-
     explicit DelayRig(float time = 0.2f, float feedback = 0.0f)
     {
-        h.connect(*source, *fx, 0);
-        probe = h.probe(*fx);
         fx->timeL.setValue(time);
         fx->timeR.setValue(time);
         fx->feedbackL.setValue(feedback);
         fx->feedbackR.setValue(feedback);
         fx->dryMix.setValue(0.0f);
         fx->wetMix.setValue(1.0f);
-    }
-
-    // Feeds `inputIndex` with a constant on the global lane.
-    void drive(size_t inputIndex, float value)
-    {
-        auto s = h.add(std::make_shared<LaneSource>());
-        h.connect(*s, *fx, inputIndex);
-        s->generator = [value](int64_t, StereoLanes& out) { out[globalLane][0] = value; };
     }
 
     size_t peakAfter(size_t from, int lane, int channel) const
