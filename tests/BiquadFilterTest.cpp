@@ -8,19 +8,7 @@
 
 namespace
 {
-struct BiquadRig : FilterRig
-{
-    BiquadRig(float mode, float cutoff, float q, float gain = 0.0f, float order = 1.0f)
-    {
-        filter = place(std::make_shared<BiquadFilter>());
-        filter->mode.setValue(mode);
-        filter->cutoff.setValue(cutoff);
-        filter->q.setValue(q);
-        filter->gain.setValue(gain);
-        filter->order.setValue(order);
-    }
-    std::shared_ptr<BiquadFilter> filter;
-};
+using BiquadRig = CoefficientFilterRig<BiquadFilter>;
 
 // JUCE's cookbook filters as the reference magnitude.
 double referenceMagnitude(int mode, float fc, float q, float gainDb, double frequency, double rate)

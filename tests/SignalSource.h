@@ -84,3 +84,18 @@ struct FilterRig
     std::shared_ptr<SignalSource> input;
     std::shared_ptr<ModuleHarness::Probe> probe;
 };
+
+// A filter with mode, cutoff, Q, gain and order settings placed in a FilterRig.
+template <typename Filter> struct CoefficientFilterRig : FilterRig
+{
+    CoefficientFilterRig(float mode, float cutoff, float q, float gain = 0.0f, float order = 1.0f)
+    {
+        filter = place(std::make_shared<Filter>());
+        filter->mode.setValue(mode);
+        filter->cutoff.setValue(cutoff);
+        filter->q.setValue(q);
+        filter->gain.setValue(gain);
+        filter->order.setValue(order);
+    }
+    std::shared_ptr<Filter> filter;
+};

@@ -3,22 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-struct SvfRig : FilterRig
-{
-    SvfRig(float mode, float cutoff, float q, float gain = 0.0f, float order = 1.0f)
-    {
-        filter = place(std::make_shared<StateVariableFilter>());
-        filter->mode.setValue(mode);
-        filter->cutoff.setValue(cutoff);
-        filter->q.setValue(q);
-        filter->gain.setValue(gain);
-        filter->order.setValue(order);
-    }
-    std::shared_ptr<StateVariableFilter> filter;
-};
-} // namespace
+using SvfRig = CoefficientFilterRig<StateVariableFilter>;
 
 TEST(StateVariableFilter, ResponsesAtAndAroundCutoff)
 {
