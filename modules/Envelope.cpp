@@ -53,9 +53,7 @@ void Envelope::reset()
     for (auto& r : voices)
         r = EnvelopeVoice{};
     monoVoice = EnvelopeVoice{};
-    for (auto& v : heldVoices)
-        v = 0;
-    heldCount = 0;
+    heldVoices.clear();
     legatoVoice = 0;
     lastVoice = 0;
     restartTime = 0.0;
@@ -151,8 +149,7 @@ void Envelope::markReleased(EnvelopeVoice& record, double time) noexcept
 
 void Envelope::startNote(int v, double time, int32_t mode, bool trueMonoOn) noexcept
 {
-    if (heldCount < numVoices)
-        heldVoices[heldCount++] = v;
+    heldVoices.add(v);
     lastVoice = v;
 
     if (mode == Mono)
@@ -171,10 +168,10 @@ void Envelope::startNote(int v, double time, int32_t mode, bool trueMonoOn) noex
     {
         if (trueMonoOn)
         {
-            if (heldCount == 1)
+            if (heldVoices.count == 1)
                 startMono(v, time);
         }
-        else if (heldCount == 1)
+        else if (heldVoices.count == 1)
         {
             legatoVoice = v;
             voices[v] = EnvelopeVoice::fresh(v, time);
@@ -193,23 +190,15 @@ void Envelope::startNote(int v, double time, int32_t mode, bool trueMonoOn) noex
 
 void Envelope::endNote(int v, double time, int32_t mode, bool trueMonoOn) noexcept
 {
-    for (int i = 0; i < heldCount; ++i)
-    {
-        if (heldVoices[i] != v)
-            continue;
-        for (int j = i + 1; j < heldCount; ++j)
-            heldVoices[j - 1] = heldVoices[j];
-        --heldCount;
-        break;
-    }
-    if (heldCount > 0)
-        lastVoice = heldVoices[heldCount - 1];
+    heldVoices.remove(v);
+    if (heldVoices.count > 0)
+        lastVoice = heldVoices.newest();
 
     if (mode == Poly)
     {
         markReleased(voices[v], time);
     }
-    else if (heldCount > 0)
+    else if (heldVoices.count > 0)
     {
         if (mode != Mono)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
+#include "modules/HeldVoices.h"
 
 #include <cstdint>
 
@@ -96,9 +97,8 @@ class Envelope : public SynthComponent
     void evaluate(const StageSettings& s, double time, EnvelopeVoice& record, int inputLane, float* leftRight) noexcept;
     void addAllLanes(const StereoLanes& out) noexcept;
 
-    int32_t heldCount = 0;
+    HeldVoices heldVoices;
     int32_t legatoVoice = 0;
-    int32_t heldVoices[numVoices] = {};
     EnvelopeVoice voices[numVoices];
     EnvelopeVoice monoVoice;
     double restartTime = 0.0;

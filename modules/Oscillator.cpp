@@ -90,7 +90,6 @@ void Oscillator::reset()
     for (int v = 0; v < numVoices; ++v)
     {
         notes[v] = -1.0f;
-        heldVoices[v] = 0;
         glideCounters[v] = 0;
         cachedPan[v] = std::numeric_limits<float>::quiet_NaN();
         for (int c = 0; c < 2; ++c)
@@ -103,7 +102,7 @@ void Oscillator::reset()
             cachedSemitones[v][c] = std::numeric_limits<float>::quiet_NaN();
         }
     }
-    heldCount = 0;
+    heldVoices.clear();
     lastVoice = 0;
     glideFrom = -1.0f;
     glideVoice = 0;
@@ -202,7 +201,7 @@ void Oscillator::startNote(int v, float n, PortamentoType type)
     }
     else if (type == PortamentoType::Legato)
     {
-        glideFrom = heldCount > 0 ? notes[lastVoice] : notes[v];
+        glideFrom = heldVoices.count > 0 ? notes[lastVoice] : notes[v];
         glideVoice = v;
         glideCounters[v] = 0;
     }
@@ -222,29 +221,20 @@ void Oscillator::startNote(int v, float n, PortamentoType type)
         copyWaveState(lastVoice, v);
 
     lastVoice = v;
-    if (heldCount < numVoices)
-        heldVoices[heldCount++] = v;
+    heldVoices.add(v);
 
-    if (retrigger.getValue() != 0.0f && !(mode == Legato && heldCount > 1))
+    if (retrigger.getValue() != 0.0f && !(mode == Legato && heldVoices.count > 1))
         phases[v][0] = phases[v][1] = startPhase.getValue();
 }
 
 void Oscillator::endNote(int v, float n, PortamentoType type)
 {
-    for (int i = 0; i < heldCount; ++i)
-    {
-        if (heldVoices[i] != v)
-            continue;
-        for (int j = i + 1; j < heldCount; ++j)
-            heldVoices[j - 1] = heldVoices[j];
-        --heldCount;
-        break;
-    }
+    heldVoices.remove(v);
 
-    if (heldCount > 0)
+    if (heldVoices.count > 0)
     {
         const int previous = lastVoice;
-        lastVoice = heldVoices[heldCount - 1];
+        lastVoice = heldVoices.newest();
         if (getPolyphonyMode() != Poly && v == previous)
         {
             // Glide from the released note back to the one still held, continuing the waveform.
@@ -293,7 +283,7 @@ void Oscillator::processSample(double)
     s.stereo = stereoMode.getValue() != 0.0f;
     s.pan = getPanNormalised();
     s.glideLength = getGlideLength();
-    s.glides = static_cast<int>(portamentoType.getValue()) == 0 || heldCount > 0;
+    s.glides = static_cast<int>(portamentoType.getValue()) == 0 || heldVoices.count > 0;
     s.sampleRate = getSampleRate();
 
     StereoLanes out = {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
+#include "modules/HeldVoices.h"
 #include "modules/ModuleRandom.h"
 
 #include <atomic>
@@ -134,8 +135,7 @@ class Oscillator : public SynthComponent
     std::atomic<int32_t> glideLength{0};
     std::atomic<float> panNormalised{0.0f};
     float notes[numVoices] = {};
-    int32_t heldVoices[numVoices] = {};
-    int32_t heldCount = 0;
+    HeldVoices heldVoices;
     float phases[numVoices][2] = {};
     float triangleStates[numVoices][2] = {};
     uint64_t glideCounters[numVoices] = {};

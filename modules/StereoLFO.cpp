@@ -86,15 +86,12 @@ void StereoLFO::reset()
 {
     lastBpm = synth != nullptr ? static_cast<float>(synth->getBpm()) : 120.0f;
     for (int v = 0; v < numVoices; ++v)
-    {
         for (int c = 0; c < 2; ++c)
         {
             phases[v][c] = 0.0f;
             sampleHoldValues[v][c] = 0.0f;
         }
-        heldVoices[v] = 0;
-    }
-    heldCount = 0;
+    heldVoices.clear();
     lastVoice = 0;
 }
 
@@ -114,10 +111,9 @@ void StereoLFO::startNote(int voice) noexcept
     if (static_cast<unsigned>(voice) >= static_cast<unsigned>(numVoices))
         return;
     lastVoice = voice;
-    if (heldCount < numVoices)
-        heldVoices[heldCount++] = voice;
+    heldVoices.add(voice);
 
-    const bool legatoWhileHeld = getPolyphonyMode() == Legato && heldCount > 1;
+    const bool legatoWhileHeld = getPolyphonyMode() == Legato && heldVoices.count > 1;
     if (retrigger.getValue() != 0.0f && !legatoWhileHeld)
     {
         phases[voice][0] = start_phase_l.getValue();
@@ -127,17 +123,9 @@ void StereoLFO::startNote(int voice) noexcept
 
 void StereoLFO::endNote(int voice) noexcept
 {
-    for (int i = 0; i < heldCount; ++i)
-    {
-        if (heldVoices[i] != voice)
-            continue;
-        for (int j = i + 1; j < heldCount; ++j)
-            heldVoices[j - 1] = heldVoices[j];
-        --heldCount;
-        break;
-    }
-    if (heldCount > 0)
-        lastVoice = heldVoices[heldCount - 1];
+    heldVoices.remove(voice);
+    if (heldVoices.count > 0)
+        lastVoice = heldVoices.newest();
 }
 
 void StereoLFO::followTempo() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
+#include "modules/HeldVoices.h"
 #include "modules/ModuleRandom.h"
 
 #include <atomic>
@@ -56,8 +57,7 @@ class StereoLFO : public SynthComponent
     float lastBpm = 120.0f;
     float phases[numVoices][2] = {};
     float sampleHoldValues[numVoices][2] = {};
-    int32_t heldVoices[numVoices] = {};
-    int32_t heldCount = 0;
+    HeldVoices heldVoices;
 
     void initialiseInputs();
     void reset() override;

@@ -350,12 +350,12 @@ TEST(StereoLFOTest, HeldNotesAreTrackedOldestFirst)
     send(noteOff, 3);
     EXPECT_EQ(lfo.lastVoice, 7);
     send(noteOff, 5); // never held: nothing changes
-    EXPECT_EQ(lfo.heldCount, 1);
+    EXPECT_EQ(lfo.heldVoices.count, 1);
     send(noteOff, 7);
-    EXPECT_EQ(lfo.heldCount, 0);
+    EXPECT_EQ(lfo.heldVoices.count, 0);
     EXPECT_EQ(lfo.lastVoice, 7);
     send(noteOn, 40); // not a voice lane: ignored
-    EXPECT_EQ(lfo.heldCount, 0);
+    EXPECT_EQ(lfo.heldVoices.count, 0);
 }
 
 TEST(StereoLFOTest, BypassOutputsNothingAndFreezesThePhase)
