@@ -2,6 +2,7 @@
 
 #include "engine/ColourHex.h"
 #include "modules/CurveShape.h"
+#include "modules/ParameterState.h"
 
 #include <cmath>
 
@@ -12,11 +13,6 @@ std::string parameterId(int id, const char* suffix)
     return "env" + std::to_string(id) + suffix;
 }
 
-void restore(Parameter& p, const juce::ValueTree& tree, const char* key)
-{
-    const auto v = static_cast<float>(static_cast<double>(tree.getProperty(key, static_cast<double>(p.defaultValue))));
-    p.setValue(std::isfinite(v) ? v : p.defaultValue);
-}
 } // namespace
 
 Envelope::Envelope()
@@ -66,34 +62,32 @@ juce::ValueTree Envelope::toValueTree()
 {
     auto tree = SynthComponent::toValueTree();
     tree.setProperty("type", "Envelope", nullptr);
-    const auto put = [&tree](const char* key, const Parameter& p)
-    { tree.setProperty(key, static_cast<double>(p.getValue()), nullptr); };
-    put("attack", attack);
-    put("peak", peak);
-    put("peakHold", peakHold);
-    put("decay", decay);
-    put("sustain", sustain);
-    put("release", release);
-    put("attackCurveAmount", attackCurveAmount);
-    put("decayCurveAmount", decayCurveAmount);
-    put("releaseCurveAmount", releaseCurveAmount);
-    put("trueMono", trueMono);
+    saveParameter(tree, "attack", attack);
+    saveParameter(tree, "peak", peak);
+    saveParameter(tree, "peakHold", peakHold);
+    saveParameter(tree, "decay", decay);
+    saveParameter(tree, "sustain", sustain);
+    saveParameter(tree, "release", release);
+    saveParameter(tree, "attackCurveAmount", attackCurveAmount);
+    saveParameter(tree, "decayCurveAmount", decayCurveAmount);
+    saveParameter(tree, "releaseCurveAmount", releaseCurveAmount);
+    saveParameter(tree, "trueMono", trueMono);
     return tree;
 }
 
 void Envelope::fromValueTree(const juce::ValueTree& tree)
 {
     SynthComponent::fromValueTree(tree);
-    restore(attack, tree, "attack");
-    restore(peak, tree, "peak");
-    restore(peakHold, tree, "peakHold");
-    restore(decay, tree, "decay");
-    restore(sustain, tree, "sustain");
-    restore(release, tree, "release");
-    restore(attackCurveAmount, tree, "attackCurveAmount");
-    restore(decayCurveAmount, tree, "decayCurveAmount");
-    restore(releaseCurveAmount, tree, "releaseCurveAmount");
-    restore(trueMono, tree, "trueMono");
+    restoreFloatParameter(tree, "attack", attack);
+    restoreFloatParameter(tree, "peak", peak);
+    restoreFloatParameter(tree, "peakHold", peakHold);
+    restoreFloatParameter(tree, "decay", decay);
+    restoreFloatParameter(tree, "sustain", sustain);
+    restoreFloatParameter(tree, "release", release);
+    restoreFloatParameter(tree, "attackCurveAmount", attackCurveAmount);
+    restoreFloatParameter(tree, "decayCurveAmount", decayCurveAmount);
+    restoreFloatParameter(tree, "releaseCurveAmount", releaseCurveAmount);
+    restoreFloatParameter(tree, "trueMono", trueMono);
 }
 
 void Envelope::handleEvents(double time)

@@ -1,6 +1,7 @@
 #include "modules/Oscillator.h"
 
 #include "engine/ColourHex.h"
+#include "modules/ParameterState.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,11 +27,6 @@ inline bool isUsableTempo(double bpm) noexcept
     return std::isfinite(bpm) && bpm > 0.0;
 }
 
-void restore(Parameter& p, const juce::ValueTree& tree, const char* key)
-{
-    const auto v = static_cast<float>(static_cast<double>(tree.getProperty(key, static_cast<double>(p.defaultValue))));
-    p.setValue(std::isfinite(v) ? v : p.defaultValue);
-}
 } // namespace
 
 Oscillator::Oscillator()
@@ -115,22 +111,20 @@ juce::ValueTree Oscillator::toValueTree()
 {
     auto tree = SynthComponent::toValueTree();
     tree.setProperty("type", "Oscillator", nullptr);
-    const auto put = [&tree](const char* key, const Parameter& p)
-    { tree.setProperty(key, static_cast<double>(p.getValue()), nullptr); };
-    put("level", level);
-    put("waveType", waveType);
-    put("octave", octave);
-    put("semitone", semitone);
-    put("detune", detune);
-    put("pulseWidth", pulseWidth);
-    put("retrigger", retrigger);
-    put("startPhase", startPhase);
-    put("portamentoTime", portamentoTime);
-    put("portamentoType", portamentoType);
-    put("fixedFrequency", fixedFrequency);
-    put("fixedFrequencyValue", fixedFrequencyValue);
-    put("panValue", panValue);
-    put("stereoMode", stereoMode);
+    saveParameter(tree, "level", level);
+    saveParameter(tree, "waveType", waveType);
+    saveParameter(tree, "octave", octave);
+    saveParameter(tree, "semitone", semitone);
+    saveParameter(tree, "detune", detune);
+    saveParameter(tree, "pulseWidth", pulseWidth);
+    saveParameter(tree, "retrigger", retrigger);
+    saveParameter(tree, "startPhase", startPhase);
+    saveParameter(tree, "portamentoTime", portamentoTime);
+    saveParameter(tree, "portamentoType", portamentoType);
+    saveParameter(tree, "fixedFrequency", fixedFrequency);
+    saveParameter(tree, "fixedFrequencyValue", fixedFrequencyValue);
+    saveParameter(tree, "panValue", panValue);
+    saveParameter(tree, "stereoMode", stereoMode);
     tree.setProperty("fixedFreqTempoSynced", fixedFreqTempoSynced.load(), nullptr);
     return tree;
 }
@@ -138,20 +132,20 @@ juce::ValueTree Oscillator::toValueTree()
 void Oscillator::fromValueTree(const juce::ValueTree& tree)
 {
     SynthComponent::fromValueTree(tree);
-    restore(level, tree, "level");
-    restore(waveType, tree, "waveType");
-    restore(octave, tree, "octave");
-    restore(semitone, tree, "semitone");
-    restore(detune, tree, "detune");
-    restore(pulseWidth, tree, "pulseWidth");
-    restore(retrigger, tree, "retrigger");
-    restore(startPhase, tree, "startPhase");
-    restore(portamentoTime, tree, "portamentoTime");
-    restore(portamentoType, tree, "portamentoType");
-    restore(fixedFrequency, tree, "fixedFrequency");
-    restore(fixedFrequencyValue, tree, "fixedFrequencyValue");
-    restore(panValue, tree, "panValue");
-    restore(stereoMode, tree, "stereoMode");
+    restoreFloatParameter(tree, "level", level);
+    restoreFloatParameter(tree, "waveType", waveType);
+    restoreFloatParameter(tree, "octave", octave);
+    restoreFloatParameter(tree, "semitone", semitone);
+    restoreFloatParameter(tree, "detune", detune);
+    restoreFloatParameter(tree, "pulseWidth", pulseWidth);
+    restoreFloatParameter(tree, "retrigger", retrigger);
+    restoreFloatParameter(tree, "startPhase", startPhase);
+    restoreFloatParameter(tree, "portamentoTime", portamentoTime);
+    restoreFloatParameter(tree, "portamentoType", portamentoType);
+    restoreFloatParameter(tree, "fixedFrequency", fixedFrequency);
+    restoreFloatParameter(tree, "fixedFrequencyValue", fixedFrequencyValue);
+    restoreFloatParameter(tree, "panValue", panValue);
+    restoreFloatParameter(tree, "stereoMode", stereoMode);
     fixedFreqTempoSynced.store(static_cast<bool>(tree.getProperty("fixedFreqTempoSynced", false)));
 }
 

@@ -24,3 +24,11 @@ inline void restoreParameter(const juce::ValueTree& tree, const char* key, Param
     const double clamped = v > parameter.max ? parameter.max : (v < parameter.min ? parameter.min : v);
     parameter.setValue(static_cast<float>(clamped));
 }
+
+// As restoreParameter, but the value is taken as a float first: one beyond float range restores
+// the default rather than the nearest bound.
+inline void restoreFloatParameter(const juce::ValueTree& tree, const char* key, Parameter& parameter)
+{
+    const auto v = static_cast<float>(static_cast<double>(tree.getProperty(key, static_cast<double>(parameter.defaultValue))));
+    parameter.setValue(std::isfinite(v) ? v : parameter.defaultValue);
+}
