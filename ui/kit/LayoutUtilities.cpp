@@ -1,6 +1,7 @@
 #include "ui/kit/LayoutUtilities.h"
 
-void layoutButtonRow(juce::Rectangle<int> bounds, juce::Array<juce::Component*> items, float gap)
+void layoutItemsInRow(juce::Rectangle<float> area, const juce::Array<juce::Component*>& items, float gap,
+                      float itemWidth, float itemHeight)
 {
     if (items.isEmpty())
         return;
@@ -13,14 +14,23 @@ void layoutButtonRow(juce::Rectangle<int> bounds, juce::Array<juce::Component*> 
     box.justifyContent =
         gap > 0.0f ? juce::FlexBox::JustifyContent::center : juce::FlexBox::JustifyContent::spaceAround;
 
+    for (auto* item : items)
+        box.items.add(juce::FlexItem(*item)
+                          .withWidth(juce::jmax(itemWidth, 0.0f))
+                          .withHeight(juce::jmax(itemHeight, 0.0f))
+                          .withMargin(juce::FlexItem::Margin(0.0f, gap / 2.0f, 0.0f, gap / 2.0f)));
+
+    box.performLayout(area);
+}
+
+void layoutButtonRow(juce::Rectangle<int> bounds, juce::Array<juce::Component*> items, float gap)
+{
+    if (items.isEmpty())
+        return;
+
     const float width = juce::jlimit(0.0f, 150.0f, (float)bounds.getWidth() / (float)items.size());
     const float height = (float)juce::jmin(25, juce::jmax(bounds.getHeight(), 0));
-
-    for (auto* item : items)
-        box.items.add(juce::FlexItem(*item).withWidth(width).withHeight(height).withMargin(
-            juce::FlexItem::Margin(0.0f, gap / 2.0f, 0.0f, gap / 2.0f)));
-
-    box.performLayout(bounds.toFloat());
+    layoutItemsInRow(bounds.toFloat(), items, gap, width, height);
 }
 
 juce::Array<juce::Rectangle<int>> splitIntoTwoColumns(juce::Rectangle<int> area, int inset)

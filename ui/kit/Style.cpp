@@ -65,20 +65,8 @@ Style::Style()
     : accentColour(hex(accentColourHex)), secondaryColour(secondaryOf(accentColour)),
       backgroundColour(hex(backgroundColourHex)), textColour(hex(textColourHex))
 {
-    setColour(juce::Label::textColourId, textColour);
-    setColour(juce::TextButton::textColourOffId, textColour);
-    setColour(juce::TextButton::textColourOnId, textColour);
-    setColour(juce::ToggleButton::textColourId, textColour);
-    setColour(juce::Slider::thumbColourId, juce::Colour());
-    setColour(juce::Slider::rotarySliderFillColourId, accentColour);
-    setColour(juce::Slider::rotarySliderOutlineColourId, secondaryColour);
+    applyControlColours();
     setColour(juce::PopupMenu::backgroundColourId, backgroundColour);
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, secondaryColour);
-    setColour(juce::PopupMenu::textColourId, textColour);
-    setColour(juce::ComboBox::backgroundColourId, backgroundColour);
-    setColour(juce::ComboBox::textColourId, textColour);
-    setColour(juce::ComboBox::outlineColourId, accentColour);
-    setColour(juce::ComboBox::arrowColourId, accentColour);
     setColour(juce::AlertWindow::backgroundColourId, backgroundColour);
     setColour(juce::AlertWindow::textColourId, textColour);
     setColour(juce::AlertWindow::outlineColourId, accentColour);
@@ -90,6 +78,23 @@ Style::Style()
 }
 
 Style::~Style() = default;
+
+void Style::applyControlColours()
+{
+    setColour(juce::Label::textColourId, textColour);
+    setColour(juce::TextButton::textColourOffId, textColour);
+    setColour(juce::TextButton::textColourOnId, textColour);
+    setColour(juce::ToggleButton::textColourId, textColour);
+    setColour(juce::Slider::thumbColourId, juce::Colour());
+    setColour(juce::Slider::rotarySliderFillColourId, accentColour);
+    setColour(juce::Slider::rotarySliderOutlineColourId, secondaryColour);
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, secondaryColour);
+    setColour(juce::PopupMenu::textColourId, textColour);
+    setColour(juce::ComboBox::backgroundColourId, backgroundColour);
+    setColour(juce::ComboBox::textColourId, textColour);
+    setColour(juce::ComboBox::outlineColourId, accentColour);
+    setColour(juce::ComboBox::arrowColourId, accentColour);
+}
 
 void Style::setAccentColour(juce::Colour colour)
 {
@@ -359,18 +364,6 @@ ComponentStyle::ComponentStyle(juce::Colour accent, juce::Colour secondary)
     backgroundColour = colourFromHex(juce::String(backgroundColourHex));
     textColour = colourFromHex(juce::String(textColourHex));
 
-    setColour(juce::Label::textColourId, textColour);
-    setColour(juce::TextButton::textColourOffId, textColour);
-    setColour(juce::TextButton::textColourOnId, textColour);
-    setColour(juce::ToggleButton::textColourId, textColour);
-    setColour(juce::Slider::thumbColourId, juce::Colour());
-    setColour(juce::Slider::rotarySliderFillColourId, accentColour);
-    setColour(juce::Slider::rotarySliderOutlineColourId, secondaryColour);
+    applyControlColours();
     setColour(juce::PopupMenu::backgroundColourId, accentColour);
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, secondaryColour);
-    setColour(juce::PopupMenu::textColourId, textColour);
-    setColour(juce::ComboBox::backgroundColourId, backgroundColour);
-    setColour(juce::ComboBox::textColourId, textColour);
-    setColour(juce::ComboBox::outlineColourId, accentColour);
-    setColour(juce::ComboBox::arrowColourId, accentColour);
 }

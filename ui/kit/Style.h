@@ -62,6 +62,11 @@ class Style : public juce::LookAndFeel_V4
 
     // Resolves the embedded text and icon typefaces by name, for fonts made from a name.
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font&) override;
+
+  protected:
+    // Sets the colour ids of labels, buttons, dials, menus and combo boxes from the four colours
+    // above (all but the menu background, which differs between styles).
+    void applyControlColours();
 };
 
 // The look-and-feel of one module's panel, editor or widget: a Style in the module's colours.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/LayoutUtilities.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Row layouts of the module panels and full editors. Rows are placed at integer positions; the
@@ -23,30 +25,13 @@ inline juce::Array<juce::Rectangle<int>> splitIntoRows(juce::Rectangle<int> area
     return rows;
 }
 
-// Shared by the row layouts: one FlexBox row of equal items.
+// Shared by the row layouts: one FlexBox row of equal items in area (a negative size taken as 0).
 inline void layoutFlexRow(juce::Rectangle<int> area, const juce::Array<juce::Component*>& components, float gap,
                           float itemWidth, float itemHeight)
 {
-    if (components.isEmpty())
-        return;
-
-    juce::FlexBox box;
-    box.flexDirection = juce::FlexBox::Direction::row;
-    box.flexWrap = juce::FlexBox::Wrap::noWrap;
-    box.alignContent = juce::FlexBox::AlignContent::stretch;
-    box.alignItems = juce::FlexBox::AlignItems::center;
-    box.justifyContent =
-        gap > 0.0f ? juce::FlexBox::JustifyContent::center : juce::FlexBox::JustifyContent::spaceAround;
-
-    for (auto* component : components)
-        box.items.add(juce::FlexItem(*component)
-                          .withWidth(juce::jmax(itemWidth, 0.0f))
-                          .withHeight(juce::jmax(itemHeight, 0.0f))
-                          .withMargin(juce::FlexItem::Margin(0.0f, gap / 2.0f, 0.0f, gap / 2.0f)));
-
-    box.performLayout(juce::Rectangle<float>((float)area.getX(), (float)area.getY(),
-                                             (float)juce::jmax(area.getWidth(), 0),
-                                             (float)juce::jmax(area.getHeight(), 0)));
+    layoutItemsInRow(juce::Rectangle<float>((float)area.getX(), (float)area.getY(), (float)juce::jmax(area.getWidth(), 0),
+                                            (float)juce::jmax(area.getHeight(), 0)),
+                     components, gap, itemWidth, itemHeight);
 }
 
 // One row of square dials: side min(width / count, 0.95 x height, 300).
