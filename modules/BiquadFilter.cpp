@@ -1,6 +1,7 @@
 #include "modules/BiquadFilter.h"
 
 #include "engine/ColourHex.h"
+#include "modules/ClampHiFirst.h"
 #include "modules/QuietInput.h"
 
 #include <algorithm>
@@ -8,14 +9,6 @@
 
 namespace
 {
-// Both comparisons are made unconditionally, so loops over lanes can turn them into selects.
-inline float clampHiFirst(float x, float lo, float hi) noexcept
-{
-    const bool above = x > hi;
-    const bool below = x < lo;
-    return above ? hi : (below ? lo : x);
-}
-
 inline bool isFinite(float x) noexcept
 {
     return std::isfinite(x);

@@ -1,17 +1,10 @@
 #include "modules/ClipDistortion.h"
 
 #include "engine/ColourHex.h"
+#include "modules/ClampHiFirst.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-inline float clampHiFirst(float x, float lo, float hi) noexcept
-{
-    return x > hi ? hi : (x < lo ? lo : x);
-}
-} // namespace
 
 ClipDistortion::ClipDistortion()
 {

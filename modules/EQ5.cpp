@@ -1,6 +1,7 @@
 #include "modules/EQ5.h"
 
 #include "engine/ColourHex.h"
+#include "modules/ClampHiFirst.h"
 #include "modules/QuietInput.h"
 
 #include <algorithm>
@@ -9,14 +10,6 @@
 
 namespace
 {
-// Both comparisons are made unconditionally, so loops over lanes can turn them into selects.
-inline float clampHiFirst(float x, float lo, float hi) noexcept
-{
-    const bool above = x > hi;
-    const bool below = x < lo;
-    return above ? hi : (below ? lo : x);
-}
-
 constexpr int32_t bandModes[EQ5::numBands] = {svfHighPass, svfLowShelf, svfPeak, svfHighShelf, svfLowPass};
 
 // fmax(|a|, |b|) < 1e-20 as StereoSVF tests its state pairs in double (a NaN counts only if both

@@ -1,6 +1,7 @@
 #include "modules/StateVariableFilter.h"
 
 #include "engine/ColourHex.h"
+#include "modules/ClampHiFirst.h"
 #include "modules/MergedLanes.h"
 
 #include <algorithm>
@@ -9,15 +10,6 @@
 
 namespace
 {
-// Upper bound first, so a NaN passes through unchanged.
-// Both comparisons are made unconditionally, so loops over lanes can turn them into selects.
-inline float clampHiFirst(float x, float lo, float hi) noexcept
-{
-    const bool above = x > hi;
-    const bool below = x < lo;
-    return above ? hi : (below ? lo : x);
-}
-
 inline bool sameBits(float a, float b) noexcept
 {
     uint32_t x, y;
