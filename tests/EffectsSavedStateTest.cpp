@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/ColourHex.h"
 #include "engine/ModuleFactory.h"
 #include "engine/Synth.h"
 #include "modules/Chorus.h"
@@ -8,6 +7,7 @@
 #include "modules/Flanger.h"
 #include "modules/Phaser.h"
 #include "modules/StereoDelay.h"
+#include "support/FactoryIdentity.h"
 
 #include <functional>
 
@@ -131,16 +131,7 @@ TEST(EffectsSavedState, FactoryBuildsEachEffectWithItsIdentity)
 {
     Synth synth;
     for (const auto& t : effectTypes())
-    {
-        auto m = createSynthComponent(&synth, t.type);
-        ASSERT_NE(m, nullptr) << t.type;
-        EXPECT_EQ(m->synth, &synth);
-        EXPECT_EQ(m->name, t.name);
-        EXPECT_EQ(m->abbreviatedName, t.abbreviated);
-        EXPECT_EQ(colourToHexString(m->colour), juce::String(t.colour)) << t.type;
-        EXPECT_EQ(m->colour.getAlpha(), 0xff);
-        EXPECT_EQ(m->getPolyphonyMode(), t.mode) << t.type;
-    }
+        expectFactoryIdentity(synth, {t.type, t.name, t.abbreviated, t.colour, t.mode});
 }
 
 TEST(EffectsSavedState, RoundTripsThroughAFreshModuleWithItsKeys)

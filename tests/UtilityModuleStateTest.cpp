@@ -1,7 +1,7 @@
-#include "engine/ColourHex.h"
 #include "engine/ModuleFactory.h"
 #include "engine/Synth.h"
 #include "engine/SynthComponent.h"
+#include "support/FactoryIdentity.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -93,14 +93,9 @@ TEST(UtilityModuleStateTest, FactoryMakesEachModuleWithItsIdentityAndKeys)
     Synth synth;
     for (const auto& m : utilityModules())
     {
-        auto module = createSynthComponent(&synth, m.type);
-        ASSERT_NE(module, nullptr) << m.type;
-        EXPECT_EQ(module->synth, &synth);
-        EXPECT_EQ(module->name, m.name);
-        EXPECT_EQ(module->abbreviatedName, m.abbreviatedName);
-        EXPECT_EQ(colourToHexString(module->colour), m.colour);
-        EXPECT_TRUE(module->colour.isOpaque());
-        EXPECT_EQ(module->getPolyphonyMode(), Poly);
+        auto module = expectFactoryIdentity(synth, {m.type, m.name, m.abbreviatedName, m.colour, Poly});
+        if (module == nullptr)
+            continue;
 
         const auto tree = module->toValueTree();
         EXPECT_EQ(tree.getType().toString(), "juce::Component");
