@@ -2,6 +2,7 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ParameterState.h"
+#include "modules/SameBits.h"
 
 #include <cmath>
 #include <cstring>
@@ -310,17 +311,6 @@ float Oscillator::glideNote(const SampleSettings& s, int v) noexcept
     ++glideCounters[v];
     return n;
 }
-
-namespace
-{
-inline bool sameBits(float a, float b) noexcept
-{
-    uint32_t x, y;
-    std::memcpy(&x, &a, sizeof(x));
-    std::memcpy(&y, &b, sizeof(y));
-    return x == y;
-}
-} // namespace
 
 bool Oscillator::channelsAgree(const SampleSettings& s, int v) const noexcept
 {

@@ -3,9 +3,9 @@
 #include "engine/ColourHex.h"
 #include "modules/ParameterState.h"
 #include "modules/QuietInput.h"
+#include "modules/SameBits.h"
 
 #include <cmath>
-#include <cstring>
 
 Phaser::Phaser()
 {
@@ -47,17 +47,6 @@ void Phaser::handleEvents(double)
                 lfo.phase = 0.0f;
         });
 }
-
-namespace
-{
-bool sameBits(float a, float b) noexcept
-{
-    uint32_t x, y;
-    std::memcpy(&x, &a, sizeof(x));
-    std::memcpy(&y, &b, sizeof(y));
-    return x == y;
-}
-} // namespace
 
 void Phaser::computeCorners(const CornerKey& key) noexcept
 {

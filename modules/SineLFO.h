@@ -1,8 +1,9 @@
 #pragma once
 
+#include "modules/SameBits.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // Sine oscillator of the modulation effects; its output belongs to the phase before the step.
 struct SineLFO
@@ -32,14 +33,6 @@ struct SineLFO
     bool sameState(const SineLFO& other) const noexcept
     {
         return sameBits(sampleRate, other.sampleRate) && sameBits(rate, other.rate) && sameBits(phase, other.phase);
-    }
-
-    static bool sameBits(float a, float b) noexcept
-    {
-        uint32_t x, y;
-        std::memcpy(&x, &a, sizeof(x));
-        std::memcpy(&y, &b, sizeof(y));
-        return x == y;
     }
 };
 

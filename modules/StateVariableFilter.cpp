@@ -3,21 +3,10 @@
 #include "engine/ColourHex.h"
 #include "modules/ClampHiFirst.h"
 #include "modules/MergedLanes.h"
+#include "modules/SameBits.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-namespace
-{
-inline bool sameBits(float a, float b) noexcept
-{
-    uint32_t x, y;
-    std::memcpy(&x, &a, sizeof(x));
-    std::memcpy(&y, &b, sizeof(y));
-    return x == y;
-}
-} // namespace
 
 StateVariableFilter::StateVariableFilter() : CoefficientFilter("svf", "StateVariableFilter", "Quality")
 {
