@@ -13,13 +13,8 @@
 
 namespace
 {
-struct EffectType
+struct EffectType : ModuleIdentity
 {
-    const char* type;
-    const char* name;
-    const char* abbreviated;
-    const char* colour;
-    int32_t mode;
     std::vector<std::string> keys;
     // Moves the state away from its defaults.
     std::function<void(SynthComponent&)> change;
@@ -131,7 +126,7 @@ TEST(EffectsSavedState, FactoryBuildsEachEffectWithItsIdentity)
 {
     Synth synth;
     for (const auto& t : effectTypes())
-        expectFactoryIdentity(synth, {t.type, t.name, t.abbreviated, t.colour, t.mode});
+        expectFactoryIdentity(synth, t);
 }
 
 TEST(EffectsSavedState, RoundTripsThroughAFreshModuleWithItsKeys)
