@@ -1,0 +1,7 @@
+#include "ui/panels/ModulePresetBrowserOverlay.h"
+
+ModulePresetBrowserOverlay::ModulePresetBrowserOverlay() = default;
+
+ModulePresetBrowserOverlay::~ModulePresetBrowserOverlay() = default;
+
+void ModulePresetBrowserOverlay::setModuleColour(juce::Colour) {}
