@@ -1,0 +1,3 @@
+#include "ui/editor/Updater.h"
+
+void Updater::checkForUpdates() {}
