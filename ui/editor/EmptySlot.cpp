@@ -70,9 +70,67 @@ juce::Colour slotOutline()
     return colourFromHexLiteral("#7e859b");
 }
 
-juce::String typeOf(const juce::ValueTree& clipboard)
+// What differs between the two kinds of slot: their grid, clipboard and factory.
+bool isShown(const EmptySlot& s)
 {
-    return clipboard.isValid() ? clipboard.getProperty("type").toString() : juce::String();
+    return s.mainLayout->audioSlotHolds(s.slot, &s);
+}
+bool isShown(const MidiEmptySlot& s)
+{
+    return s.mainLayout->midiSlotHolds(s.slot, &s);
+}
+const juce::ValueTree& clipboardOf(const EmptySlot& s)
+{
+    return s.mainLayout->clipboard;
+}
+const juce::ValueTree& clipboardOf(const MidiEmptySlot& s)
+{
+    return s.mainLayout->midiClipboard;
+}
+std::shared_ptr<SynthComponent> createModule(const EmptySlot& s, const std::string& type)
+{
+    return createSynthComponent(s.mainLayout->synth, type);
+}
+std::shared_ptr<MidiComponent> createModule(const MidiEmptySlot& s, const std::string& type)
+{
+    return createMidiComponent(s.mainLayout->synth, type);
+}
+
+// A menu action runs after the menu has closed; by then its slot may be gone, or replaced in
+// its grid (a replaced MIDI slot even stays alive among the layout's items), and then the
+// action does nothing.
+template <typename Slot> std::function<void()> whileShown(Slot& slot, std::function<void(Slot&)> action)
+{
+    juce::Component::SafePointer<Slot> self(&slot);
+    return [self, action]
+    {
+        if (auto* s = self.getComponent(); s != nullptr && isShown(*s))
+            action(*s);
+    };
+}
+
+template <typename Slot> std::function<void()> createAction(Slot& slot, std::string type)
+{
+    return whileShown<Slot>(slot, [type](Slot& s) { s.placeModule(createModule(s, type)); });
+}
+
+// "PASTE": a new module of the copied type takes the copied state; an empty clipboard, or a
+// type the factory does not know, does nothing.
+template <typename Slot> std::function<void()> pasteAction(Slot& slot)
+{
+    return whileShown<Slot>(slot,
+                            [](Slot& s)
+                            {
+                                const auto clipboard = clipboardOf(s);
+                                const auto type = clipboard.getProperty("type").toString();
+                                if (type.isEmpty())
+                                    return;
+                                auto module = createModule(s, type.toStdString());
+                                if (module == nullptr)
+                                    return;
+                                module->fromValueTree(clipboard);
+                                s.placeModule(module);
+                            });
 }
 } // namespace
 
@@ -88,30 +146,13 @@ EmptySlot::~EmptySlot() = default;
 
 void EmptySlot::initialiseComponentMenu()
 {
-    // A menu action runs after the menu has closed; by then this slot may be gone or replaced,
-    // and then the action does nothing.
-    juce::Component::SafePointer<EmptySlot> self(this);
-    auto whileInGrid = [self](auto action)
-    {
-        return [self, action]
-        {
-            if (auto* s = self.getComponent(); s != nullptr && s->mainLayout->audioSlotHolds(s->slot, s))
-                action(*s);
-        };
-    };
-
-    componentMenu.addItem(pasteText, whileInGrid([](EmptySlot& s) { s.paste(); }));
+    componentMenu.addItem(pasteText, pasteAction(*this));
 
     juce::PopupMenu* groupMenus[] = {&generatorMenu, &filterMenu, &effectMenu, &utilityMenu};
     const auto& groups = audioModuleMenuGroups();
     for (size_t g = 0; g < groups.size(); ++g)
         for (const auto& item : groups[g].items)
-        {
-            const std::string type = item.type;
-            groupMenus[g]->addItem(
-                item.text,
-                whileInGrid([type](EmptySlot& s) { s.placeModule(createSynthComponent(s.mainLayout->synth, type)); }));
-        }
+            groupMenus[g]->addItem(item.text, createAction(*this, item.type));
 
     for (size_t g = 0; g < groups.size(); ++g)
         componentMenu.addSubMenu(groups[g].name, *groupMenus[g]);
@@ -129,21 +170,9 @@ void EmptySlot::placeModule(std::shared_ptr<SynthComponent> module)
     layout->setAudioSlot(target, layout->createControl(module, target));
 }
 
-void EmptySlot::paste()
-{
-    const auto type = typeOf(mainLayout->clipboard);
-    if (type.isEmpty())
-        return;
-    auto module = createSynthComponent(mainLayout->synth, type.toStdString());
-    if (module == nullptr)
-        return;
-    module->fromValueTree(mainLayout->clipboard);
-    placeModule(module);
-}
-
 void EmptySlot::clicked()
 {
-    if (!mainLayout->audioSlotHolds(slot, this))
+    if (!isShown(*this))
         return;
     if (mainLayout->moveMode)
         completeMove();
@@ -190,26 +219,9 @@ MidiEmptySlot::~MidiEmptySlot() = default;
 
 void MidiEmptySlot::initialiseComponentMenu()
 {
-    // A replaced MIDI slot stays alive in the layout's item list, so being alive is not enough:
-    // it must still be the slot the grid shows.
-    juce::Component::SafePointer<MidiEmptySlot> self(this);
-    auto whileInGrid = [self](auto action)
-    {
-        return [self, action]
-        {
-            if (auto* s = self.getComponent(); s != nullptr && s->mainLayout->midiSlotHolds(s->slot, s))
-                action(*s);
-        };
-    };
-
-    componentMenu.addItem(pasteText, whileInGrid([](MidiEmptySlot& s) { s.paste(); }));
+    componentMenu.addItem(pasteText, pasteAction(*this));
     for (const auto& item : midiModuleMenuItems())
-    {
-        const std::string type = item.type;
-        componentMenu.addItem(
-            item.text,
-            whileInGrid([type](MidiEmptySlot& s) { s.placeModule(createMidiComponent(s.mainLayout->synth, type)); }));
-    }
+        componentMenu.addItem(item.text, createAction(*this, item.type));
 }
 
 void MidiEmptySlot::placeModule(std::shared_ptr<MidiComponent> module)
@@ -223,21 +235,9 @@ void MidiEmptySlot::placeModule(std::shared_ptr<MidiComponent> module)
     layout->setMidiSlot(target, layout->createMidiControl(module, target));
 }
 
-void MidiEmptySlot::paste()
-{
-    const auto type = typeOf(mainLayout->midiClipboard);
-    if (type.isEmpty())
-        return;
-    auto module = createMidiComponent(mainLayout->synth, type.toStdString());
-    if (module == nullptr)
-        return;
-    module->fromValueTree(mainLayout->midiClipboard);
-    placeModule(module);
-}
-
 void MidiEmptySlot::clicked()
 {
-    if (mainLayout->midiSlotHolds(slot, this))
+    if (isShown(*this))
         componentMenu.showMenuAsync(juce::PopupMenu::Options());
 }
 

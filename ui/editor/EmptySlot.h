@@ -59,7 +59,6 @@ class EmptySlot : public juce::TextButton
 
   private:
     void initialiseComponentMenu();
-    void paste();
     void completeMove();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EmptySlot)
@@ -85,7 +84,6 @@ class MidiEmptySlot : public juce::TextButton
 
   private:
     void initialiseComponentMenu();
-    void paste();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MidiEmptySlot)
 };

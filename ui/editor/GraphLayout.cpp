@@ -117,11 +117,7 @@ GraphPlacement placeNodes(const std::vector<std::vector<GraphNode>>& layers)
             const auto& source = layers[i][j];
             const auto row = rows[(int)j];
             PlacedNode node;
-            node.id = source.id;
-            node.name = source.name;
-            node.colour = source.colour;
-            node.depth = source.depth;
-            node.inputs = source.inputs;
+            static_cast<GraphNode&>(node) = source;
 
             const int x = row.getX() + (row.getWidth() - nodeWidth) / 2;
             const int y = row.getY() + (row.getHeight() - nodeHeight) / 2;

@@ -9,14 +9,9 @@
 // The plain geometry of the signal-flow view: modules in columns by depth, ordered to reduce
 // crossing edges, boxes of 160 by 100 with their ports, and the enlarged panel of a pointed box.
 
-// One node placed in the view.
-struct PlacedNode
+// One node of the model placed in the view.
+struct PlacedNode : GraphNode
 {
-    juce::String id;
-    juce::String name;
-    juce::Colour colour;
-    int depth = 0;
-    std::vector<GraphInput> inputs;
     juce::Rectangle<int> bounds;
     juce::Point<int> outputPort;
     std::vector<juce::Point<int>> inputPorts;
