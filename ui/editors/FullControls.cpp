@@ -38,10 +38,7 @@ bool FullControls::panelIsAlive() const
 
 void FullControls::paint(juce::Graphics& g)
 {
-    g.fillAll(colourFromHex("#000000"));
-    g.setColour(module->colour);
-    g.drawRoundedRectangle(2.0f, 2.0f, (float)juce::jmax(getWidth() - 4, 0), (float)juce::jmax(getHeight() - 4, 0),
-                           5.0f, 2.0f);
+    paintModuleFrame(g, *this, module->colour, 2.0f);
 }
 
 void FullControls::resized()
@@ -193,6 +190,14 @@ void FullControls::clearConnectionRows()
 {
     outgoingConnectionsView.clearRows();
     incomingConnectionsView.clearRows();
+}
+
+void paintModuleFrame(juce::Graphics& g, const juce::Component& component, juce::Colour colour, float thickness)
+{
+    g.fillAll(colourFromHex("#000000"));
+    g.setColour(colour);
+    g.drawRoundedRectangle(2.0f, 2.0f, (float)juce::jmax(component.getWidth() - 4, 0),
+                           (float)juce::jmax(component.getHeight() - 4, 0), 5.0f, thickness);
 }
 
 juce::Array<juce::Rectangle<int>> splitIntoThirds(juce::Rectangle<int> bounds)

@@ -73,6 +73,9 @@ class FullControls : public juce::Component
     std::weak_ptr<bool> panelAlive;
 };
 
+// The black background of a module's panel or editor with its outline in the module's colour.
+void paintModuleFrame(juce::Graphics& g, const juce::Component& component, juce::Colour colour, float thickness);
+
 // Three rows of bounds: height / 3 each from the top, the last one taking the rest.
 juce::Array<juce::Rectangle<int>> splitIntoThirds(juce::Rectangle<int> bounds);
 

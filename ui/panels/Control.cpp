@@ -88,10 +88,7 @@ void Control::initialiseLowerBar()
 
 void Control::paint(juce::Graphics& g)
 {
-    g.fillAll(colourFromHex("#000000"));
-    g.setColour(module->colour);
-    g.drawRoundedRectangle(2.0f, 2.0f, (float)juce::jmax(getWidth() - 4, 0), (float)juce::jmax(getHeight() - 4, 0),
-                           5.0f, 0.5f);
+    paintModuleFrame(g, *this, module->colour, 0.5f);
 }
 
 void Control::resized()
@@ -176,33 +173,25 @@ void Control::openFullEditor()
 
 void Control::toggleMidiConnectionsView()
 {
-    if (midiConnectionsViewShown)
-    {
-        midiConnectionsView.setVisible(false);
-        midiConnectionsViewShown = false;
-        return;
-    }
-    if (stripExpanded)
-    {
-        connectionsStrip.collapse();
-        stripExpanded = false;
-        resized();
-    }
-    connectionsView.setVisible(false);
-    connectionsViewShown = false;
-
-    midiConnectionsView.rebuildConnectionsLayout();
-    midiConnectionsView.setVisible(true);
-    midiConnectionsView.toFront(true);
-    midiConnectionsViewShown = true;
+    toggleConnectionView(true);
 }
 
 void Control::toggleConnectionsView()
 {
-    if (connectionsViewShown)
+    toggleConnectionView(false);
+}
+
+void Control::toggleConnectionView(bool midi)
+{
+    juce::Component& view = midi ? static_cast<juce::Component&>(midiConnectionsView) : connectionsView;
+    juce::Component& other = midi ? static_cast<juce::Component&>(connectionsView) : midiConnectionsView;
+    bool& shown = midi ? midiConnectionsViewShown : connectionsViewShown;
+    bool& otherShown = midi ? connectionsViewShown : midiConnectionsViewShown;
+
+    if (shown)
     {
-        connectionsView.setVisible(false);
-        connectionsViewShown = false;
+        view.setVisible(false);
+        shown = false;
         return;
     }
     if (stripExpanded)
@@ -211,13 +200,16 @@ void Control::toggleConnectionsView()
         stripExpanded = false;
         resized();
     }
-    midiConnectionsView.setVisible(false);
-    midiConnectionsViewShown = false;
+    other.setVisible(false);
+    otherShown = false;
 
-    connectionsView.rebuildConnectionsLayout();
-    connectionsView.setVisible(true);
-    connectionsView.toFront(true);
-    connectionsViewShown = true;
+    if (midi)
+        midiConnectionsView.rebuildConnectionsLayout();
+    else
+        connectionsView.rebuildConnectionsLayout();
+    view.setVisible(true);
+    view.toFront(true);
+    shown = true;
 }
 
 void Control::toggleStrip()

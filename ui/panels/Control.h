@@ -102,6 +102,9 @@ class Control : public juce::Component
   private:
     void initialiseTopBar();
     void initialiseLowerBar();
+    // Shows the MIDI view or the connection list in the page area (hiding the other), or hides
+    // it when shown.
+    void toggleConnectionView(bool midi);
     void showConnectMenu();
     // After the connect menu added a connection (to the main output when `toMainOut`).
     void connectionAdded(bool toMainOut);
