@@ -383,3 +383,47 @@ TEST_F(MainLayoutTest, KeysSwitchGridsResetModulesAndOpenTheGraph)
     EXPECT_TRUE(window->isVisible());
 }
 } // namespace
+
+namespace
+{
+// Copy, move and remove as the panels' lower bars do them.
+TEST_F(MainLayoutTest, LowerBarCopiesMovesAndRemovesThroughTheGrid)
+{
+    auto osc = addModule("Oscillator", 5);
+    auto amp = addModule("Amplifier", 9);
+    processor->registry.connect(*osc, amp->inputs.at(0));
+    makeLayout();
+
+    auto press = [](Control& panel, juce::ModifierKeys::Flags button)
+    {
+        auto& bar = panel.lowerBar;
+        bar.mouseDown(uitest::mouseEvent(bar.copyMoveButton, {4.0f, 4.0f}, juce::ModifierKeys(button)));
+    };
+
+    press(*controlAt(5), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ(layout->clipboard.getProperty("type").toString(), "Oscillator");
+    menuAction(emptySlotAt(12)->componentMenu, "PASTE")();
+    ASSERT_NE(controlAt(12), nullptr);
+    EXPECT_NE(controlAt(12)->module, osc);
+    EXPECT_TRUE(controlAt(12)->module->connections.empty());
+
+    press(*controlAt(5), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE(layout->moveMode);
+    EXPECT_TRUE(anyDropTarget());
+    click(*emptySlotAt(20));
+    EXPECT_EQ(osc->id, 20);
+    EXPECT_EQ(controlAt(20)->module, osc);
+    EXPECT_EQ(osc->connections.size(), 1u);
+
+    // "X" on the panel of a pending move ends the move with the panel.
+    press(*controlAt(9), juce::ModifierKeys::rightButtonModifier);
+    controlAt(9)->lowerBar.removeButton.triggerClick();
+    uitest::pumpMessages(20);
+    EXPECT_FALSE(layout->moveMode);
+    EXPECT_FALSE(anyDropTarget());
+    EXPECT_EQ(processor->registry.findComponent(9), nullptr);
+    EXPECT_NE(emptySlotAt(9), nullptr);
+    EXPECT_TRUE(osc->connections.empty());
+    EXPECT_EQ(layout->getControls().size(), 2);
+}
+} // namespace
