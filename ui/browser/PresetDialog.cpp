@@ -1,15 +1,25 @@
 #include "ui/browser/PresetDialog.h"
 
+#include "engine/ColourHex.h"
+
 PresetDialog::PresetDialog(const juce::String& title, const juce::String& messageText, juce::MessageBoxIconType icon)
     : bma::ui::AlertWindow(title, messageText, icon), message(messageText)
 {
 }
 
-PresetDialog::~PresetDialog()
+PresetDialog::~PresetDialog() = default;
+
+juce::TextEditor& PresetDialog::addStyledTextEditor(const juce::String& name, const juce::String& initialText,
+                                                    const juce::String& label)
 {
-    // The alert window keeps plain pointers to its custom components; take them out first.
-    for (auto& component : owned)
-        removeChildComponent(component.get());
+    addTextEditor(name, initialText, label);
+    auto& field = *getTextEditor(name);
+    field.setColour(juce::TextEditor::backgroundColourId, colourFromHex("#1a1a1a"));
+    field.setColour(juce::TextEditor::textColourId, colourFromHex("#ffffff"));
+    field.setColour(juce::TextEditor::highlightColourId, colourFromHex("#00d979"));
+    field.setColour(juce::TextEditor::outlineColourId, colourFromHex("#00d979"));
+    field.setColour(juce::TextEditor::focusedOutlineColourId, colourFromHex("#00d979"));
+    return field;
 }
 
 juce::Button* PresetDialog::findButton(const juce::String& buttonText) const

@@ -4,23 +4,19 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 // A dialog of the preset bar or the preset browser window: an alert window in the program's
-// colours that owns the custom components it shows, so they live exactly as long as it does.
+// colours. Custom components it shows are members of a subclass, so they live exactly as long as
+// it does.
 class PresetDialog : public bma::ui::AlertWindow
 {
   public:
     PresetDialog(const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
     ~PresetDialog() override;
 
-    template <typename ComponentType> ComponentType& addOwnedComponent(std::unique_ptr<ComponentType> component)
-    {
-        auto& added = *component;
-        addCustomComponent(component.get());
-        owned.push_back(std::move(component));
-        return added;
-    }
+    // A text field in the preset dialogs' colours.
+    juce::TextEditor& addStyledTextEditor(const juce::String& name, const juce::String& initialText,
+                                          const juce::String& label);
 
     // The button with that text, or null.
     juce::Button* findButton(const juce::String& buttonText) const;
@@ -29,7 +25,6 @@ class PresetDialog : public bma::ui::AlertWindow
 
   private:
     juce::String message;
-    std::vector<std::unique_ptr<juce::Component>> owned;
 };
 
 // The dialogs one owner has open. Each is shown modally and asynchronously and deletes itself

@@ -1,7 +1,9 @@
 #include "JucePrinters.h"
 #include "support/UiTestSupport.h"
 #include "ui/browser/DescriptorMultiSelectComponent.h"
+#include "ui/browser/MetadataEditorDialog.h"
 #include "ui/browser/PresetDialog.h"
+#include "ui/browser/SavePresetDialog.h"
 #include "ui/browser/SelectorWithAddButton.h"
 #include "ui/kit/Style.h"
 
@@ -85,7 +87,6 @@ TEST(DialogTracker, ClosesWhatIsStillOpenAndHandlersSeeNoConfirmation)
     {
         DialogTracker tracker;
         auto dialog = std::make_unique<PresetDialog>("Title", "Message", juce::MessageBoxIconType::NoIcon);
-        dialog->addOwnedComponent(std::make_unique<SelectorWithAddButton>("Bank", juce::StringArray(), ""));
         dialog->addButton("OK", 1);
         open = tracker.show(std::move(dialog), [&results](int r) { results.add(r); });
         EXPECT_EQ(tracker.numOpen(), 1);
@@ -95,4 +96,87 @@ TEST(DialogTracker, ClosesWhatIsStillOpenAndHandlersSeeNoConfirmation)
     EXPECT_EQ(open, nullptr);
     uitest::pumpMessages(50);
     EXPECT_EQ(results, juce::Array<int>{0});
+}
+
+TEST(SavePresetDialog, OffersLibrariesAndTheBanksOfTheChosenOne)
+{
+    Style style;
+    uitest::ScopedDefaultLookAndFeel scoped(style);
+    juce::StringArray libraries{"Pads", "User"};
+    SavePresetDialog dialog(
+        "Glow", [&libraries] { return libraries; },
+        [](const juce::String& library)
+        { return library == "Pads" ? juce::StringArray("Custom", "Warm") : juce::StringArray(); });
+
+    EXPECT_EQ(dialog.getTextEditorContents("presetName"), "Glow");
+    EXPECT_EQ(itemsOf(dialog.librarySelector.list), libraries);
+    EXPECT_EQ(dialog.librarySelector.getText(), "Pads");
+    EXPECT_EQ(itemsOf(dialog.bankSelector.list), juce::StringArray("Custom", "Warm"));
+    EXPECT_EQ(dialog.bankSelector.getText(), "Custom");
+
+    // Another library: its banks, or "Custom" alone; the chosen bank stays chosen.
+    dialog.bankSelector.setItems(itemsOf(dialog.bankSelector.list), "Warm");
+    dialog.librarySelector.list.setSelectedItemIndex(1, juce::sendNotificationSync);
+    EXPECT_EQ(itemsOf(dialog.bankSelector.list), juce::StringArray("Custom", "Warm"));
+    EXPECT_EQ(dialog.bankSelector.getText(), "Warm");
+
+    libraries.add("Keys");
+    dialog.refreshLibraryList();
+    EXPECT_EQ(itemsOf(dialog.librarySelector.list), juce::StringArray("Pads", "User", "Keys"));
+    EXPECT_EQ(dialog.librarySelector.getText(), "User");
+
+    dialog.getTextEditor("presetName")->setText("  Soft Glow ");
+    EXPECT_EQ(dialog.getPresetName(), "Soft Glow");
+    for (const auto* button : {"Save", "Set Metadata", "Cancel"})
+        EXPECT_NE(dialog.findButton(button), nullptr) << button;
+}
+
+TEST(MetadataEditorDialog, ShowsTheFieldsAndWritesThemBack)
+{
+    Style style;
+    uitest::ScopedDefaultLookAndFeel scoped(style);
+    PresetMetadata metadata;
+    metadata.name = "Glow";
+    metadata.author = "Ann";
+    metadata.category = "Odd";
+    metadata.descriptors = {"Dark"};
+    metadata.description = "Soft";
+    metadata.version = "1.0.5";
+    metadata.tags = {"t"};
+    metadata.dateCreated = juce::Time(5000);
+    metadata.dateModified = juce::Time(6000);
+
+    MetadataEditorDialog dialog(metadata, {"Pad", "Keys"}, {"Bright", "Dark"});
+    auto& category = *dialog.getComboBoxComponent("category");
+    EXPECT_EQ(itemsOf(category), juce::StringArray("Pad", "Keys", "Odd"));
+    EXPECT_EQ(category.getText(), "Odd");
+    EXPECT_TRUE(dialog.getTextEditor("description")->isMultiLine());
+    EXPECT_TRUE(dialog.getTextEditor("description")->getReturnKeyStartsNewLine());
+
+    // Unchanged fields come back as they were.
+    auto copy = metadata;
+    dialog.writeInto(copy);
+    EXPECT_EQ(copy.category, "Odd");
+    EXPECT_EQ(copy.descriptors, juce::StringArray("Dark"));
+    EXPECT_GT(copy.dateModified.toMilliseconds(), 6000);
+
+    dialog.getTextEditor("presetName")->setText("   ");
+    dialog.getTextEditor("author")->setText(" Bo ");
+    dialog.getTextEditor("description")->setText("line one\nline two\n");
+    category.setSelectedId(0, juce::dontSendNotification);
+    dialog.descriptorList.listBox.deselectAllRows();
+    dialog.writeInto(copy);
+    EXPECT_EQ(copy.name, "Untitled");
+    EXPECT_EQ(copy.author, "Bo");
+    EXPECT_EQ(copy.description, "line one\nline two");
+    EXPECT_EQ(copy.category, "");
+    EXPECT_TRUE(copy.descriptors.isEmpty());
+    EXPECT_EQ(copy.version, "1.0.5");
+    EXPECT_EQ(copy.tags, juce::StringArray("t"));
+    EXPECT_EQ(copy.dateCreated, juce::Time(5000));
+
+    // No category at all: nothing selected.
+    metadata.category = {};
+    MetadataEditorDialog empty(metadata, {"Pad"}, {});
+    EXPECT_EQ(empty.getComboBoxComponent("category")->getSelectedId(), 0);
 }
