@@ -6,17 +6,6 @@
 
 using namespace storebuilder;
 
-namespace
-{
-juce::StringArray names(const juce::Array<PresetLocation>& list)
-{
-    juce::StringArray out;
-    for (const auto& l : list)
-        out.add(l.library + "|" + l.bank + "|" + l.preset);
-    return out;
-}
-} // namespace
-
 TEST(PresetNavigation, ListsEveryPresetByNameThenLibraryThenBankIgnoringCase)
 {
     PresetStore store;

@@ -36,6 +36,15 @@ inline PresetBank& addBank(PresetLibrary& library, const juce::String& name,
     return *library.addBank(bank);
 }
 
+// "library|bank|preset" of each location, in order.
+inline juce::StringArray names(const juce::Array<PresetLocation>& list)
+{
+    juce::StringArray out;
+    for (const auto& l : list)
+        out.add(l.library + "|" + l.bank + "|" + l.preset);
+    return out;
+}
+
 // "library|bank|preset" of every preset, in store order.
 inline juce::StringArray contents(const PresetStore& store)
 {

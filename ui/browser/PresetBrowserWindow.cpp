@@ -540,25 +540,20 @@ void PresetBrowserWindow::Content::resized()
 
     auto top = area.removeFromTop(34);
     const int pieceY = top.getY() + (top.getHeight() - 20) / 2;
-    const auto cut = [&top, pieceY](juce::Component* component, int width)
-    {
-        const auto piece = top.removeFromLeft(width);
-        if (component != nullptr)
-            component->setBounds(piece.getX(), pieceY, piece.getWidth(), juce::jmin(20, piece.getHeight()));
-    };
     libraryLabel.setBounds(top.removeFromLeft(60));
-    cut(nullptr, 5);
-    cut(&libraryBox, 220);
-    cut(nullptr, 5);
-    cut(&newLibraryButton, 110);
-    cut(nullptr, 5);
-    cut(&newBankButton, 95);
-    cut(nullptr, 50);
-    cut(&importButton, 150);
-    cut(nullptr, 5);
-    cut(&openFolderButton, 150);
-    cut(nullptr, 5);
-    cut(&reloadButton, 150);
+    const struct
+    {
+        juce::Component* component;
+        int gapBefore;
+        int width;
+    } pieces[] = {{&libraryBox, 5, 220},    {&newLibraryButton, 5, 110}, {&newBankButton, 5, 95},
+                  {&importButton, 50, 150}, {&openFolderButton, 5, 150}, {&reloadButton, 5, 150}};
+    for (const auto& piece : pieces)
+    {
+        top.removeFromLeft(piece.gapBefore);
+        const auto cell = top.removeFromLeft(piece.width);
+        piece.component->setBounds(cell.getX(), pieceY, cell.getWidth(), juce::jmin(20, cell.getHeight()));
+    }
 
     area.removeFromTop(5);
     auto titles = area.removeFromTop(30);

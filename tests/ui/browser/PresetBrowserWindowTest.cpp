@@ -52,13 +52,7 @@ class PresetBrowserWindowTest : public ::testing::Test
         return items;
     }
 
-    static juce::StringArray shown(const Content& content)
-    {
-        juce::StringArray names;
-        for (const auto& l : content.presetStore->browseList)
-            names.add(l.library + "|" + l.bank + "|" + l.preset);
-        return names;
-    }
+    static juce::StringArray shown(const Content& content) { return names(content.presetStore->browseList); }
 
     static void click(PresetBrowserWindow::ListModel& model, const juce::String& text)
     {
