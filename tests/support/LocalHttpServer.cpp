@@ -121,14 +121,22 @@ void LocalHttpServer::serve(juce::StreamingSocket& client)
                                 " Test\r\nContent-Length: " + juce::String(announced) + "\r\nConnection: close\r\n\r\n";
     juce::MemoryBlock reply(header.toRawUTF8(), header.getNumBytesAsUTF8());
     reply.append(response.body.getData(), response.body.getSize());
-    for (size_t sent = 0; sent < reply.getSize() && !threadShouldExit();)
+    // Reading left the socket non-blocking, so a full send buffer refuses more until it drains.
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    for (size_t sent = 0; sent < reply.getSize();)
     {
+        if (threadShouldExit() || juce::Time::getMillisecondCounter() > deadline)
+            return;
         const int written =
             client.write(static_cast<const char*>(reply.getData()) + sent, (int)(reply.getSize() - sent));
-        if (written <= 0)
+        if (written > 0)
+            sent += (size_t)written;
+        else if (client.waitUntilReady(false, 50) < 0)
             return;
-        sent += (size_t)written;
     }
+
+    if (response.truncated)
+        return;
 
     // Closing first could reset the connection before the client has read everything.
     char buffer[256];

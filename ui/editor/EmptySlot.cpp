@@ -2,7 +2,10 @@
 
 #include "ui/editor/MainLayout.h"
 
-EmptySlot::EmptySlot(int s, MainLayout* layout) : slot(s), mainLayout(layout) { setButtonText("+"); }
+EmptySlot::EmptySlot(int s, MainLayout* layout) : slot(s), mainLayout(layout)
+{
+    setButtonText("+");
+}
 
 EmptySlot::~EmptySlot() = default;
 
@@ -10,7 +13,10 @@ void EmptySlot::placeModule(std::shared_ptr<SynthComponent>) {}
 
 void EmptySlot::paintButton(juce::Graphics&, bool, bool) {}
 
-MidiEmptySlot::MidiEmptySlot(int s, MainLayout* layout) : slot(s), mainLayout(layout) { setButtonText("+"); }
+MidiEmptySlot::MidiEmptySlot(int s, MainLayout* layout) : slot(s), mainLayout(layout)
+{
+    setButtonText("+");
+}
 
 MidiEmptySlot::~MidiEmptySlot() = default;
 

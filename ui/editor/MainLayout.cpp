@@ -11,9 +11,15 @@ MainLayout::MainLayout(AudioPluginAudioProcessor& p)
 
 MainLayout::~MainLayout() = default;
 
-std::shared_ptr<juce::Component> MainLayout::createControl(std::shared_ptr<SynthComponent>, int) { return {}; }
+std::shared_ptr<juce::Component> MainLayout::createControl(std::shared_ptr<SynthComponent>, int)
+{
+    return {};
+}
 
-std::shared_ptr<juce::Component> MainLayout::createMidiControl(std::shared_ptr<MidiComponent>, int) { return {}; }
+std::shared_ptr<juce::Component> MainLayout::createMidiControl(std::shared_ptr<MidiComponent>, int)
+{
+    return {};
+}
 
 void MainLayout::setAudioSlot(int slot, std::shared_ptr<juce::Component> component)
 {
@@ -25,9 +31,15 @@ void MainLayout::setMidiSlot(int slot, std::shared_ptr<juce::Component> componen
     midiGrid.setItem(slot - 1, std::move(component));
 }
 
-juce::Array<Control*> MainLayout::getControls() const { return {}; }
+juce::Array<Control*> MainLayout::getControls() const
+{
+    return {};
+}
 
-juce::Array<MidiControl*> MainLayout::getMidiControls() const { return {}; }
+juce::Array<MidiControl*> MainLayout::getMidiControls() const
+{
+    return {};
+}
 
 void MainLayout::rebuildAudioGrid() {}
 
@@ -35,6 +47,9 @@ void MainLayout::rebuildMidiGrid() {}
 
 void MainLayout::clearPanels() {}
 
-bool MainLayout::keyPressed(const juce::KeyPress&) { return false; }
+bool MainLayout::keyPressed(const juce::KeyPress&)
+{
+    return false;
+}
 
 void MainLayout::resized() {}

@@ -12,7 +12,7 @@ struct VersionReply
         answered,
         invalidAddress,
         noConnection,
-        // Connected, but the body was broken off or larger than an answer can be.
+        // Connected, but the body was broken off, larger than an answer can be, or not UTF-8.
         unreadable
     };
 

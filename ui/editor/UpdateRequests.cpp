@@ -69,13 +69,15 @@ void UpdateRequests::readAnswer(bool connected)
     reply.statusCode = stream->getStatusCode();
     juce::MemoryOutputStream body;
     const auto read = body.writeFromInputStream(*stream, limits.answerBytes + 1);
-    if (stream->isError() || read > limits.answerBytes)
+    const auto* text = static_cast<const char*>(body.getData());
+    if (stream->isError() || read > limits.answerBytes ||
+        !juce::CharPointer_UTF8::isValidString(text, (int)body.getDataSize()))
     {
         reply.outcome = VersionReply::Outcome::unreadable;
         return;
     }
     reply.outcome = VersionReply::Outcome::answered;
-    reply.body = juce::String::fromUTF8(static_cast<const char*>(body.getData()), (int)body.getDataSize());
+    reply.body = juce::String::fromUTF8(text, (int)body.getDataSize());
 }
 
 void UpdateRequests::readDownload(bool connected)

@@ -137,6 +137,9 @@ TEST_F(UpdaterServer, EachAnswerShowsItsDialog)
     stall.stall = true;
     auto cutOff = LocalHttpServer::text(versionAnswer("1.2.0", hash));
     cutOff.truncated = true;
+    // A valid offer but for one byte that is no UTF-8.
+    auto notUtf8 = LocalHttpServer::text(R"({"version": "1.2.0", "sha256": ")" + hash + R"(", "note": "x"})");
+    notUtf8.body[notUtf8.body.getSize() - 3] = (char)0xff;
     const juce::String unreadable = "The server's answer could not be read.";
 
     const Case cases[] = {
@@ -172,6 +175,7 @@ TEST_F(UpdaterServer, EachAnswerShowsItsDialog)
          "Check failed!",
          unreadable.toRawUTF8(),
          {"OK"}},
+        {"not UTF-8", notUtf8, "Check failed!", unreadable.toRawUTF8(), {"OK"}},
         {"cut off", cutOff, "Check failed!", unreadable.toRawUTF8(), {"OK"}},
         {"status 500",
          LocalHttpServer::text(versionAnswer("1.2.0", hash), 500),
@@ -226,7 +230,8 @@ TEST_F(UpdaterServer, StandaloneInstallsAVerifiedDownloadAndThenQuits)
     downloadUpdate(LocalHttpServer::bytes(body), hashOf(body), true);
 
     const auto scriptArguments = home.folder().getChildFile("script-arguments");
-    ASSERT_TRUE(uitest::pumpUntil([&] { return scriptArguments.existsAsFile() && quits > 0; }, 15000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return scriptArguments.existsAsFile() && quits > 0; }, 15000))
+        << "last dialog: " << dialogs.back().title << " / " << dialogs.back().message << "; quits " << quits;
     EXPECT_EQ(server.requestedPaths(), juce::StringArray({"api/latestversion", "api/download/LinuxInstaller"}));
     EXPECT_EQ(dialogs.size(), 1u) << "a successful update shows nothing more";
     EXPECT_EQ(updater->getState(), UpdateFlow::State::quitting);
