@@ -1,5 +1,7 @@
 #include "ui/editor/UpdateVersion.h"
 
+const char* const runningVersion = JucePlugin_VersionString;
+
 std::optional<std::vector<int>> parseVersion(const juce::String& text)
 {
     const auto groups = juce::StringArray::fromTokens(text, ".", "");

@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-// The version this program reports and compares with the update server's.
-inline constexpr const char* runningVersion = "1.1.1";
+// The version this program reports (the settings window shows the same) and compares with the
+// update server's: the build's version, "1.1.1".
+extern const char* const runningVersion;
 
 // Dotted version numbers ("1.1.1", "2.0"): one to eight groups of one to nine decimal digits.
 // Anything else (blanks, signs, letters, empty groups) is not a version.
