@@ -46,27 +46,6 @@ juce::String panText(float degrees)
 
 namespace
 {
-std::unique_ptr<PresetDialog> makeNameDialog(const juce::String& title, const juce::String& message,
-                                             const juce::String& field, const juce::String& label)
-{
-    auto dialog = std::make_unique<PresetDialog>(title, message, juce::MessageBoxIconType::NoIcon);
-    dialog->addStyledTextEditor(field, {}, label);
-    dialog->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    dialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    shrinkAlertButtons(dialog.get());
-    return dialog;
-}
-
-std::unique_ptr<PresetDialog> makeQuestion(const juce::String& title, const juce::String& message,
-                                           const juce::String& confirm)
-{
-    auto dialog = std::make_unique<PresetDialog>(title, message, juce::MessageBoxIconType::WarningIcon);
-    dialog->addButton(confirm, 1, juce::KeyPress(juce::KeyPress::returnKey));
-    dialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    shrinkAlertButtons(dialog.get());
-    return dialog;
-}
-
 juce::String orDefault(const juce::String& text, const char* fallback)
 {
     return text.isNotEmpty() ? text : juce::String(fallback);
@@ -334,7 +313,8 @@ void PresetBrowser::showNewLibraryDialog(SavePresetDialog& saveDialog)
 {
     if (processor == nullptr)
         return;
-    auto dialog = makeNameDialog("New Library", "Enter a name for the new library", "libraryName", "Library Name");
+    auto dialog = PresetDialog::askingForName("New Library", "Enter a name for the new library", "libraryName",
+                                              "Library Name", "OK");
     juce::Component::SafePointer<PresetDialog> box(dialog.get());
     juce::Component::SafePointer<SavePresetDialog> owner(&saveDialog);
     juce::Component::SafePointer<PresetBrowser> self(this);
@@ -357,7 +337,8 @@ void PresetBrowser::showNewBankDialog(SavePresetDialog& saveDialog)
     if (processor == nullptr)
         return;
     const auto library = orDefault(saveDialog.librarySelector.getText(), "User");
-    auto dialog = makeNameDialog("New Bank", "Enter a name for the new bank", "bankName", "Bank Name");
+    auto dialog =
+        PresetDialog::askingForName("New Bank", "Enter a name for the new bank", "bankName", "Bank Name", "OK");
     juce::Component::SafePointer<PresetDialog> box(dialog.get());
     juce::Component::SafePointer<SavePresetDialog> owner(&saveDialog);
     juce::Component::SafePointer<PresetBrowser> self(this);
@@ -394,9 +375,9 @@ void PresetBrowser::handleSaveResult(int result, SavePresetDialog& dialog,
             return;
         }
         const auto overwrite = existing->uuid;
-        dialogs.show(makeQuestion("Overwrite Preset",
-                                  "A preset named '" + existing->metadata.name + "' already exists. Overwrite it?",
-                                  "Overwrite"),
+        dialogs.show(PresetDialog::askingToConfirm(
+                         "Overwrite Preset",
+                         "A preset named '" + existing->metadata.name + "' already exists. Overwrite it?", "Overwrite"),
                      [self, name, library, bank, overwrite](int answer)
                      {
                          if (answer == 1 && self != nullptr)
@@ -472,12 +453,13 @@ void PresetBrowser::deletePresetClicked()
     }
 
     juce::Component::SafePointer<PresetBrowser> self(this);
-    dialogs.show(makeQuestion("Delete Preset", "Are you sure you want to delete '" + name + "'?", "Delete"),
-                 [self, target = *target](int result)
-                 {
-                     if (result == 1 && self != nullptr)
-                         self->deletePreset(target);
-                 });
+    dialogs.show(
+        PresetDialog::askingToConfirm("Delete Preset", "Are you sure you want to delete '" + name + "'?", "Delete"),
+        [self, target = *target](int result)
+        {
+            if (result == 1 && self != nullptr)
+                self->deletePreset(target);
+        });
 }
 
 void PresetBrowser::deletePreset(const PresetTarget& target)
