@@ -181,20 +181,48 @@ Preset makePreset(const juce::String& bank, const Sound& sound, PresetData data)
     return preset;
 }
 
-void setEnvelope(Envelope& env, float attack, float decay, float sustain, float release)
+struct Adsr
 {
-    env.attack.setValue(attack);
-    env.decay.setValue(decay);
-    env.sustain.setValue(sustain);
-    env.release.setValue(release);
+    float attack, decay, sustain, release;
+};
+
+void setEnvelope(Envelope& env, Adsr adsr)
+{
+    env.attack.setValue(adsr.attack);
+    env.decay.setValue(adsr.decay);
+    env.sustain.setValue(adsr.sustain);
+    env.release.setValue(adsr.release);
 }
 
-void setReverb(DigitalReverb& reverb, float time, float dry, float wet, float damping)
+// An amplifier whose level follows its own envelope: the last stage of most voices.
+struct Vca
 {
+    Envelope& env;
+    Amplifier& amp;
+};
+
+Vca addVca(Patch& p, std::initializer_list<SynthComponent*> sources, int envSlot, int ampSlot, Adsr adsr,
+           PolyphonyMode mode = Poly)
+{
+    auto& env = p.add<Envelope>("Envelope", envSlot, mode);
+    setEnvelope(env, adsr);
+    auto& amp = p.add<Amplifier>("Amplifier", ampSlot, mode);
+    for (auto* source : sources)
+        p.connect(*source, amp, "Main");
+    p.connect(env, amp, "Level");
+    return {env, amp};
+}
+
+// One reverb for the whole patch, on the global lane, feeding the main output.
+void reverbOut(Patch& p, SynthComponent& source, int slot, float time, float dry, float wet, float damping)
+{
+    auto& reverb = p.add<DigitalReverb>("DigitalReverb", slot, Mono);
     reverb.time.setValue(time);
     reverb.dryMix.setValue(dry);
     reverb.wetMix.setValue(wet);
     reverb.lpCutoff.setValue(damping);
+    p.connect(source, reverb, "Main");
+    p.toOutput(reverb);
 }
 
 // Two detuned saws panned apart: the shared start of several pads and leads.
@@ -241,6 +269,25 @@ void setDelay(StereoDelay& delay, float beatsLeft, float beatsRight, float feedb
     delay.filterCutoff.setValue(damping);
 }
 
+// Two detuned saws panned apart and a square an octave below (slots 1 to 3) into a low-pass that
+// half follows the keys (slot 5), which the caller sets.
+StateVariableFilter& addSawStack(Patch& p, float sawLevel, float cents, float pan, float subLevel)
+{
+    auto& sawA = p.add<Oscillator>("Oscillator", 1);
+    auto& sawB = p.add<Oscillator>("Oscillator", 2);
+    setSawPair(sawA, sawB, sawLevel, cents, pan);
+    auto& sub = p.add<Oscillator>("Oscillator", 3);
+    sub.waveType.setValue(square);
+    sub.octave.setValue(-1);
+    sub.level.setValue(subLevel);
+
+    auto& filter = p.add<StateVariableFilter>("StateVariableFilter", 5);
+    p.route(filter, keytrackSource, "Cutoff", 0.5f);
+    for (auto* osc : {&sawA, &sawB, &sub})
+        p.connect(*osc, filter, "Main");
+    return filter;
+}
+
 // A breathy flute: a sine with a soft octave above, band-passed breath noise, and a vibrato that
 // only grows in while the note is held.
 PresetData longFlute()
@@ -263,7 +310,7 @@ PresetData longFlute()
     vibrato.lock_stereo.setValue(1);
     vibrato.retrigger.setValue(1);
     auto& vibratoDelay = p.add<Envelope>("Envelope", 6);
-    setEnvelope(vibratoDelay, 1.2f, 0.1f, 1.0f, 0.5f);
+    setEnvelope(vibratoDelay, {1.2f, 0.1f, 1.0f, 0.5f});
     vibratoDelay.attackCurveAmount.setValue(2.0f);
     p.connect(vibratoDelay, vibrato, "Level");
     p.connect(vibrato, tone, "Frequency", 0.15f);
@@ -284,16 +331,9 @@ PresetData longFlute()
     p.connect(overtone, mixer, "Audio 2");
     p.connect(breathFilter, mixer, "Audio 3");
 
-    auto& env = p.add<Envelope>("Envelope", 10);
-    setEnvelope(env, 0.09f, 0.35f, 0.8f, 0.9f);
-    auto& amp = p.add<Amplifier>("Amplifier", 11);
-    p.connect(mixer, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&mixer}, 10, 11, {0.09f, 0.35f, 0.8f, 0.9f});
 
-    auto& reverb = p.add<DigitalReverb>("DigitalReverb", 13, Mono);
-    setReverb(reverb, 2.4f, 0.9f, 0.28f, 6000.0f);
-    p.connect(amp, reverb, "Main");
-    p.toOutput(reverb);
+    reverbOut(p, amp, 13, 2.4f, 0.9f, 0.28f, 6000.0f);
     return p.capture(0.3f);
 }
 
@@ -302,19 +342,8 @@ PresetData longFlute()
 PresetData velvetPad()
 {
     Patch p;
-    auto& sawA = p.add<Oscillator>("Oscillator", 1);
-    auto& sawB = p.add<Oscillator>("Oscillator", 2);
-    setSawPair(sawA, sawB, 0.3f, 8.0f, 40.0f);
-    auto& sub = p.add<Oscillator>("Oscillator", 3);
-    sub.waveType.setValue(square);
-    sub.octave.setValue(-1);
-    sub.level.setValue(0.16f);
-
-    auto& filter = p.add<StateVariableFilter>("StateVariableFilter", 5);
+    auto& filter = addSawStack(p, 0.3f, 8.0f, 40.0f, 0.16f);
     setLowPass(filter, 900.0f, 0.8f, 2);
-    p.route(filter, keytrackSource, "Cutoff", 0.5f);
-    for (auto* osc : {&sawA, &sawB, &sub})
-        p.connect(*osc, filter, "Main");
 
     auto& drift = p.add<StereoLFO>("StereoLFO", 6, Mono);
     drift.frequency_l.setValue(0.12f);
@@ -323,14 +352,10 @@ PresetData velvetPad()
     p.connect(drift, filter, "Cutoff", 0.6f);
 
     auto& bloom = p.add<Envelope>("Envelope", 7);
-    setEnvelope(bloom, 2.0f, 2.0f, 0.4f, 2.0f);
+    setEnvelope(bloom, {2.0f, 2.0f, 0.4f, 2.0f});
     p.connect(bloom, filter, "Cutoff", 1.2f);
 
-    auto& env = p.add<Envelope>("Envelope", 9);
-    setEnvelope(env, 1.2f, 1.0f, 0.85f, 1.6f);
-    auto& amp = p.add<Amplifier>("Amplifier", 10);
-    p.connect(filter, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&filter}, 9, 10, {1.2f, 1.0f, 0.85f, 1.6f});
 
     auto& chorus = p.add<Chorus>("Chorus", 11, Mono);
     chorus.rate.setValue(0.35f);
@@ -339,10 +364,7 @@ PresetData velvetPad()
     chorus.voices.setValue(3);
     p.connect(amp, chorus, "Main");
 
-    auto& reverb = p.add<DigitalReverb>("DigitalReverb", 12, Mono);
-    setReverb(reverb, 3.2f, 0.8f, 0.4f, 5000.0f);
-    p.connect(chorus, reverb, "Main");
-    p.toOutput(reverb);
+    reverbOut(p, chorus, 12, 3.2f, 0.8f, 0.4f, 5000.0f);
     return p.capture(0.45f);
 }
 
@@ -381,11 +403,7 @@ PresetData justStrings()
     p.route(filter, keytrackSource, "Cutoff", 0.6f);
     p.connect(mixer, filter, "Main");
 
-    auto& env = p.add<Envelope>("Envelope", 9);
-    setEnvelope(env, 0.4f, 0.6f, 0.9f, 0.8f);
-    auto& amp = p.add<Amplifier>("Amplifier", 10);
-    p.connect(filter, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&filter}, 9, 10, {0.4f, 0.6f, 0.9f, 0.8f});
 
     auto& eq = p.add<EQ5>("EQ5", 11, Mono);
     eq.cutoffHP.setValue(90.0f);
@@ -399,10 +417,7 @@ PresetData justStrings()
     eq.cutoffLP.setValue(15000.0f);
     p.connect(amp, eq, "Main");
 
-    auto& reverb = p.add<DigitalReverb>("DigitalReverb", 12, Mono);
-    setReverb(reverb, 2.8f, 0.85f, 0.35f, 7000.0f);
-    p.connect(eq, reverb, "Main");
-    p.toOutput(reverb);
+    reverbOut(p, eq, 12, 2.8f, 0.85f, 0.35f, 7000.0f);
     return p.capture(0.5f);
 }
 
@@ -428,17 +443,13 @@ PresetData roundBass()
     p.connect(sub, mixer, "Audio 2");
 
     auto& filterEnv = p.add<Envelope>("Envelope", 5, Mono);
-    setEnvelope(filterEnv, 0.002f, 0.28f, 0.15f, 0.2f);
+    setEnvelope(filterEnv, {0.002f, 0.28f, 0.15f, 0.2f});
     auto& filter = p.add<StateVariableFilter>("StateVariableFilter", 6, Mono);
     setLowPass(filter, 180.0f, 1.3f, 2);
     p.connect(mixer, filter, "Main");
     p.connect(filterEnv, filter, "Cutoff", 3.5f);
 
-    auto& env = p.add<Envelope>("Envelope", 9, Mono);
-    setEnvelope(env, 0.003f, 0.45f, 0.65f, 0.15f);
-    auto& amp = p.add<Amplifier>("Amplifier", 10, Mono);
-    p.connect(filter, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&filter}, 9, 10, {0.003f, 0.45f, 0.65f, 0.15f}, Mono);
 
     auto& compressor = p.add<Compressor>("Compressor", 11, Mono);
     compressor.threshold.setValue(0.25f);
@@ -465,18 +476,10 @@ PresetData velvetKeys()
     tine.octave.setValue(2);
     tine.level.setValue(0.15f);
 
-    auto& bodyEnv = p.add<Envelope>("Envelope", 5);
-    setEnvelope(bodyEnv, 0.002f, 2.0f, 0.25f, 0.45f);
+    auto [bodyEnv, bodyAmp] = addVca(p, {&body}, 5, 6, {0.002f, 2.0f, 0.25f, 0.45f});
     bodyEnv.decayCurveAmount.setValue(-2.0f);
-    auto& bodyAmp = p.add<Amplifier>("Amplifier", 6);
-    p.connect(body, bodyAmp, "Main");
-    p.connect(bodyEnv, bodyAmp, "Level");
 
-    auto& tineEnv = p.add<Envelope>("Envelope", 7);
-    setEnvelope(tineEnv, 0.001f, 0.35f, 0.0f, 0.2f);
-    auto& tineAmp = p.add<Amplifier>("Amplifier", 8);
-    p.connect(tine, tineAmp, "Main");
-    p.connect(tineEnv, tineAmp, "Level");
+    auto [tineEnv, tineAmp] = addVca(p, {&tine}, 7, 8, {0.001f, 0.35f, 0.0f, 0.2f});
 
     auto& mixer = p.add<Mixer>("Mixer", 9);
     mixer.level1.setValue(0.9f);
@@ -514,12 +517,7 @@ PresetData gritBass()
     for (auto* osc : {&saw, &sub})
         setMonoGlide(*osc, 0.03f, 1);
 
-    auto& env = p.add<Envelope>("Envelope", 5, Mono);
-    setEnvelope(env, 0.002f, 0.35f, 0.8f, 0.1f);
-    auto& amp = p.add<Amplifier>("Amplifier", 6, Mono);
-    p.connect(saw, amp, "Main");
-    p.connect(sub, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&saw, &sub}, 5, 6, {0.002f, 0.35f, 0.8f, 0.1f}, Mono);
 
     auto& clip = p.add<ClipDistortion>("ClipDistortion", 7, Mono);
     clip.gain.setValue(6.0f);
@@ -560,7 +558,7 @@ PresetData syncLead()
     p.connect(master, slave, "Sync");
 
     auto& sweep = p.add<Envelope>("Envelope", 3, Mono);
-    setEnvelope(sweep, 0.001f, 0.6f, 0.25f, 0.3f);
+    setEnvelope(sweep, {0.001f, 0.6f, 0.25f, 0.3f});
     p.connect(sweep, slave, "Frequency", 14.0f);
 
     auto& vibrato = p.add<StereoLFO>("StereoLFO", 4, Mono);
@@ -576,11 +574,7 @@ PresetData syncLead()
     setLowPass(filter, 3500.0f, 1.1f);
     p.connect(slave, filter, "Main");
 
-    auto& env = p.add<Envelope>("Envelope", 9, Mono);
-    setEnvelope(env, 0.004f, 0.4f, 0.7f, 0.25f);
-    auto& amp = p.add<Amplifier>("Amplifier", 10, Mono);
-    p.connect(filter, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&filter}, 9, 10, {0.004f, 0.4f, 0.7f, 0.25f}, Mono);
 
     // A synced saw's cut-short cycles carry an offset: a gentle high-pass takes it out.
     auto& offset = p.add<BiquadFilter>("BiquadFilter", 11, Mono);
@@ -619,11 +613,7 @@ PresetData octaveGlide()
     p.connect(square, filter, "Main");
     p.connect(saw, filter, "Main");
 
-    auto& env = p.add<Envelope>("Envelope", 9, Mono);
-    setEnvelope(env, 0.02f, 0.5f, 0.8f, 0.35f);
-    auto& amp = p.add<Amplifier>("Amplifier", 10, Mono);
-    p.connect(filter, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&filter}, 9, 10, {0.02f, 0.5f, 0.8f, 0.35f}, Mono);
 
     auto& phaser = p.add<Phaser>("Phaser", 11, Mono);
     phaser.rate.setValue(0.25f);
@@ -633,10 +623,7 @@ PresetData octaveGlide()
     phaser.phaseSpread.setValue(0.3f);
     p.connect(amp, phaser, "Main");
 
-    auto& reverb = p.add<DigitalReverb>("DigitalReverb", 12, Mono);
-    setReverb(reverb, 1.8f, 0.9f, 0.22f, 5000.0f);
-    p.connect(phaser, reverb, "Main");
-    p.toOutput(reverb);
+    reverbOut(p, phaser, 12, 1.8f, 0.9f, 0.22f, 5000.0f);
     return p.capture(0.3f);
 }
 
@@ -652,7 +639,7 @@ PresetData glassPluck()
     glass.level.setValue(0.15f);
 
     auto& filterEnv = p.add<Envelope>("Envelope", 5);
-    setEnvelope(filterEnv, 0.001f, 0.18f, 0.0f, 0.2f);
+    setEnvelope(filterEnv, {0.001f, 0.18f, 0.0f, 0.2f});
     auto& filter = p.add<StateVariableFilter>("StateVariableFilter", 6);
     setLowPass(filter, 700.0f, 1.8f);
     p.route(filter, keytrackSource, "Cutoff", 1.0f);
@@ -660,12 +647,8 @@ PresetData glassPluck()
     p.connect(glass, filter, "Main");
     p.connect(filterEnv, filter, "Cutoff", 3.5f);
 
-    auto& env = p.add<Envelope>("Envelope", 9);
-    setEnvelope(env, 0.001f, 0.45f, 0.0f, 0.35f);
+    auto [env, amp] = addVca(p, {&filter}, 9, 10, {0.001f, 0.45f, 0.0f, 0.35f});
     env.decayCurveAmount.setValue(-3.0f);
-    auto& amp = p.add<Amplifier>("Amplifier", 10);
-    p.connect(filter, amp, "Main");
-    p.connect(env, amp, "Level");
 
     auto& delay = p.add<StereoDelay>("StereoDelay", 11, Mono);
     setDelay(delay, 0.5f, 0.75f, 0.42f, 0.35f, 4500.0f);
@@ -688,16 +671,12 @@ PresetData crystalBell()
     carrier.level.setValue(0.5f);
 
     auto& index = p.add<Envelope>("Envelope", 3);
-    setEnvelope(index, 0.001f, 1.2f, 0.0f, 0.8f);
+    setEnvelope(index, {0.001f, 1.2f, 0.0f, 0.8f});
     p.connect(index, modulator, "Level");
     p.connect(modulator, carrier, "Frequency", 24.0f);
 
-    auto& env = p.add<Envelope>("Envelope", 5);
-    setEnvelope(env, 0.002f, 2.0f, 0.0f, 1.5f);
+    auto [env, amp] = addVca(p, {&carrier}, 5, 6, {0.002f, 2.0f, 0.0f, 1.5f});
     env.decayCurveAmount.setValue(-2.5f);
-    auto& amp = p.add<Amplifier>("Amplifier", 6);
-    p.connect(carrier, amp, "Main");
-    p.connect(env, amp, "Level");
 
     auto& flanger = p.add<Flanger>("Flanger", 7, Mono);
     flanger.rate.setValue(0.15f);
@@ -706,10 +685,7 @@ PresetData crystalBell()
     flanger.mix.setValue(0.35f);
     p.connect(amp, flanger, "Main");
 
-    auto& reverb = p.add<DigitalReverb>("DigitalReverb", 8, Mono);
-    setReverb(reverb, 3.0f, 0.85f, 0.35f, 6000.0f);
-    p.connect(flanger, reverb, "Main");
-    p.toOutput(reverb);
+    reverbOut(p, flanger, 8, 3.0f, 0.85f, 0.35f, 6000.0f);
     return p.capture(0.3f);
 }
 
@@ -727,12 +703,7 @@ PresetData wahKeys()
     saw.octave.setValue(-1);
     saw.level.setValue(0.2f);
 
-    auto& env = p.add<Envelope>("Envelope", 5);
-    setEnvelope(env, 0.003f, 0.7f, 0.45f, 0.3f);
-    auto& amp = p.add<Amplifier>("Amplifier", 6);
-    p.connect(pulse, amp, "Main");
-    p.connect(saw, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&pulse, &saw}, 5, 6, {0.003f, 0.7f, 0.45f, 0.3f});
 
     auto& follower = p.add<LevelDetector>("LevelDetector", 7);
     follower.attack.setValue(0.002f);
@@ -783,11 +754,7 @@ PresetData drawbarOrgan()
     for (auto* level : {&mixer.level1, &mixer.level2, &mixer.level3, &mixer.level4})
         level->setValue(0.8f);
 
-    auto& env = p.add<Envelope>("Envelope", 6);
-    setEnvelope(env, 0.004f, 0.05f, 1.0f, 0.06f);
-    auto& amp = p.add<Amplifier>("Amplifier", 7);
-    p.connect(mixer, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&mixer}, 6, 7, {0.004f, 0.05f, 1.0f, 0.06f});
 
     auto& drive = p.add<ClipDistortion>("ClipDistortion", 8, Mono);
     drive.gain.setValue(2.2f);
@@ -804,10 +771,7 @@ PresetData drawbarOrgan()
     phaser.phaseSpread.setValue(0.5f);
     p.connect(drive, phaser, "Main");
 
-    auto& reverb = p.add<DigitalReverb>("DigitalReverb", 10, Mono);
-    setReverb(reverb, 1.4f, 0.9f, 0.2f, 5000.0f);
-    p.connect(phaser, reverb, "Main");
-    p.toOutput(reverb);
+    reverbOut(p, phaser, 10, 1.4f, 0.9f, 0.2f, 5000.0f);
     return p.capture(0.3f);
 }
 
@@ -848,17 +812,12 @@ PresetData stepPulse()
     sub.pulseWidth.setValue(0.4f);
     sub.level.setValue(0.25f);
 
-    auto& env = p.add<Envelope>("Envelope", 5);
-    setEnvelope(env, 0.002f, 0.2f, 0.2f, 0.1f);
     auto& filter = p.add<StateVariableFilter>("StateVariableFilter", 6);
     setLowPass(filter, 500.0f, 2.5f);
     p.connect(saw, filter, "Main");
     p.connect(sub, filter, "Main");
+    auto [env, amp] = addVca(p, {&filter}, 5, 9, {0.002f, 0.2f, 0.2f, 0.1f});
     p.connect(env, filter, "Cutoff", 2.0f);
-
-    auto& amp = p.add<Amplifier>("Amplifier", 9);
-    p.connect(filter, amp, "Main");
-    p.connect(env, amp, "Level");
 
     auto& delay = p.add<StereoDelay>("StereoDelay", 10, Mono);
     setDelay(delay, 0.75f, 1.5f, 0.3f, 0.25f, 3000.0f);
@@ -872,25 +831,10 @@ PresetData stepPulse()
 PresetData gateChop()
 {
     Patch p;
-    auto& sawA = p.add<Oscillator>("Oscillator", 1);
-    auto& sawB = p.add<Oscillator>("Oscillator", 2);
-    setSawPair(sawA, sawB, 0.3f, 10.0f, 35.0f);
-    auto& sub = p.add<Oscillator>("Oscillator", 3);
-    sub.waveType.setValue(square);
-    sub.octave.setValue(-1);
-    sub.level.setValue(0.15f);
-
-    auto& filter = p.add<StateVariableFilter>("StateVariableFilter", 5);
+    auto& filter = addSawStack(p, 0.3f, 10.0f, 35.0f, 0.15f);
     setLowPass(filter, 1800.0f, 1.0f);
-    p.route(filter, keytrackSource, "Cutoff", 0.5f);
-    for (auto* osc : {&sawA, &sawB, &sub})
-        p.connect(*osc, filter, "Main");
 
-    auto& env = p.add<Envelope>("Envelope", 6);
-    setEnvelope(env, 0.01f, 0.3f, 0.9f, 0.5f);
-    auto& amp = p.add<Amplifier>("Amplifier", 7);
-    p.connect(filter, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&filter}, 6, 7, {0.01f, 0.3f, 0.9f, 0.5f});
 
     auto& clock = p.add<StereoLFO>("StereoLFO", 9, Mono);
     clock.frequency_l.setValue(8.0f); // sixteenths at 120 BPM, kept in step with the tempo
@@ -912,10 +856,7 @@ PresetData gateChop()
     p.connect(amp, chop, "Main");
     p.connect(smoother, chop, "Level", 0.85f);
 
-    auto& reverb = p.add<DigitalReverb>("DigitalReverb", 13, Mono);
-    setReverb(reverb, 1.6f, 0.9f, 0.25f, 5000.0f);
-    p.connect(chop, reverb, "Main");
-    p.toOutput(reverb);
+    reverbOut(p, chop, 13, 1.6f, 0.9f, 0.25f, 5000.0f);
     return p.capture(0.3f);
 }
 
@@ -940,11 +881,7 @@ PresetData windSweep()
     drift.frequency_r.setValue(0.09f);
     p.connect(drift, filter, "Cutoff", 1.5f);
 
-    auto& env = p.add<Envelope>("Envelope", 5);
-    setEnvelope(env, 1.5f, 1.0f, 1.0f, 1.5f);
-    auto& amp = p.add<Amplifier>("Amplifier", 6);
-    p.connect(filter, amp, "Main");
-    p.connect(env, amp, "Level");
+    auto [env, amp] = addVca(p, {&filter}, 5, 6, {1.5f, 1.0f, 1.0f, 1.5f});
 
     auto& flanger = p.add<Flanger>("Flanger", 7, Mono);
     flanger.rate.setValue(0.1f);
@@ -953,10 +890,7 @@ PresetData windSweep()
     flanger.mix.setValue(0.4f);
     p.connect(amp, flanger, "Main");
 
-    auto& reverb = p.add<DigitalReverb>("DigitalReverb", 8, Mono);
-    setReverb(reverb, 3.0f, 0.7f, 0.45f, 4000.0f);
-    p.connect(flanger, reverb, "Main");
-    p.toOutput(reverb);
+    reverbOut(p, flanger, 8, 3.0f, 0.7f, 0.45f, 4000.0f);
     return p.capture(0.18f);
 }
 
