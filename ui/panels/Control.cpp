@@ -236,36 +236,14 @@ void Control::copyToClipboard()
 
 void Control::startMove()
 {
-    if (mainLayout == nullptr)
-        return;
-    mainLayout->moveMode = true;
-    mainLayout->moveFromSlot = slot;
-    mainLayout->movingControl = this;
-    for (const auto& item : mainLayout->audioGrid.items)
-    {
-        if (auto* empty = dynamic_cast<EmptySlot*>(item.get()))
-        {
-            empty->markedAsDropTarget = true;
-            empty->repaint();
-        }
-    }
+    if (mainLayout != nullptr)
+        mainLayout->beginMove(this);
 }
 
 void Control::cancelPendingMove()
 {
-    if (mainLayout == nullptr || (mainLayout->movingControl != this && mainLayout->moveFromSlot != slot))
-        return;
-    mainLayout->moveMode = false;
-    mainLayout->moveFromSlot = -1;
-    mainLayout->movingControl = nullptr;
-    for (const auto& item : mainLayout->audioGrid.items)
-    {
-        if (auto* empty = dynamic_cast<EmptySlot*>(item.get()))
-        {
-            empty->markedAsDropTarget = false;
-            empty->repaint();
-        }
-    }
+    if (mainLayout != nullptr && mainLayout->movingControl == this)
+        mainLayout->cancelMove();
 }
 
 void Control::setReceiveChannel(int channel, bool on)
