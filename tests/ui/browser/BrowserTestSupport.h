@@ -14,11 +14,7 @@ namespace browsertest
 // The word lists without the factory library, so the tests' own libraries are all the store holds.
 inline std::unique_ptr<AudioPluginAudioProcessor> makeProcessor(const TemporaryHome& home)
 {
-    const auto resources = home.folder().getChildFile("Resources");
-    resources.createDirectory();
-    for (const auto* list : {"categories.json", "descriptors.json"})
-        juce::File(MORVANE_TEST_RESOURCES).getChildFile(list).copyFileTo(resources.getChildFile(list));
-    return std::make_unique<AudioPluginAudioProcessor>(home.presets(), resources);
+    return std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_WORD_LISTS));
 }
 
 // Dismisses the dialog with a result and runs the message loop until its handler has run and it
