@@ -19,8 +19,20 @@
 class EditorFixture : public ::testing::Test
 {
   protected:
+    // The editor's style, counting the popup menus it prepares: a menu counts as opened
+    // however soon the window system closes it again.
+    struct CountingStyle : public Style
+    {
+        int menusOpened = 0;
+        void preparePopupMenuWindow(juce::Component& window) override
+        {
+            ++menusOpened;
+            Style::preparePopupMenuWindow(window);
+        }
+    };
+
     TemporaryHome home;
-    Style style;
+    CountingStyle style;
     uitest::ScopedDefaultLookAndFeel look{style};
     std::unique_ptr<AudioPluginAudioProcessor> processor = makeProcessor();
     std::unique_ptr<MainLayout> layout;
@@ -72,8 +84,11 @@ class EditorFixture : public ::testing::Test
     // Clicks an empty slot as the user does (the click arrives asynchronously).
     static void click(juce::Button& button)
     {
+        bool handled = false;
         button.triggerClick();
-        uitest::pumpMessages(20);
+        // The click message is handled after the one posted here.
+        juce::MessageManager::callAsync([&handled] { handled = true; });
+        uitest::pumpUntil([&handled] { return handled; }, 10000);
     }
 
     void TearDown() override
