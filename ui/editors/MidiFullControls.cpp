@@ -1,8 +1,8 @@
 #include "ui/editors/MidiFullControls.h"
 
-#include "engine/ColourHex.h"
 #include "engine/MidiComponent.h"
 #include "ui/kit/LayoutUtilities.h"
+#include "ui/panels/MidiControl.h"
 
 MidiFullControls::MidiFullControls(MidiControl* c, std::shared_ptr<MidiComponent> m)
     : module(std::move(m)), control(c), style(module->colour)
@@ -29,10 +29,7 @@ void MidiFullControls::showSections(std::initializer_list<juce::Component*> para
 
 void MidiFullControls::paint(juce::Graphics& g)
 {
-    g.fillAll(colourFromHex(juce::String(backgroundColourHex)));
-    g.setColour(module->colour);
-    g.drawRoundedRectangle(2.0f, 2.0f, (float)juce::jmax(getWidth() - 4, 0), (float)juce::jmax(getHeight() - 4, 0),
-                           5.0f, 2.0f);
+    paintMidiFrame(g, *this, module->colour, 2.0f);
 }
 
 void MidiFullControls::resized()

@@ -65,12 +65,17 @@ void MidiControl::initialiseLowerBar()
     addAndMakeVisible(lowerBar);
 }
 
-void MidiControl::paint(juce::Graphics& g)
+void paintMidiFrame(juce::Graphics& g, const juce::Component& component, juce::Colour colour, float lineThickness)
 {
     g.fillAll(colourFromHex(juce::String(backgroundColourHex)));
-    g.setColour(module->colour);
-    g.drawRoundedRectangle(2.0f, 2.0f, (float)juce::jmax(getWidth() - 4, 0), (float)juce::jmax(getHeight() - 4, 0),
-                           5.0f, 0.5f);
+    g.setColour(colour);
+    g.drawRoundedRectangle(2.0f, 2.0f, (float)juce::jmax(component.getWidth() - 4, 0),
+                           (float)juce::jmax(component.getHeight() - 4, 0), 5.0f, lineThickness);
+}
+
+void MidiControl::paint(juce::Graphics& g)
+{
+    paintMidiFrame(g, *this, module->colour, 0.5f);
 }
 
 void MidiControl::resized()

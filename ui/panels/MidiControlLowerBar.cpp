@@ -1,6 +1,7 @@
 #include "ui/panels/MidiControlLowerBar.h"
 
 #include "ui/kit/IconFont.h"
+#include "ui/panels/MidiControlTopBar.h"
 
 MidiControlLowerBar::MidiControlLowerBar(std::shared_ptr<MidiComponent>) : copyButton(iconCopy)
 {
@@ -13,13 +14,7 @@ MidiControlLowerBar::~MidiControlLowerBar() = default;
 
 void MidiControlLowerBar::resized()
 {
-    juce::FlexBox box;
-    box.flexDirection = juce::FlexBox::Direction::row;
-    box.flexWrap = juce::FlexBox::Wrap::noWrap;
-    box.alignContent = juce::FlexBox::AlignContent::stretch;
-    box.alignItems = juce::FlexBox::AlignItems::stretch;
-    box.justifyContent = juce::FlexBox::JustifyContent::spaceBetween;
-
+    auto box = makeBarFlexBox();
     // Margins are (top, right, bottom, left).
     box.items.add(juce::FlexItem(copyButton).withFlex(0.0f, 1.0f, 0.0f).withMinWidth(60.0f).withMargin({0, 0, 2, 4}));
     box.items.add(juce::FlexItem(deleteButton).withFlex(0.0f, 1.0f, 0.0f).withMinWidth(60.0f).withMargin({0, 4, 2, 1}));

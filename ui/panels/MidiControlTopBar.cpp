@@ -21,6 +21,17 @@ juce::FlexItem spacer(float width)
 }
 } // namespace
 
+juce::FlexBox makeBarFlexBox()
+{
+    juce::FlexBox box;
+    box.flexDirection = juce::FlexBox::Direction::row;
+    box.flexWrap = juce::FlexBox::Wrap::noWrap;
+    box.alignContent = juce::FlexBox::AlignContent::stretch;
+    box.alignItems = juce::FlexBox::AlignItems::stretch;
+    box.justifyContent = juce::FlexBox::JustifyContent::spaceBetween;
+    return box;
+}
+
 MidiControlTopBar::MidiControlTopBar(std::shared_ptr<MidiComponent> m) : module(std::move(m)), powerButton(iconPower)
 {
     powerButton.getProperties().set("iconButton", true);
@@ -103,13 +114,7 @@ void MidiControlTopBar::setAllChannelButtons(bool on)
 
 void MidiControlTopBar::resized()
 {
-    juce::FlexBox box;
-    box.flexDirection = juce::FlexBox::Direction::row;
-    box.flexWrap = juce::FlexBox::Wrap::noWrap;
-    box.alignContent = juce::FlexBox::AlignContent::stretch;
-    box.alignItems = juce::FlexBox::AlignItems::stretch;
-    box.justifyContent = juce::FlexBox::JustifyContent::spaceBetween;
-
+    auto box = makeBarFlexBox();
     box.items.add(barItem(powerButton, 25.0f, 4.0f, 4.0f));
     box.items.add(barItem(nameLabel, 60.0f, 4.0f, 4.0f, 1.0f));
     box.items.add(barItem(inChannelsLabel, 80.0f, 4.0f, 0.0f));

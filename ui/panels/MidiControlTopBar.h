@@ -7,6 +7,10 @@
 
 class MidiComponent;
 
+// The row of both MIDI panel bars: no wrap, items stretched to the bar's height, the first and
+// last items at the bar's ends.
+juce::FlexBox makeBarFlexBox();
+
 // The top bar of a MIDI panel: power (bypass), the module's name, the 16 receive-channel toggles
 // with "All" and "None", the send-channel box and "Full". It shows the module's state as it was
 // when the bar was made.
