@@ -1,8 +1,8 @@
 #include "ui/editors/MidiFullControls.h"
 
 #include "engine/MidiComponent.h"
+#include "ui/editors/FullControls.h"
 #include "ui/kit/LayoutUtilities.h"
-#include "ui/panels/MidiControl.h"
 
 MidiFullControls::MidiFullControls(MidiControl* c, std::shared_ptr<MidiComponent> m)
     : module(std::move(m)), control(c), style(module->colour)
@@ -29,7 +29,7 @@ void MidiFullControls::showSections(std::initializer_list<juce::Component*> para
 
 void MidiFullControls::paint(juce::Graphics& g)
 {
-    paintMidiFrame(g, *this, module->colour, 2.0f);
+    paintModuleFrame(g, *this, module->colour, 2.0f);
 }
 
 void MidiFullControls::resized()

@@ -5,6 +5,7 @@
 #include "engine/MidiComponent.h"
 #include "ui/editor/EmptySlot.h"
 #include "ui/editor/MainLayout.h"
+#include "ui/editors/FullControls.h"
 
 FullMidiControlsWindow::FullMidiControlsWindow(const juce::String& title)
     : juce::DocumentWindow(title, colourFromHex(juce::String(backgroundColourHex)), juce::DocumentWindow::closeButton,
@@ -65,17 +66,9 @@ void MidiControl::initialiseLowerBar()
     addAndMakeVisible(lowerBar);
 }
 
-void paintMidiFrame(juce::Graphics& g, const juce::Component& component, juce::Colour colour, float lineThickness)
-{
-    g.fillAll(colourFromHex(juce::String(backgroundColourHex)));
-    g.setColour(colour);
-    g.drawRoundedRectangle(2.0f, 2.0f, (float)juce::jmax(component.getWidth() - 4, 0),
-                           (float)juce::jmax(component.getHeight() - 4, 0), 5.0f, lineThickness);
-}
-
 void MidiControl::paint(juce::Graphics& g)
 {
-    paintMidiFrame(g, *this, module->colour, 0.5f);
+    paintModuleFrame(g, *this, module->colour, 0.5f);
 }
 
 void MidiControl::resized()

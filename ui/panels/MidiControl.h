@@ -12,9 +12,6 @@
 class MainLayout;
 class MidiComponent;
 
-// The frame of MIDI panels and editors: black, with a rounded outline in the module's colour.
-void paintMidiFrame(juce::Graphics& g, const juce::Component& component, juce::Colour colour, float lineThickness);
-
 // The window of a MIDI panel's full editor; closing it only hides it.
 class FullMidiControlsWindow : public juce::DocumentWindow
 {

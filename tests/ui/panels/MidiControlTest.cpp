@@ -236,3 +236,71 @@ TEST_F(MidiControlTest, FullBuildsTheEditorOncePerOpening)
     EXPECT_EQ(limits->getMinimumHeight(), 600);
     EXPECT_EQ(limits->getMaximumWidth(), 10000);
 }
+
+namespace
+{
+// Runs the item of an empty MIDI slot's menu with the given text, as a user's choice does.
+void chooseFromMenu(MidiEmptySlot& slot, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it(slot.componentMenu); it.next();)
+        if (it.getItem().text == text)
+        {
+            it.getItem().action();
+            return;
+        }
+    ADD_FAILURE() << "no menu item " << text;
+}
+
+template <typename Panel> Panel* panelIn(MainLayout& layout, int slot)
+{
+    return dynamic_cast<Panel*>(layout.midiGrid.items[(size_t)slot - 1].get());
+}
+} // namespace
+
+// The whole road through the grid: a module is placed, edited, copied, pasted as a second module,
+// bypassed and removed; a pasted sequencer shows its playing step while the transport runs.
+TEST(MidiGrid, ModulesArePlacedEditedCopiedPastedAndRemoved)
+{
+    MidiPanelRig rig;
+    auto& layout = rig.layout;
+    layout.setSize(1200, 800);
+
+    auto* empty = panelIn<MidiEmptySlot>(layout, 2);
+    ASSERT_NE(empty, nullptr);
+    chooseFromMenu(*empty, "Transposer");
+    auto* transposer = panelIn<TransposerControl>(layout, 2);
+    ASSERT_NE(transposer, nullptr);
+    transposer->semitonesDial.setValue(5.0, juce::sendNotificationSync);
+    click(transposer->lowerBar.copyButton);
+
+    chooseFromMenu(*panelIn<MidiEmptySlot>(layout, 6), "PASTE");
+    auto* pasted = panelIn<TransposerControl>(layout, 6);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->module->id, 6);
+    EXPECT_EQ(pasted->module->transposeSemitones.getValue(), 5.0f);
+    EXPECT_NE(pasted->module, transposer->module);
+    click(pasted->topBar.powerButton);
+    EXPECT_TRUE(pasted->module->isBypassed());
+    EXPECT_EQ(rig.registry().midiComponents.size(), 2u);
+
+    click(transposer->lowerBar.deleteButton);
+    EXPECT_NE(panelIn<MidiEmptySlot>(layout, 2), nullptr);
+    ASSERT_EQ(rig.registry().midiComponents.size(), 1u);
+    EXPECT_EQ(rig.registry().midiComponents[0]->id, 6);
+
+    // A sequencer arrives by paste only.
+    Sequencer copied;
+    copied.id = 9;
+    copied.bypass.setValue(0.0f);
+    layout.midiClipboard = copied.toValueTree();
+    chooseFromMenu(*panelIn<MidiEmptySlot>(layout, 9), "PASTE");
+    auto* sequencer = panelIn<SequencerControl>(layout, 9);
+    ASSERT_NE(sequencer, nullptr);
+    rig.renderer.render(44100);
+    ASSERT_TRUE(uitest::pumpUntil(
+        [&]
+        {
+            return std::any_of(sequencer->stepIndicators.begin(), sequencer->stepIndicators.end(),
+                               [](const auto& light) { return light.getToggleState(); });
+        }));
+}

@@ -31,8 +31,6 @@ struct MidiPanelRig
     template <typename Panel>
     std::shared_ptr<Panel> panelFor(const std::shared_ptr<MidiComponent>& module, int width = 1200, int height = 300)
     {
-        while (layout.midiGrid.items.size() < (size_t)MainLayout::numMidiSlots)
-            layout.midiGrid.addItem(std::make_shared<MidiEmptySlot>((int)layout.midiGrid.items.size() + 1, &layout));
         auto component = midiPanelTable().at(std::type_index(typeid(*module)))(module, &layout);
         layout.setMidiSlot(module->id, component);
         auto panel = std::dynamic_pointer_cast<Panel>(component);
