@@ -8,6 +8,7 @@
 #include "bench/PatchBuilder.h"
 #include "engine/HeadlessRenderer.h"
 #include "modules/DigitalReverb.h"
+#include "support/GoldenFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,30 +169,12 @@ std::vector<float> renderCase(const PresetData& patch, int blockSize)
     return signature;
 }
 
-std::map<std::string, std::vector<float>> readGolden()
-{
-    std::map<std::string, std::vector<float>> cases;
-    std::ifstream file(goldenPath);
-    std::string line;
-    while (std::getline(file, line))
-    {
-        std::istringstream fields(line);
-        std::string name;
-        fields >> name;
-        std::vector<float> values;
-        for (float x; fields >> x;)
-            values.push_back(x);
-        cases[name] = values;
-    }
-    return cases;
-}
 } // namespace
 
 TEST(GoldenPatchRender, WholePatchesSoundAsRecorded)
 {
-    const bool write = std::getenv("MORVANE_WRITE_GOLDEN") != nullptr;
-    const auto golden = write ? std::map<std::string, std::vector<float>>() : readGolden();
-    ASSERT_TRUE(write || !golden.empty()) << "no golden data at " << goldenPath;
+    GoldenFile golden(goldenPath);
+    ASSERT_TRUE(golden.isRecording() || golden.hasCases()) << "no golden data at " << goldenPath;
 
     const std::pair<const char*, std::function<PresetData()>> patches[] = {
         {"feedback-loop", feedbackLoop},
@@ -199,40 +182,17 @@ TEST(GoldenPatchRender, WholePatchesSoundAsRecorded)
         {"voices-start-and-stop", voicesStartAndStop},
         {"every-type", everyType},
     };
-    std::ostringstream recorded;
-    recorded.precision(9);
     for (const auto& [patchName, makePatch] : patches)
         // Blocks that end in the middle of any run of 32 or 64 samples.
         for (int blockSize : {100, 37, 512})
         {
             const auto name = std::string(patchName) + "-" + std::to_string(blockSize);
             const auto actual = renderCase(makePatch(), blockSize);
-            if (write)
-            {
-                recorded << name;
-                for (float x : actual)
-                    recorded << ' ' << x;
-                recorded << '\n';
-                continue;
-            }
-            const auto found = golden.find(name);
-            ASSERT_NE(found, golden.end()) << "no golden data for " << name;
-            const auto& expected = found->second;
-            ASSERT_EQ(expected.size(), actual.size()) << name;
-            float peak = 0.0f;
-            for (float x : expected)
-                peak = std::max(peak, std::abs(x));
-            ASSERT_GT(peak, 0.0f) << name << " is silent";
-            for (size_t i = 0; i < expected.size(); ++i)
-            {
-                const float tolerance = 1.0e-5f * std::max(std::abs(expected[i]), 1.0e-3f * peak) + 1.0e-9f;
-                ASSERT_NEAR(actual[i], expected[i], tolerance) << name << ", value " << i;
-            }
+            ASSERT_GT(*std::max_element(actual.begin(), actual.end()), 0.0f) << name << " is silent";
+            ASSERT_TRUE(golden.matches(name, actual, [](size_t i) { return "value " + std::to_string(i); }));
         }
 
-    if (write)
-    {
-        std::ofstream(goldenPath) << recorded.str();
+    golden.finishRecording();
+    if (golden.isRecording())
         GTEST_SKIP() << "recorded " << goldenPath;
-    }
 }
