@@ -2,10 +2,22 @@
 
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
+#include "modules/Amplifier.h"
+#include "modules/BinaryConverter.h"
+#include "modules/Compressor.h"
+#include "modules/DCGenerator.h"
+#include "modules/LevelDetector.h"
 #include "modules/Sequencer.h"
+#include "modules/StereoDelay.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
+#include "ui/panels/AmplifierControl.h"
+#include "ui/panels/BinaryConverterControl.h"
+#include "ui/panels/CompressorControl.h"
+#include "ui/panels/DCGeneratorControl.h"
+#include "ui/panels/LevelDetectorControl.h"
 #include "ui/panels/SequencerControl.h"
+#include "ui/panels/StereoDelayControl.h"
 #include "ui/panels/TransposerControl.h"
 #include "ui/panels/TuningRemapperControl.h"
 
@@ -26,7 +38,14 @@ row()
 
 const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
 {
-    static const std::unordered_map<std::type_index, AudioPanelMaker> table{};
+    static const std::unordered_map<std::type_index, AudioPanelMaker> table{
+        row<AmplifierControl, Amplifier, SynthComponent>(),
+        row<BinaryConverterControl, BinaryConverter, SynthComponent>(),
+        row<CompressorControl, Compressor, SynthComponent>(),
+        row<DCGeneratorControl, DCGenerator, SynthComponent>(),
+        row<LevelDetectorControl, LevelDetector, SynthComponent>(),
+        row<StereoDelayControl, StereoDelay, SynthComponent>(),
+    };
     return table;
 }
 
