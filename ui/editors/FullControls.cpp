@@ -8,11 +8,17 @@ FullControls::FullControls(Control* c, std::shared_ptr<SynthComponent> m, bool)
 {
 }
 
-FullControls::~FullControls() { *alive = false; }
+FullControls::~FullControls()
+{
+    *alive = false;
+}
 
 void FullControls::paint(juce::Graphics&) {}
 
-void FullControls::resized() { layoutParameterControls(); }
+void FullControls::resized()
+{
+    layoutParameterControls();
+}
 
 void FullControls::setupConnectionsView() {}
 

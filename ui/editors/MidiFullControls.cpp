@@ -11,6 +11,9 @@ MidiFullControls::~MidiFullControls() = default;
 
 void MidiFullControls::paint(juce::Graphics&) {}
 
-void MidiFullControls::resized() { layoutParameterControls(); }
+void MidiFullControls::resized()
+{
+    layoutParameterControls();
+}
 
 void MidiFullControls::setupGenericSection() {}
