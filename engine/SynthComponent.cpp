@@ -31,60 +31,59 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
     const int k = e.voiceIndex;
     switch (e.type)
     {
-    case noteOn:
-    {
-        if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
-            return;
-        const float centre =
-            synth != nullptr ? static_cast<float>(synth->keytrackCentre.load(std::memory_order_relaxed)) : 60.0f;
-        midiState[MidiState::keytrack + k] = (static_cast<float>(e.data1) + e.pitchOffset - centre) / 12.0f;
-        midiState[MidiState::velocity + k] = static_cast<float>(e.data2) / 127.0f + 100.0f / 127.0f;
-        unsmoothedPending = true;
-        break;
-    }
-    case polyAftertouch:
-        if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
-            return;
-        midiState[MidiState::polyAftertouch + k] = static_cast<float>(e.data2 / 127.0);
-        markMidiEntryChanged(MidiState::polyAftertouch + k);
-        break;
-    case controller:
-    {
-        const int n = e.data1 & 0x7F;
-        const int value = e.data2 & 0x7F;
-        if (n >= 64)
+        case noteOn:
         {
-            midiState.storeShared(MidiState::controllers + n, static_cast<float>(value / 127.0));
-            markMidiEntryChanged(MidiState::controllers + n);
+            if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
+                return;
+            const float centre = synth != nullptr ? static_cast<float>(synth->keytrackCentre.load(std::memory_order_relaxed)) : 60.0f;
+            midiState[MidiState::keytrack + k] = (static_cast<float>(e.data1) + e.pitchOffset - centre) / 12.0f;
+            midiState[MidiState::velocity + k] = static_cast<float>(e.data2) / 127.0f + 100.0f / 127.0f;
+            unsmoothedPending = true;
+            break;
         }
-        else
+        case polyAftertouch:
+            if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
+                return;
+            midiState[MidiState::polyAftertouch + k] = static_cast<float>(e.data2 / 127.0);
+            markMidiEntryChanged(MidiState::polyAftertouch + k);
+            break;
+        case controller:
         {
-            const int c = n < 32 ? n : n - 32;
-            if (n < 32)
-                controllerMsb[c] = static_cast<uint8_t>(value);
+            const int n = e.data1 & 0x7F;
+            const int value = e.data2 & 0x7F;
+            if (n >= 64)
+            {
+                midiState.storeShared(MidiState::controllers + n, static_cast<float>(value / 127.0));
+                markMidiEntryChanged(MidiState::controllers + n);
+            }
             else
-                controllerLsb[c] = static_cast<uint8_t>(value);
-            midiState.storeShared(MidiState::controllers + c,
-                                  static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0));
-            markMidiEntryChanged(MidiState::controllers + c);
+            {
+                const int c = n < 32 ? n : n - 32;
+                if (n < 32)
+                    controllerMsb[c] = static_cast<uint8_t>(value);
+                else
+                    controllerLsb[c] = static_cast<uint8_t>(value);
+                midiState.storeShared(MidiState::controllers + c,
+                                      static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0));
+                markMidiEntryChanged(MidiState::controllers + c);
+            }
+            lastController.store(n, std::memory_order_relaxed);
+            break;
         }
-        lastController.store(n, std::memory_order_relaxed);
-        break;
-    }
-    case channelPressure:
-        midiState[MidiState::channelPressure] = static_cast<float>(e.data1 / 127.0);
-        markMidiEntryChanged(MidiState::channelPressure);
-        break;
-    case pitchBend:
-    {
-        const int v = e.data2 * 128 + e.data1;
-        midiState[MidiState::pitchBend] =
-            v < 8192 ? static_cast<float>(v - 8192) / 8192.0f : static_cast<float>(v - 8192) / 8191.0f;
-        markMidiEntryChanged(MidiState::pitchBend);
-        break;
-    }
-    default:
-        break;
+        case channelPressure:
+            midiState[MidiState::channelPressure] = static_cast<float>(e.data1 / 127.0);
+            markMidiEntryChanged(MidiState::channelPressure);
+            break;
+        case pitchBend:
+        {
+            const int v = e.data2 * 128 + e.data1;
+            midiState[MidiState::pitchBend] = v < 8192 ? static_cast<float>(v - 8192) / 8192.0f
+                                                       : static_cast<float>(v - 8192) / 8191.0f;
+            markMidiEntryChanged(MidiState::pitchBend);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -137,7 +136,7 @@ void SynthComponent::updateMidiModulation() noexcept
             const int i = word * 64 + bit;
             const float next = s[i] + (m[i] - s[i]) * k;
             if (next == s[i])
-                smoothingPending[word] &= ~(uint64_t{1} << bit);
+                smoothingPending[word] &= ~(uint64_t { 1 } << bit);
             s[i] = next;
         }
     }
@@ -146,13 +145,11 @@ void SynthComponent::updateMidiModulation() noexcept
     const int numInputs = static_cast<int>(inputs.size());
     for (const auto& route : routes)
     {
-        if (route.source < 0 || route.source >= MidiState::size || route.destination < 0 ||
-            route.destination >= numInputs)
+        if (route.source < 0 || route.source >= MidiState::size || route.destination < 0 || route.destination >= numInputs)
             continue;
         Input& in = *inputs[static_cast<size_t>(route.destination)];
         const float c = route.scale;
-        if (route.source == MidiState::keytrack || route.source == MidiState::velocity ||
-            route.source == MidiState::polyAftertouch)
+        if (route.source == MidiState::keytrack || route.source == MidiState::velocity || route.source == MidiState::polyAftertouch)
         {
             for (int v = 0; v < numVoices; ++v)
             {
@@ -182,8 +179,7 @@ void SynthComponent::removeConnection(Connection* connection)
         // Removed connections can outlive their removal (a viewer, or a list snapshot the audio
         // thread may still be walking); they are gone from the patch all the same.
         incoming.erase(std::remove_if(incoming.begin(), incoming.end(),
-                                      [](const std::weak_ptr<Connection>& w)
-                                      {
+                                      [](const std::weak_ptr<Connection>& w) {
                                           auto c = w.lock();
                                           return c == nullptr || !isAttached(*c);
                                       }),
@@ -241,7 +237,7 @@ void SynthComponent::addLaneToConnections(int lane, float left, float right) noe
 void SynthComponent::addSelfFeedback(const Connection& c, int lane, float left, float right) noexcept
 {
     if (numSelfFeedback < maxSelfFeedback)
-        selfFeedback[numSelfFeedback++] = {c.destination, lane, left, right};
+        selfFeedback[numSelfFeedback++] = { c.destination, lane, left, right };
 }
 
 void SynthComponent::applySelfFeedback() noexcept
