@@ -7,20 +7,6 @@
 
 namespace
 {
-// Stands in for the editor until the real one exists.
-class PlaceholderEditor : public juce::AudioProcessorEditor
-{
-  public:
-    explicit PlaceholderEditor(juce::AudioProcessor& p) : AudioProcessorEditor(p)
-    {
-        setResizable(true, false);
-        setResizeLimits(1250, 600, 3000, 3000);
-        setSize(1250, 600);
-    }
-
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
-};
-
 juce::File moduleFile()
 {
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile);
@@ -259,10 +245,6 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     totalSamples += numSamples;
 }
 
-juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
-{
-    return new PlaceholderEditor(*this);
-}
 
 void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {

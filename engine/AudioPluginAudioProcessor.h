@@ -32,6 +32,7 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     void reset() override;
+    // Defined with the editor, in the user interface, so the engine builds without it.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 

@@ -1,42 +1,19 @@
 #include "presets/PresetStore.h"
 
 #include "presets/PresetFolders.h"
+#include "presets/PresetManifest.h"
 #include "presets/SafeFileName.h"
 #include "presets/Trash.h"
 
 namespace
 {
-const juce::String manifestFileName{"manifest.xml"};
-const juce::String libraryExtension{".library"};
-const juce::String bankExtension{".bank"};
-const juce::String presetExtension{".preset"};
-const juce::String untitledLibrary{"Untitled Library"};
-const juce::String untitledBank{"Untitled Bank"};
-
-// A manifest, whatever its root is called; invalid when missing or unreadable.
-juce::ValueTree readManifest(const juce::File& folder)
-{
-    const auto file = folder.getChildFile(manifestFileName);
-    if (!file.existsAsFile())
-        return {};
-    const auto xml = juce::XmlDocument(file).getDocumentElement();
-    return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
-}
-
-// The name under which reading gives back a library or bank folder.
-juce::String nameFromManifest(const juce::File& folder, const juce::ValueTree& manifest,
-                              const juce::String& defaultName)
-{
-    auto name = manifest.isValid() ? manifest.getProperty("name", defaultName).toString() : juce::String();
-    return name.isNotEmpty() ? name : folder.getFileNameWithoutExtension();
-}
-
-bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest)
-{
-    const auto file = folder.getChildFile(manifestFileName);
-    const auto xml = manifest.createXml();
-    return isDirectChildOf(file, folder) && xml != nullptr && xml->writeTo(file);
-}
+using presetmanifest::bankExtension;
+using presetmanifest::libraryExtension;
+using presetmanifest::presetExtension;
+using presetmanifest::readManifest;
+using presetmanifest::writeManifest;
+using presetmanifest::untitledBank;
+using presetmanifest::untitledLibrary;
 
 bool containsFileName(const juce::StringArray& names, const juce::String& name)
 {
@@ -54,7 +31,7 @@ juce::File chooseFolder(const juce::File& parent, const juce::String& name, cons
 {
     if (isDirectChildOf(remembered, parent) && remembered.isDirectory() &&
         !containsFileName(used, remembered.getFileName()) &&
-        nameFromManifest(remembered, readManifest(remembered), defaultName) == name)
+        presetmanifest::nameOf(remembered, readManifest(remembered), defaultName) == name)
     {
         used.add(remembered.getFileName());
         return remembered;
@@ -122,10 +99,7 @@ bool saveBank(PresetBank& bank, const juce::File& libraryFolder, juce::StringArr
         return false;
     bank.folder = folder;
 
-    juce::ValueTree manifest("BANK_MANIFEST");
-    manifest.setProperty("name", bank.name, nullptr);
-    manifest.setProperty("description", bank.description, nullptr);
-    if (!writeManifest(folder, manifest))
+    if (!writeManifest(folder, presetmanifest::forBank(bank.name, bank.description)))
         return false;
 
     return saveBankPresets(bank, folder);
@@ -139,11 +113,7 @@ bool saveLibrary(PresetLibrary& library, const juce::File& userFolder, juce::Str
         return false;
     library.folder = folder;
 
-    juce::ValueTree manifest("LIBRARY_MANIFEST");
-    manifest.setProperty("name", library.name, nullptr);
-    manifest.setProperty("description", library.description, nullptr);
-    manifest.setProperty("isFactory", false, nullptr);
-    if (!writeManifest(folder, manifest))
+    if (!writeManifest(folder, presetmanifest::forLibrary(library.name, library.description)))
         return false;
 
     bool ok = true;
@@ -182,7 +152,7 @@ PresetBank PresetBank::readFromFolder(const juce::File& bankFolder, bool writeBa
 
     bank.folder = bankFolder;
     const auto manifest = readManifest(bankFolder);
-    bank.name = nameFromManifest(bankFolder, manifest, untitledBank);
+    bank.name = presetmanifest::nameOf(bankFolder, manifest, untitledBank);
     bank.description = manifest.getProperty("description").toString();
 
     for (const auto& file : bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetExtension))
@@ -210,7 +180,7 @@ PresetLibrary PresetLibrary::readFromFolder(const juce::File& libraryFolder, boo
 
     library.folder = libraryFolder;
     const auto manifest = readManifest(libraryFolder);
-    library.name = nameFromManifest(libraryFolder, manifest, untitledLibrary);
+    library.name = presetmanifest::nameOf(libraryFolder, manifest, untitledLibrary);
     library.description = manifest.getProperty("description").toString();
     library.isFactory = static_cast<bool>(manifest.getProperty("isFactory", false));
 
@@ -229,6 +199,14 @@ juce::StringArray PresetLibrary::getBankNames() const
     for (const auto& bank : banks)
         names.add(bank.name);
     return names;
+}
+
+PresetBank* PresetLibrary::findBank(const juce::String& bankName)
+{
+    for (auto& bank : banks)
+        if (bank.name == bankName)
+            return &bank;
+    return nullptr;
 }
 
 PresetBank* PresetLibrary::addBank(const PresetBank& bank)
@@ -265,6 +243,14 @@ PresetLibrary* PresetStore::findLibrary(const juce::String& name)
     return nullptr;
 }
 
+PresetLibrary* PresetStore::findUserLibrary(const juce::String& name)
+{
+    for (auto& library : libraries)
+        if (!library.isFactory && library.name == name)
+            return &library;
+    return nullptr;
+}
+
 void PresetStore::ensureDefaults()
 {
     auto* factory = findLibrary("Factory");
@@ -277,15 +263,13 @@ void PresetStore::ensureDefaults()
         factory = &libraries.getReference(libraries.size() - 1);
     }
 
-    auto* bank = [factory]() -> PresetBank*
+    auto* bank = factory->findBank("Default");
+    if (bank == nullptr)
     {
-        for (auto& b : factory->banks)
-            if (b.name == "Default")
-                return &b;
         PresetBank fresh;
         fresh.name = "Default";
-        return factory->addBank(fresh);
-    }();
+        bank = factory->addBank(fresh);
+    }
 
     if (bank->findPreset("Init") == nullptr)
         bank->presets.add(makeInitPreset());

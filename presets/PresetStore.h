@@ -36,6 +36,9 @@ struct PresetLibrary
 
     juce::StringArray getBankNames() const;
 
+    // The first bank named exactly so, or null.
+    PresetBank* findBank(const juce::String& bankName);
+
     // Appends a copy; the pointer stays valid until `banks` changes.
     PresetBank* addBank(const PresetBank& bank);
 };
@@ -59,6 +62,10 @@ class PresetStore
     void rescan();
 
     PresetLibrary* findLibrary(const juce::String& name);
+
+    // The first user (not factory) library named exactly so, or null: the one saving under that
+    // name writes into, also when a factory library of the same name comes first.
+    PresetLibrary* findUserLibrary(const juce::String& name);
 
     // Makes sure the library "Factory" holds a bank "Default" with a preset "Init" (in memory).
     void ensureDefaults();

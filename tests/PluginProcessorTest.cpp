@@ -72,7 +72,8 @@ TEST_F(PluginProcessor, PresentsItselfToHostsAsOneInstrument)
     EXPECT_TRUE(p->hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor(p->createEditor());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->getWidth(), 1250);
+    EXPECT_GE(editor->getWidth(), 1250);
+    EXPECT_LE(editor->getWidth(), 3000);
 }
 
 TEST_F(PluginProcessor, DeclaresMainInputSidechainAndOutput)

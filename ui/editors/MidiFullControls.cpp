@@ -11,9 +11,6 @@ MidiFullControls::~MidiFullControls() = default;
 
 void MidiFullControls::paint(juce::Graphics&) {}
 
-void MidiFullControls::resized()
-{
-    layoutParameterControls();
-}
+void MidiFullControls::resized() { layoutParameterControls(); }
 
 void MidiFullControls::setupGenericSection() {}

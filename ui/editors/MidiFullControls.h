@@ -27,7 +27,7 @@ class MidiFullControls : public juce::Component
     ComponentStyle style;
     juce::Component parameterSection;
     juce::Component genericSection;
-    juce::TextButton bypassButton{"Bypass"};
+    juce::TextButton bypassButton { "Bypass" };
 
   protected:
     void setupGenericSection();

@@ -29,6 +29,11 @@ class FullControlsWindow : public juce::DocumentWindow
 // Base of every audio module's compact panel in the grid: top bar, three pages, lower bar,
 // connection strip, the connection views and the module-preset overlay over the page area,
 // and the window of the module's full editor.
+//
+// A module's panel class adds its widgets to page0..page2, lays out the current page inside
+// pageArea (in the panel's own coordinates) after calling Control::resized, builds its full
+// editor in createFullControls, and empties the callbacks it set in its module in
+// detachFromModule (which also clears `alive`) and in its destructor.
 class Control : public juce::Component
 {
   public:
@@ -45,7 +50,29 @@ class Control : public juce::Component
     void showPage(int index);
     juce::PopupMenu availableInputsMenu();
     void refreshAllConnectionViews();
+    // The strip and list of every panel of the grid and the lists and strip of each one's full
+    // editor: after a connection was added or removed anywhere.
+    void refreshEveryPanelsConnectionViews();
+    // Takes the module out of the patch and puts an empty slot in its place, which destroys this
+    // panel: nothing may touch the panel after it returns.
     void removeModule();
+
+    // The actions of the bars, callable as the buttons call them.
+    void pageChosen(int index);
+    void openFullEditor();
+    void toggleMidiConnectionsView();
+    void toggleConnectionsView();
+    void toggleStrip();
+    void copyToClipboard();
+    void startMove();
+    void setReceiveChannel(int channel, bool on);
+    // "X": removes the module and refreshes the other panels. Destroys `panel`.
+    static void removeFromGrid(Control* panel);
+
+    void openPresetOverlay();
+    void applyModulePreset(const juce::String& name);
+    void saveModulePreset(const juce::String& name);
+    void deleteModulePreset(const juce::String& name);
 
     std::shared_ptr<SynthComponent> module;
     int slot;
@@ -62,11 +89,32 @@ class Control : public juce::Component
     bool stripExpanded = false;
     juce::Rectangle<int> pageArea;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    juce::String presetName { "No Preset" };
+    juce::String presetName{"No Preset"};
     ModulePresetList modulePresets;
     ModulePresetBrowserOverlay presetOverlay;
     bool connectionsViewShown = false;
     bool midiConnectionsViewShown = false;
     FullControlsWindow fullControlsWindow;
+    // The question before a save replaces another preset's file; closed with the panel.
+    std::unique_ptr<juce::AlertWindow> overwriteDialog;
     ComponentStyle style;
+
+  private:
+    void initialiseTopBar();
+    void initialiseLowerBar();
+    // Shows the MIDI view or the connection list in the page area (hiding the other), or hides
+    // it when shown.
+    void toggleConnectionView(bool midi);
+    void showConnectMenu();
+    // After the connect menu added a connection (to the main output when `toMainOut`).
+    void connectionAdded(bool toMainOut);
+    void askBeforeReplacing(const juce::String& name, const juce::String& otherPreset);
+    void presetSaved(const juce::String& name);
+    void showPresetName(const juce::String& name);
+    bool holdsSidechainDestination() const;
+    void cancelPendingMove();
+    // Every panel of the grid, this one included even when the grid does not hold it (yet).
+    juce::Array<Control*> allPanels();
+
+    bool sidechainClearedByRemoval = false;
 };

@@ -1,0 +1,239 @@
+#include "presets/PresetImporter.h"
+
+#include "presets/ModulePreset.h"
+#include "presets/PresetFolders.h"
+#include "presets/PresetManifest.h"
+#include "presets/SafeFileName.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+const juce::String modulePresetExtension{".mpreset"};
+const juce::String defaultBank{"Default"};
+
+// The first name built from the stem that nothing in the folder uses yet.
+juce::File freeChild(const juce::File& folder, const juce::String& stem, const juce::String& extension)
+{
+    for (int n = 1; n < 10000; ++n)
+    {
+        const auto file = folder.getChildFile(numberedFileName(stem, n, extension));
+        if (!file.exists() && isDirectChildOf(file, folder))
+            return file;
+    }
+    return {};
+}
+
+// A new folder inside root for a library or bank, with a manifest that keeps its display name.
+juce::File makeNamedFolder(const juce::File& parent, const juce::File& root, const juce::String& name,
+                           const juce::String& extension, const juce::ValueTree& manifest)
+{
+    const auto folder = freeChild(parent, safeFileStem(name), extension);
+    if (folder == juce::File() || !staysInside(folder, root) || !folder.createDirectory() ||
+        !presetmanifest::writeManifest(folder, manifest))
+        return {};
+    return folder;
+}
+
+juce::Array<juce::Uuid> presetIdsIn(const juce::File& bankFolder)
+{
+    juce::Array<juce::Uuid> ids;
+    for (const auto& file :
+         bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetmanifest::presetExtension))
+        ids.add(Preset::readUuidFromFile(file));
+    return ids;
+}
+
+// The children of a chosen folder that may be read: those that stay inside it.
+juce::Array<juce::File> childrenInside(const juce::File& folder, const juce::File& root, int kind,
+                                       const juce::String& extension)
+{
+    juce::Array<juce::File> children;
+    for (const auto& child : folder.findChildFiles(kind, false, "*" + extension))
+        if (child.getFileExtension() == extension && staysInside(child, root))
+            children.add(child);
+    return children;
+}
+} // namespace
+
+juce::File resolvedFile(const juce::File& file)
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    char buffer[PATH_MAX];
+    if (::realpath(file.getFullPathName().toRawUTF8(), buffer) != nullptr)
+        return juce::File(juce::String::fromUTF8(buffer));
+#endif
+    return file;
+}
+
+bool staysInside(const juce::File& target, const juce::File& root)
+{
+    if (root == juce::File() || target == juce::File())
+        return false;
+
+    auto existing = target;
+    juce::String rest;
+    while (!existing.exists())
+    {
+        const auto parent = existing.getParentDirectory();
+        if (parent == existing)
+            return false;
+        rest = "/" + existing.getFileName() + rest;
+        existing = parent;
+    }
+    const auto path = resolvedFile(existing).getFullPathName() + rest;
+    const auto rootPath = resolvedFile(root).getFullPathName();
+    return path.startsWith(rootPath + "/") && path.length() > rootPath.length() + 1;
+}
+
+PresetImporter::Kind PresetImporter::kindOf(const juce::File& item)
+{
+    const auto extension = item.getFileExtension();
+    if (extension == presetmanifest::libraryExtension)
+        return Kind::library;
+    if (extension == presetmanifest::bankExtension)
+        return Kind::bank;
+    if (extension.equalsIgnoreCase(modulePresetExtension))
+        return Kind::modulePreset;
+    if (extension == presetmanifest::presetExtension)
+        return Kind::preset;
+    return Kind::none;
+}
+
+PresetImporter::PresetImporter(PresetStore& s) : store(s) {}
+
+juce::File PresetImporter::userLibraryFolder(const juce::String& name)
+{
+    if (auto* library = store.findUserLibrary(name))
+        if (isDirectChildOf(library->folder, store.userDir) && library->folder.isDirectory())
+            return staysInside(library->folder, store.userDir) ? library->folder : juce::File();
+
+    if (!store.userDir.createDirectory())
+        return {};
+    return makeNamedFolder(store.userDir, store.userDir, name, presetmanifest::libraryExtension,
+                           presetmanifest::forLibrary(name, {}));
+}
+
+juce::File PresetImporter::userBankFolder(const juce::String& library, const juce::File& libraryFolder,
+                                          const juce::String& name)
+{
+    if (auto* lib = store.findUserLibrary(library))
+        if (auto* bank = lib->findBank(name))
+            if (isDirectChildOf(bank->folder, libraryFolder) && bank->folder.isDirectory())
+                return staysInside(bank->folder, store.userDir) ? bank->folder : juce::File();
+
+    return makeNamedFolder(libraryFolder, store.userDir, name, presetmanifest::bankExtension,
+                           presetmanifest::forBank(name, {}));
+}
+
+PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const juce::File& bankFolder)
+{
+    const auto xml = source.existsAsFile() ? juce::parseXML(source) : nullptr;
+    if (xml == nullptr || !xml->hasTagName("PRESET"))
+        return Copy::notAPreset;
+
+    auto preset = Preset::fromValueTree(juce::ValueTree::fromXml(*xml));
+    if (preset.metadata.name.isEmpty())
+        preset.metadata.name = source.getFileNameWithoutExtension();
+    if (preset.uuid.isNull() || presetIdsIn(bankFolder).contains(preset.uuid))
+        preset.uuid = juce::Uuid();
+
+    const auto target =
+        freeChild(bankFolder, safeFileStem(source.getFileNameWithoutExtension()), presetmanifest::presetExtension);
+    if (target == juce::File() || !staysInside(target, store.userDir) || !preset.writeToFile(target))
+        return Copy::failed;
+    return Copy::copied;
+}
+
+bool PresetImporter::mergeBank(const juce::File& source, const juce::File& sourceRoot, const juce::File& target)
+{
+    if (target == juce::File())
+        return false;
+    if (resolvedFile(source) == resolvedFile(target))
+        return true;
+
+    for (const auto& file : childrenInside(source, sourceRoot, juce::File::findFiles, presetmanifest::presetExtension))
+        if (copyPreset(file, target) == Copy::failed)
+            return false;
+    return true;
+}
+
+bool PresetImporter::importLibrary(const juce::File& item)
+{
+    if (!item.isDirectory())
+        return false;
+
+    const auto name = presetmanifest::nameOf(item, presetmanifest::readManifest(item), presetmanifest::untitledLibrary);
+    const auto libraryFolder = userLibraryFolder(name);
+    if (libraryFolder == juce::File())
+        return false;
+    if (resolvedFile(item) == resolvedFile(libraryFolder))
+        return true;
+
+    for (const auto& bankFolder :
+         childrenInside(item, item, juce::File::findDirectories, presetmanifest::bankExtension))
+    {
+        const auto bankName =
+            presetmanifest::nameOf(bankFolder, presetmanifest::readManifest(bankFolder), presetmanifest::untitledBank);
+        if (!mergeBank(bankFolder, item, userBankFolder(name, libraryFolder, bankName)))
+            return false;
+    }
+    return true;
+}
+
+bool PresetImporter::importBank(const juce::File& item, const juce::String& library)
+{
+    if (!item.isDirectory())
+        return false;
+
+    const auto libraryFolder = userLibraryFolder(library);
+    if (libraryFolder == juce::File())
+        return false;
+    const auto bankName =
+        presetmanifest::nameOf(item, presetmanifest::readManifest(item), presetmanifest::untitledBank);
+    return mergeBank(item, item, userBankFolder(library, libraryFolder, bankName));
+}
+
+bool PresetImporter::importPreset(const juce::File& item, const juce::String& library, const juce::String& bank)
+{
+    const auto xml = item.existsAsFile() ? juce::parseXML(item) : nullptr;
+    if (xml == nullptr || !xml->hasTagName("PRESET"))
+        return false;
+
+    const auto libraryFolder = userLibraryFolder(library);
+    if (libraryFolder == juce::File())
+        return false;
+    const auto bankFolder = userBankFolder(library, libraryFolder, bank.isNotEmpty() ? bank : defaultBank);
+    return bankFolder != juce::File() && copyPreset(item, bankFolder) == Copy::copied;
+}
+
+bool PresetImporter::importModulePreset(const juce::File& item)
+{
+    const auto xml = item.existsAsFile() ? juce::parseXML(item) : nullptr;
+    if (xml == nullptr || !xml->hasTagName("MODULE_PRESET"))
+        return false;
+    const auto moduleType = xml->getStringAttribute("moduleType");
+    if (moduleType.isEmpty())
+        return false;
+
+    const auto root = presetsFolder().getChildFile("module presets");
+    const auto folder = modulePresetFolder(moduleType);
+    if (folder == juce::File() || !folder.isDirectory())
+        return false;
+
+    const auto stem =
+        modulePresetFileName(item.getFileNameWithoutExtension()).dropLastCharacters(modulePresetExtension.length());
+    const auto target = freeChild(folder, stem, modulePresetExtension);
+    return target != juce::File() && staysInside(target, root) && item.copyFileTo(target);
+}
+
+juce::StringArray PresetImporter::bankChoices(const juce::String& library)
+{
+    juce::StringArray names;
+    if (auto* lib = store.findUserLibrary(library))
+        names = lib->getBankNames();
+    if (names.isEmpty())
+        names.add(defaultBank);
+    return names;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "presets/PresetStore.h"
+
+// Copies preset libraries, banks, presets and module presets that the user chose into the user's
+// folders. The chosen files are only read, never moved or changed. Every name written goes
+// through safe naming and every target is checked to lie inside the user folder (or the module
+// preset folder); links inside an imported folder are followed only while they stay inside it.
+// An existing file is never replaced: a preset whose file name is taken gets the next free name,
+// and one whose id is already in its bank gets a new id, so no preset is lost and each stays
+// itself at the next save. Libraries and banks merge into the user library or bank of the same
+// name. The caller reloads the store afterwards. Message thread only.
+class PresetImporter
+{
+  public:
+    enum class Kind
+    {
+        library,
+        bank,
+        preset,
+        modulePreset,
+        none
+    };
+
+    // By extension: ".library", ".bank" and ".preset" as written, ".mpreset" in any letter case.
+    static Kind kindOf(const juce::File& item);
+
+    // Imports into the store's user folder.
+    explicit PresetImporter(PresetStore& store);
+
+    // A ".library" folder: its banks merge into the user library of its name.
+    bool importLibrary(const juce::File& item);
+
+    // A ".bank" folder: its presets merge into the bank of its name in the user library `library`
+    // (created when missing).
+    bool importBank(const juce::File& item, const juce::String& library);
+
+    // One ".preset" file into the bank `bank` of the user library `library` (both created when
+    // missing). A file that holds no preset fails.
+    bool importPreset(const juce::File& item, const juce::String& library, const juce::String& bank);
+
+    // One ".mpreset" file into the module preset folder of the module type it names.
+    bool importModulePreset(const juce::File& item);
+
+    // The banks a preset can be imported into: those of the user library `library` in order, or
+    // "Default" when it has none.
+    juce::StringArray bankChoices(const juce::String& library);
+
+  private:
+    enum class Copy
+    {
+        copied,
+        notAPreset,
+        failed
+    };
+
+    juce::File userLibraryFolder(const juce::String& name);
+    juce::File userBankFolder(const juce::String& library, const juce::File& libraryFolder, const juce::String& name);
+    bool mergeBank(const juce::File& source, const juce::File& sourceRoot, const juce::File& target);
+    Copy copyPreset(const juce::File& source, const juce::File& bankFolder);
+
+    PresetStore& store;
+};
+
+// The path with every link resolved; the path as given when it does not exist.
+juce::File resolvedFile(const juce::File& file);
+
+// True when the target (or, while it does not exist, its nearest existing folder) lies inside
+// root once links are resolved.
+bool staysInside(const juce::File& target, const juce::File& root);

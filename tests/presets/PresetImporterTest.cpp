@@ -1,0 +1,346 @@
+#include "presets/PresetImporter.h"
+#include "JucePrinters.h"
+#include "TemporaryHome.h"
+#include "presets/ModulePreset.h"
+#include "presets/PresetManifest.h"
+#include "support/PresetStoreBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace storebuilder;
+
+namespace
+{
+using Kind = PresetImporter::Kind;
+
+// Every file below root with its content, so a test can tell that nothing there changed.
+std::map<juce::String, juce::String> snapshotOf(const juce::File& root)
+{
+    std::map<juce::String, juce::String> files;
+    for (const auto& f :
+         root.findChildFiles(juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        files[f.getRelativePathFrom(root)] = f.existsAsFile() ? f.loadFileAsString() : juce::String("<dir>");
+    return files;
+}
+
+// A child by its literal name: getChildFile reads a leading "~" as a home folder.
+juce::File literalChild(const juce::File& folder, const juce::String& name)
+{
+    return juce::File(folder.getFullPathName() + "/" + name);
+}
+
+class PresetImporterTest : public ::testing::Test
+{
+  protected:
+    TemporaryHome home;
+    juce::File factory = home.presets().getChildFile("Factory");
+    juce::File user = home.presets().getChildFile("User");
+    juce::File downloads = home.folder().getChildFile("Downloads");
+    PresetStore store;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(downloads.createDirectory());
+        store.initialise(factory, user);
+    }
+
+    void reload() { store.initialise(factory, user); }
+
+    static Preset writePreset(const juce::File& file, const juce::String& name, juce::Uuid id = {})
+    {
+        Preset p;
+        p.metadata.name = name;
+        p.uuid = id;
+        EXPECT_TRUE(file.getParentDirectory().createDirectory());
+        EXPECT_TRUE(p.writeToFile(file));
+        return p;
+    }
+
+    static void writeManifest(const juce::File& folder, const juce::ValueTree& manifest)
+    {
+        ASSERT_TRUE(folder.createDirectory());
+        ASSERT_TRUE(presetmanifest::writeManifest(folder, manifest));
+    }
+
+    juce::StringArray userPresets()
+    {
+        reload();
+        juce::StringArray names;
+        for (const auto& library : store.libraries)
+            if (!library.isFactory)
+                for (const auto& bank : library.banks)
+                    for (const auto& p : bank.presets)
+                        names.add(library.name + "|" + bank.name + "|" + p.metadata.name);
+        names.sort(false);
+        return names;
+    }
+
+    juce::Array<juce::Uuid> userIds()
+    {
+        reload();
+        juce::Array<juce::Uuid> ids;
+        for (const auto& library : store.libraries)
+            if (!library.isFactory)
+                for (const auto& bank : library.banks)
+                    for (const auto& p : bank.presets)
+                        ids.add(p.uuid);
+        return ids;
+    }
+
+    // Everything in the home folder outside the user preset folder and the chosen files.
+    std::map<juce::String, juce::String> outsideUserFolder()
+    {
+        auto all = snapshotOf(home.folder());
+        std::map<juce::String, juce::String> outside;
+        for (const auto& [path, content] : all)
+            if (!path.startsWith(".config/Morvane/Presets/User"))
+                outside[path] = content;
+        return outside;
+    }
+};
+} // namespace
+
+TEST_F(PresetImporterTest, KindsComeFromTheExtension)
+{
+    const std::pair<const char*, Kind> cases[] = {
+        {"Pads.library", Kind::library},     {"Warm.bank", Kind::bank},           {"Lead.preset", Kind::preset},
+        {"Saw.mpreset", Kind::modulePreset}, {"Saw.MPreset", Kind::modulePreset}, {"Pads.Library", Kind::none},
+        {"Lead.PRESET", Kind::none},         {"notes.txt", Kind::none},           {"library", Kind::none}};
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(PresetImporter::kindOf(downloads.getChildFile(name)), kind) << name;
+}
+
+TEST_F(PresetImporterTest, ALibraryIsCopiedAndTheChosenFilesStayAsTheyWere)
+{
+    const auto source = downloads.getChildFile("Pads.library");
+    writeManifest(source, presetmanifest::forLibrary("Pads", "Soft things"));
+    writeManifest(source.getChildFile("Warm.bank"), presetmanifest::forBank("Warm", ""));
+    writePreset(source.getChildFile("Warm.bank/Glow.preset"), "Glow");
+    writePreset(source.getChildFile("Warm.bank/Haze.preset"), "Haze");
+    ASSERT_TRUE(source.getChildFile("Warm.bank/readme.txt").replaceWithText("not a preset"));
+    const auto before = snapshotOf(downloads);
+
+    EXPECT_TRUE(PresetImporter(store).importLibrary(source));
+
+    EXPECT_EQ(snapshotOf(downloads), before);
+    EXPECT_EQ(userPresets(), juce::StringArray("Pads|Warm|Glow", "Pads|Warm|Haze"));
+    EXPECT_FALSE(user.getChildFile("Pads.library/Warm.bank/readme.txt").exists());
+
+    // A file named like a library is no library.
+    const auto file = downloads.getChildFile("Fake.library");
+    ASSERT_TRUE(file.replaceWithText("x"));
+    EXPECT_FALSE(PresetImporter(store).importLibrary(file));
+}
+
+TEST_F(PresetImporterTest, ImportsMergeWithoutLosingAnyPresetAndSurviveTheNextSave)
+{
+    addBank(addLibrary(store, "Pads"), "Warm", {"Soft"});
+    ASSERT_TRUE(store.saveUserLibraries());
+    reload();
+    const auto existingId = store.findUserLibrary("Pads")->findBank("Warm")->presets[0].uuid;
+    const auto existingFile = user.getChildFile("Pads.library/Warm.bank/Soft.preset");
+    const auto existingText = existingFile.loadFileAsString();
+
+    // Another "Soft", a second copy of the existing one, and a preset file without an id.
+    const auto source = downloads.getChildFile("Pads.library");
+    writeManifest(source.getChildFile("Warm.bank"), presetmanifest::forBank("Warm", ""));
+    writePreset(source.getChildFile("Warm.bank/Soft.preset"), "Soft");
+    writePreset(source.getChildFile("Warm.bank/Copy.preset"), "Soft", existingId);
+    ASSERT_TRUE(source.getChildFile("Warm.bank/NoId.preset")
+                    .replaceWithText("<PRESET><METADATA name=\"Bare\" version=\"1.0.5\"/></PRESET>"));
+
+    ASSERT_TRUE(PresetImporter(store).importLibrary(source));
+
+    EXPECT_EQ(existingFile.loadFileAsString(), existingText);
+    const auto expected = juce::StringArray("Pads|Warm|Bare", "Pads|Warm|Soft", "Pads|Warm|Soft", "Pads|Warm|Soft");
+    EXPECT_EQ(userPresets(), expected);
+    auto ids = userIds();
+    ids.removeAllInstancesOf(existingId);
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_FALSE(ids.contains(juce::Uuid::null()));
+
+    // The next save of the bank keeps every one of them.
+    ASSERT_TRUE(store.saveUserLibraries());
+    EXPECT_EQ(userPresets(), expected);
+}
+
+TEST_F(PresetImporterTest, BanksGoToTheTargetUserLibraryMadeWhenMissing)
+{
+    const auto bank = downloads.getChildFile("Leads.bank");
+    writePreset(bank.getChildFile("Saw.preset"), "Saw");
+
+    PresetImporter importer(store);
+    EXPECT_TRUE(importer.importBank(bank, "User"));
+    // A factory library's name gives a user library of that name.
+    EXPECT_TRUE(importer.importBank(bank, "Factory"));
+    // (A user library named "Factory" also takes the built-in Init preset.)
+    EXPECT_EQ(userPresets(), juce::StringArray("Factory|Default|Init", "Factory|Leads|Saw", "User|Leads|Saw"));
+    EXPECT_TRUE(user.getChildFile("User.library/Leads.bank/Saw.preset").existsAsFile());
+
+    const auto file = downloads.getChildFile("Flat.bank");
+    ASSERT_TRUE(file.replaceWithText("x"));
+    EXPECT_FALSE(importer.importBank(file, "User"));
+}
+
+TEST_F(PresetImporterTest, BanksMergeIntoTheFolderTheStoreAlreadyUses)
+{
+    // A library saved under another folder name than its display name.
+    addBank(addLibrary(store, "My/Lib"), "Keys", {"Piano"});
+    ASSERT_TRUE(store.saveUserLibraries());
+    reload();
+    const auto libraryFolder = store.findUserLibrary("My/Lib")->folder;
+
+    const auto bank = downloads.getChildFile("Keys.bank");
+    writePreset(bank.getChildFile("Organ.preset"), "Organ");
+    ASSERT_TRUE(PresetImporter(store).importBank(bank, "My/Lib"));
+
+    EXPECT_EQ(userPresets(), juce::StringArray("My/Lib|Keys|Organ", "My/Lib|Keys|Piano"));
+    EXPECT_TRUE(libraryFolder.getChildFile("Keys.bank/Organ.preset").existsAsFile());
+}
+
+TEST_F(PresetImporterTest, PresetsGoToTheChosenBankAndInvalidFilesFail)
+{
+    addBank(addLibrary(store, "User"), "Custom", {"Old"});
+    ASSERT_TRUE(store.saveUserLibraries());
+    reload();
+
+    const auto file = downloads.getChildFile("Bell.preset");
+    writePreset(file, "Bell");
+    PresetImporter importer(store);
+    EXPECT_EQ(importer.bankChoices("User"), juce::StringArray("Custom"));
+    EXPECT_EQ(importer.bankChoices("Nowhere"), juce::StringArray("Default"));
+
+    EXPECT_TRUE(importer.importPreset(file, "User", "Custom"));
+    EXPECT_TRUE(importer.importPreset(file, "Nowhere", ""));
+    EXPECT_EQ(userPresets(), juce::StringArray("Nowhere|Default|Bell", "User|Custom|Bell", "User|Custom|Old"));
+
+    const auto junk = downloads.getChildFile("Junk.preset");
+    ASSERT_TRUE(junk.replaceWithText("<MODULE_PRESET name=\"x\"/>"));
+    EXPECT_FALSE(importer.importPreset(junk, "User", "Custom"));
+    EXPECT_FALSE(importer.importPreset(downloads.getChildFile("Gone.preset"), "User", "Custom"));
+    EXPECT_EQ(userPresets().size(), 3);
+}
+
+TEST_F(PresetImporterTest, HostileNamesStayInsideTheUserFolder)
+{
+    const auto outsideBefore = outsideUserFolder();
+
+    // Display names from manifests and target libraries, and file names of the chosen items.
+    const char* hostile[] = {"..", "../../Escape", "/etc/cron.d", "~", "~/x", "a\\b", "ctl\x01\x1f", ".hidden"};
+    for (const auto* name : hostile)
+    {
+        const auto folderName = juce::String(name).replaceCharacters("/", "_");
+        const auto library = downloads.getChildFile("lib" + folderName + ".library");
+        writeManifest(library, presetmanifest::forLibrary(name, ""));
+        writeManifest(library.getChildFile("b.bank"), presetmanifest::forBank(name, ""));
+        writePreset(library.getChildFile("b.bank/" + folderName + ".preset"), name);
+        EXPECT_TRUE(PresetImporter(store).importLibrary(library)) << name;
+        reload();
+        EXPECT_TRUE(PresetImporter(store).importBank(library.getChildFile("b.bank"), name)) << name;
+        reload();
+        EXPECT_TRUE(
+            PresetImporter(store).importPreset(library.getChildFile("b.bank/" + folderName + ".preset"), name, name))
+            << name;
+        reload();
+    }
+    // Items whose own names are hostile.
+    for (const auto* itemName : {"..bank", "~.bank", "\x02.bank", ".bank"})
+    {
+        const auto bank = literalChild(downloads, itemName);
+        writePreset(literalChild(bank, "..preset"), "dots");
+        writePreset(literalChild(bank, "~.preset"), "tilde");
+        EXPECT_TRUE(PresetImporter(store).importBank(bank, "User")) << itemName;
+        reload();
+    }
+
+    // Everything written lies in the user folder; nothing else in the home changed but the
+    // chosen files, which are unchanged too.
+    auto outsideAfter = outsideUserFolder();
+    for (const auto& [path, content] : outsideAfter)
+    {
+        const bool unchanged = outsideBefore.count(path) == 1 && outsideBefore.at(path) == content;
+        EXPECT_TRUE(unchanged || path.startsWith("Downloads")) << path;
+    }
+    for (const auto& f : user.findChildFiles(juce::File::findFilesAndDirectories, true, "*"))
+        EXPECT_FALSE(f.getFileName().startsWithChar('.') || f.getFileName().startsWithChar('~') ||
+                     f.getFileName().containsAnyOf("\x01\x02\x1f"))
+            << f.getFullPathName();
+
+    // Display names survive as names.
+    const auto names = userPresets();
+    for (const auto* name : hostile)
+        EXPECT_TRUE(names.contains(juce::String(name) + "|" + name + "|" + name)) << name;
+    EXPECT_TRUE(names.contains("User|.bank|dots"));
+}
+
+TEST_F(PresetImporterTest, LinksAreNotFollowedOutOfTheChosenFolder)
+{
+    const auto secret = home.folder().getChildFile("secret");
+    writePreset(secret.getChildFile("Private.preset"), "Private");
+    writePreset(secret.getChildFile("Other.bank/Hidden.preset"), "Hidden");
+
+    const auto library = downloads.getChildFile("Links.library");
+    writePreset(library.getChildFile("Real.bank/Kept.preset"), "Kept");
+    ASSERT_TRUE(
+        secret.getChildFile("Private.preset").createSymbolicLink(library.getChildFile("Real.bank/Out.preset"), true));
+    ASSERT_TRUE(library.getChildFile("Real.bank/Kept.preset")
+                    .createSymbolicLink(library.getChildFile("Real.bank/In.preset"), true));
+    ASSERT_TRUE(secret.getChildFile("Other.bank").createSymbolicLink(library.getChildFile("Other.bank"), true));
+
+    ASSERT_TRUE(PresetImporter(store).importLibrary(library));
+
+    EXPECT_EQ(userPresets(), juce::StringArray("Links|Real|Kept", "Links|Real|Kept"));
+}
+
+TEST_F(PresetImporterTest, ATargetFolderLinkedOutsideTheUserFolderIsRefused)
+{
+    const auto elsewhere = home.folder().getChildFile("elsewhere");
+    writeManifest(elsewhere, presetmanifest::forLibrary("Pads", ""));
+    ASSERT_TRUE(elsewhere.createSymbolicLink(user.getChildFile("Pads.library"), true));
+    reload();
+    ASSERT_NE(store.findUserLibrary("Pads"), nullptr);
+
+    const auto bank = downloads.getChildFile("Warm.bank");
+    writePreset(bank.getChildFile("Glow.preset"), "Glow");
+    EXPECT_FALSE(PresetImporter(store).importBank(bank, "Pads"));
+    EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F(PresetImporterTest, ModulePresetsAreCopiedIntoTheFolderOfTheirType)
+{
+    ModulePresetList list;
+    list.moduleType = "Oscillator";
+    ModulePreset existing = ModulePreset::fromModuleState("Warm Saw", "Oscillator", juce::ValueTree("juce::Component"));
+    ASSERT_TRUE(list.savePreset(existing));
+    const auto existingFile = modulePresetFolder("Oscillator").getChildFile("Warm_Saw.mpreset");
+    ASSERT_TRUE(existingFile.existsAsFile());
+    const auto existingText = existingFile.loadFileAsString();
+
+    // A preset of the same file name, chosen from elsewhere.
+    const auto chosen = downloads.getChildFile("Warm Saw.MPRESET");
+    auto imported = ModulePreset::fromModuleState("Bright Saw", "Oscillator", juce::ValueTree("juce::Component"));
+    ASSERT_TRUE(imported.saveToFile(chosen));
+    const auto chosenText = chosen.loadFileAsString();
+
+    EXPECT_TRUE(PresetImporter(store).importModulePreset(chosen));
+
+    EXPECT_EQ(chosen.loadFileAsString(), chosenText);
+    EXPECT_EQ(existingFile.loadFileAsString(), existingText);
+    list.load();
+    EXPECT_EQ(list.getPresetNames({}), juce::StringArray("Bright Saw", "Warm Saw"));
+
+    // A hostile module type stays inside the module preset folder; junk fails.
+    auto hostile = ModulePreset::fromModuleState("X", "../../Escape", juce::ValueTree("juce::Component"));
+    const auto hostileFile = downloads.getChildFile("x.mpreset");
+    ASSERT_TRUE(hostile.saveToFile(hostileFile));
+    EXPECT_TRUE(PresetImporter(store).importModulePreset(hostileFile));
+    const auto hostileFolder = modulePresetFolder("../../Escape");
+    EXPECT_EQ(hostileFolder.getParentDirectory(), home.presets().getChildFile("module presets"));
+    EXPECT_TRUE(hostileFolder.getChildFile("x.mpreset").existsAsFile());
+
+    const auto junk = downloads.getChildFile("junk.mpreset");
+    ASSERT_TRUE(junk.replaceWithText("<PRESET/>"));
+    EXPECT_FALSE(PresetImporter(store).importModulePreset(junk));
+}

@@ -1,0 +1,110 @@
+#include "presets/PresetTarget.h"
+#include "JucePrinters.h"
+#include "TemporaryHome.h"
+#include "support/PresetStoreBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace storebuilder;
+
+namespace
+{
+class PresetTargetTest : public ::testing::Test
+{
+  protected:
+    TemporaryHome home;
+    juce::File factory = home.presets().getChildFile("Factory");
+    juce::File user = home.presets().getChildFile("User");
+    PresetStore store;
+
+    // Two user libraries that both hold a "Pad", written to disk and read back.
+    void SetUp() override
+    {
+        store.initialise(factory, user);
+        addBank(addLibrary(store, "A"), "Bank", {"Pad", "Lead"});
+        addBank(addLibrary(store, "B"), "Bank", {"Pad"});
+        ASSERT_TRUE(store.saveUserLibraries());
+        store.initialise(factory, user);
+    }
+
+    juce::StringArray onDisk() const
+    {
+        PresetStore fresh;
+        fresh.initialise(factory, user);
+        auto names = contents(fresh);
+        names.sort(false);
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(PresetTargetTest, LocatesWhatALocationLoads)
+{
+    const auto b = PresetTarget::locate(store, {"B", "Bank", "Pad"});
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->library, "B");
+    EXPECT_FALSE(b->isFactory);
+    EXPECT_EQ(b->find(store), store.findLibrary("B")->findBank("Bank")->findPreset("Pad"));
+
+    const auto init = PresetTarget::locate(store, {"Factory", "Default", "Init"});
+    ASSERT_TRUE(init.has_value());
+    EXPECT_TRUE(init->isFactory);
+
+    EXPECT_FALSE(PresetTarget::locate(store, {"B", "Bank", "pad"}).has_value());
+    EXPECT_FALSE(PresetTarget::locate(store, {"User", "Default", "Init"}).has_value());
+    EXPECT_EQ(PresetTarget::firstNamed(store, "Pad")->library, "A");
+}
+
+TEST_F(PresetTargetTest, DeleteRemovesTheChosenPresetNotTheFirstOfItsName)
+{
+    const auto target = PresetTarget::locate(store, {"B", "Bank", "Pad"});
+    ASSERT_TRUE(target.has_value());
+
+    EXPECT_EQ(target->remove(store), PresetTarget::Outcome::done);
+
+    EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "Factory|Default|Init"));
+    // The file is in the trash, not gone for good.
+    EXPECT_TRUE(home.trashFiles().getChildFile("Pad.preset").existsAsFile());
+}
+
+TEST_F(PresetTargetTest, FailuresChangeNothing)
+{
+    const auto factoryInit = PresetTarget::locate(store, {"Factory", "Default", "Init"});
+    EXPECT_EQ(factoryInit->remove(store), PresetTarget::Outcome::factoryPreset);
+    EXPECT_EQ(factoryInit->replaceMetadata(store, PresetMetadata()), PresetTarget::Outcome::factoryPreset);
+
+    // Gone meanwhile: a rescan gave the preset a new place, or it was deleted.
+    const auto pad = PresetTarget::locate(store, {"A", "Bank", "Pad"});
+    store.findLibrary("A")->findBank("Bank")->presets.remove(0);
+    EXPECT_EQ(pad->remove(store), PresetTarget::Outcome::presetGone);
+    EXPECT_EQ(pad->replaceMetadata(store, PresetMetadata()), PresetTarget::Outcome::presetGone);
+
+    // A user library of the same name as a factory library is not the factory one.
+    auto shadow = *factoryInit;
+    shadow.isFactory = false;
+    EXPECT_EQ(shadow.remove(store), PresetTarget::Outcome::presetGone);
+
+    EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "B|Bank|Pad", "Factory|Default|Init"));
+}
+
+TEST_F(PresetTargetTest, MetadataEditRenamesTheChosenPresetOnDisk)
+{
+    const auto target = PresetTarget::locate(store, {"B", "Bank", "Pad"});
+    auto edited = target->find(store)->metadata;
+    edited.name = "Soft Pad";
+    edited.author = "Di";
+
+    EXPECT_EQ(target->replaceMetadata(store, edited), PresetTarget::Outcome::done);
+
+    EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "B|Bank|Soft Pad", "Factory|Default|Init"));
+    EXPECT_EQ(target->find(store)->metadata.author, "Di");
+}
+
+TEST_F(PresetTargetTest, AnUnwritableFolderReportsTheFailure)
+{
+    const auto target = PresetTarget::locate(store, {"A", "Bank", "Lead"});
+    ASSERT_TRUE(user.deleteRecursively());
+    ASSERT_TRUE(user.replaceWithText("not a folder"));
+
+    EXPECT_EQ(target->remove(store), PresetTarget::Outcome::writeFailed);
+}

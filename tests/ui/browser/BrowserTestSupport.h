@@ -1,0 +1,43 @@
+#pragma once
+
+#include "TemporaryHome.h"
+#include "engine/AudioPluginAudioProcessor.h"
+#include "support/UiTestSupport.h"
+#include "ui/browser/PresetDialog.h"
+
+#include <memory>
+
+// A processor on a temporary home, with the installed word lists, for the preset bar and browser
+// tests; and answering the dialogs they open.
+namespace browsertest
+{
+inline std::unique_ptr<AudioPluginAudioProcessor> makeProcessor(const TemporaryHome& home)
+{
+    return std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_RESOURCES));
+}
+
+// Dismisses the dialog with a result and runs the message loop until its handler has run and it
+// is gone.
+inline bool answer(PresetDialog* dialog, int result)
+{
+    if (dialog == nullptr)
+        return false;
+    juce::Component::SafePointer<PresetDialog> open(dialog);
+    dialog->exitModalState(result);
+    return uitest::pumpUntil([&open] { return open == nullptr; });
+}
+
+// "library|bank|preset" of every preset, sorted, as a fresh read of the folders gives them.
+inline juce::StringArray presetsOnDisk(const AudioPluginAudioProcessor& processor)
+{
+    PresetStore fresh;
+    fresh.initialise(processor.factoryPresetDir, processor.userPresetDir);
+    juce::StringArray names;
+    for (const auto& library : fresh.libraries)
+        for (const auto& bank : library.banks)
+            for (const auto& preset : bank.presets)
+                names.add(library.name + "|" + bank.name + "|" + preset.metadata.name);
+    names.sort(false);
+    return names;
+}
+} // namespace browsertest

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "TemporaryHome.h"
+#include "engine/AudioPluginAudioProcessor.h"
+#include "engine/ModuleFactory.h"
+#include "support/UiTestSupport.h"
+#include "ui/editor/EmptySlot.h"
+#include "ui/editor/MainLayout.h"
+#include "ui/kit/Style.h"
+#include "ui/panels/Control.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A processor on an empty preset folder under a temporary home, in the plug-in wrapper, with
+// the editor's style as the desktop default; the grid is built by each test when it needs one.
+class EditorFixture : public ::testing::Test
+{
+  protected:
+    TemporaryHome home;
+    Style style;
+    uitest::ScopedDefaultLookAndFeel look{style};
+    std::unique_ptr<AudioPluginAudioProcessor> processor = makeProcessor();
+    std::unique_ptr<MainLayout> layout;
+
+    std::unique_ptr<AudioPluginAudioProcessor>
+    makeProcessor(juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin(type);
+        auto p = std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_RESOURCES));
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+        return p;
+    }
+
+    MainLayout& makeLayout(int width = 1786, int height = 950)
+    {
+        layout = std::make_unique<MainLayout>(*processor);
+        layout->setSize(width, height);
+        return *layout;
+    }
+
+    // Adds a module of a factory type to the patch in a slot, as a loaded patch would hold it.
+    std::shared_ptr<SynthComponent> addModule(const std::string& type, int slot)
+    {
+        auto module = createSynthComponent(&processor->synth, type);
+        module->id = slot;
+        processor->registry.addComponent(module);
+        return module;
+    }
+
+    EmptySlot* emptySlotAt(int slot)
+    {
+        return dynamic_cast<EmptySlot*>(layout->audioGrid.items.at((size_t)slot - 1).get());
+    }
+    MidiEmptySlot* midiEmptySlotAt(int slot)
+    {
+        return dynamic_cast<MidiEmptySlot*>(layout->midiGrid.items.at((size_t)slot - 1).get());
+    }
+    Control* controlAt(int slot) { return dynamic_cast<Control*>(layout->audioGrid.items.at((size_t)slot - 1).get()); }
+
+    // The action of a menu item found by its text, searched through the sub-menus.
+    static std::function<void()> menuAction(const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().action;
+        return {};
+    }
+
+    // Clicks an empty slot as the user does (the click arrives asynchronously).
+    static void click(juce::Button& button)
+    {
+        button.triggerClick();
+        uitest::pumpMessages(20);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        layout = nullptr;
+    }
+};

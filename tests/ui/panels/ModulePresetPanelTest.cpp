@@ -1,0 +1,155 @@
+#include "presets/SafeFileName.h"
+#include "support/UiTestSupport.h"
+#include "ui/panels/FrameTestPanels.h"
+#include "ui/panels/ModulePresetActions.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ModulePresetPanelTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        module = rig.place(4, "Osc", 1);
+        panel = rig.panel(4);
+        panel->setBounds(0, 0, 250, 300);
+    }
+
+    juce::File folder() const { return modulePresetFolder("ConstantSource"); }
+
+    PanelFrameRig rig;
+    std::shared_ptr<ConstantSource> module;
+    FrameTestControl* panel = nullptr;
+};
+
+TEST_F(ModulePresetPanelTest, SaveShowsAndFilesUnderTheModuleType)
+{
+    panel->openPresetOverlay();
+    EXPECT_TRUE(panel->presetOverlay.isVisible());
+    EXPECT_EQ(panel->presetOverlay.rows, juce::StringArray("No Preset"));
+
+    panel->presetOverlay.searchBox.setText("  Bass 1 ", true);
+    panel->presetOverlay.saveButton.triggerClick();
+    ASSERT_TRUE(uitest::pumpUntil([&] { return panel->presetName == "Bass 1"; }));
+
+    EXPECT_TRUE(folder().getChildFile("Bass_1.mpreset").existsAsFile());
+    EXPECT_EQ(panel->topBar.presetButton.getButtonText(), "Bass 1");
+    EXPECT_EQ(module->modulePresetName, "Bass 1");
+    EXPECT_EQ(panel->presetOverlay.presetList.getSelectedRow(), panel->presetOverlay.rows.indexOf("Bass 1"));
+    EXPECT_TRUE(panel->presetOverlay.isVisible());
+
+    // Keyed by type: a renamed module of the same type still lists it, in another panel too.
+    auto other = rig.place(9, "Lead", 1);
+    rig.panel(9)->openPresetOverlay();
+    EXPECT_TRUE(rig.panel(9)->presetOverlay.presetNames.contains("Bass 1"));
+
+    // "No Preset" is the name of having none: never saved.
+    panel->saveModulePreset("No Preset");
+    panel->saveModulePreset("   ");
+    EXPECT_FALSE(folder().getChildFile("No_Preset.mpreset").exists());
+    EXPECT_EQ(folder().findChildFiles(juce::File::findFiles, false).size(), 1);
+}
+
+TEST_F(ModulePresetPanelTest, ApplyRestoresStateButNotTheId)
+{
+    module->bypass.setValue(1.0f);
+    module->polyphonyMode = Mono;
+    panel->saveModulePreset("Muted");
+    module->bypass.setValue(0.0f);
+    module->polyphonyMode = Poly;
+    EXPECT_TRUE(panel->topBar.powerButton.getToggleState());
+
+    panel->openPresetOverlay();
+    panel->presetOverlay.rowClicked(panel->presetOverlay.rows.indexOf("Muted"), 10);
+    EXPECT_EQ(module->bypass.getValue(), 1.0f);
+    EXPECT_EQ(module->getPolyphonyMode(), Mono);
+    EXPECT_FALSE(panel->topBar.powerButton.getToggleState());
+    EXPECT_EQ(module->id, 4);
+    EXPECT_EQ(panel->presetName, "Muted");
+    EXPECT_FALSE(panel->presetOverlay.isVisible());
+
+    // "No Preset" only changes the shown name; a name no longer on disk changes nothing else.
+    panel->openPresetOverlay();
+    panel->presetOverlay.rowClicked(0, panel->presetOverlay.presetList.getWidth() - 2);
+    EXPECT_EQ(panel->presetName, "No Preset");
+    EXPECT_EQ(module->bypass.getValue(), 1.0f);
+    panel->applyModulePreset("Gone");
+    EXPECT_EQ(module->modulePresetName, "Gone");
+    EXPECT_EQ(module->getPolyphonyMode(), Mono);
+}
+
+TEST_F(ModulePresetPanelTest, SearchAndRowClicks)
+{
+    for (const char* name : {"Pad 1", "Warm PAD", "Lead"})
+        panel->saveModulePreset(name);
+    panel->openPresetOverlay();
+    auto& overlay = panel->presetOverlay;
+    overlay.searchBox.setText("pad", true);
+    uitest::pumpUntil([&] { return overlay.rows.size() == 3; });
+    EXPECT_EQ(overlay.rows, juce::StringArray("No Preset", "Pad 1", "Warm PAD"));
+
+    std::vector<std::string> deleted;
+    const auto onDelete = overlay.onDelete;
+    overlay.onDelete = [&](const juce::String& n) { deleted.push_back(n.toStdString()); };
+    const int w = overlay.presetList.getWidth();
+    overlay.rowClicked(1, w - 18);
+    overlay.rowClicked(0, w - 1);
+    EXPECT_EQ(deleted, std::vector<std::string>{"Pad 1"});
+    overlay.onDelete = onDelete;
+
+    // Deleting the shown preset shows "No Preset"; deleting another leaves the name alone.
+    panel->applyModulePreset("Lead");
+    panel->deleteModulePreset("Pad 1");
+    EXPECT_EQ(panel->presetName, "Lead");
+    panel->deleteModulePreset("Lead");
+    EXPECT_EQ(panel->presetName, "No Preset");
+    EXPECT_EQ(module->modulePresetName, "No Preset");
+    EXPECT_EQ(overlay.presetNames, juce::StringArray("Warm PAD"));
+    EXPECT_FALSE(folder().getChildFile("Lead.mpreset").exists());
+}
+
+TEST_F(ModulePresetPanelTest, ASharedFileNameAsksBeforeReplacingAndDeleteTakesTheEntrysOwnFile)
+{
+    panel->saveModulePreset("Warm Pad");
+    const auto shared = folder().getChildFile("Warm_Pad.mpreset");
+    ASSERT_TRUE(shared.existsAsFile());
+
+    // "Warm_Pad" would take the file of "Warm Pad": the panel asks first.
+    panel->saveModulePreset("Warm_Pad");
+    ASSERT_NE(panel->overwriteDialog, nullptr);
+    panel->overwriteDialog->exitModalState(0);
+    uitest::pumpUntil([&] { return panel->overwriteDialog == nullptr; });
+    EXPECT_EQ(modulePresetActions::loadNames(panel->modulePresets, *module), juce::StringArray("Warm Pad"));
+
+    panel->saveModulePreset("Warm_Pad");
+    ASSERT_NE(panel->overwriteDialog, nullptr);
+    panel->overwriteDialog->exitModalState(1);
+    ASSERT_TRUE(uitest::pumpUntil([&] { return panel->presetName == "Warm_Pad"; }));
+    EXPECT_EQ(modulePresetActions::loadNames(panel->modulePresets, *module), juce::StringArray("Warm_Pad"));
+
+    // A preset whose file carries a number is deleted from that file, not from the plain name's.
+    ModulePresetList list;
+    list.moduleType = "ConstantSource";
+    auto numbered = ModulePreset::fromModule("Warm Pad", *module);
+    ASSERT_TRUE(numbered.saveToFile(folder().getChildFile("Warm_Pad (2).mpreset")));
+    panel->deleteModulePreset("Warm Pad");
+    EXPECT_FALSE(folder().getChildFile("Warm_Pad (2).mpreset").exists());
+    EXPECT_TRUE(shared.existsAsFile());
+}
+
+TEST_F(ModulePresetPanelTest, NamesNeverLeaveTheFolder)
+{
+    const auto presets = rig.home.presets().getChildFile("module presets");
+    for (const char* name : {"../escape", "..", "a/b\\c", "~home", "/abs"})
+    {
+        panel->saveModulePreset(name);
+        EXPECT_EQ(panel->presetName, juce::String(name));
+    }
+    for (const auto& file : presets.findChildFiles(juce::File::findFiles, true))
+        EXPECT_EQ(file.getParentDirectory(), folder()) << file.getFullPathName();
+    panel->deleteModulePreset("../escape");
+    EXPECT_EQ(folder().findChildFiles(juce::File::findFiles, false).size(), 4);
+}
+} // namespace

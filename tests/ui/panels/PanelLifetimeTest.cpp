@@ -1,0 +1,113 @@
+// Removing panels and closing the editor with dialogs, call-outs and full editors open. These
+// run under AddressSanitizer (scripts/asan.sh) as well as in the normal suite.
+#include "support/UiTestSupport.h"
+#include "ui/panels/FrameTestPanels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+bool contains(const std::vector<std::shared_ptr<SynthComponent>>& list, const SynthComponent* m)
+{
+    return std::any_of(list.begin(), list.end(), [m](const auto& c) { return c.get() == m; });
+}
+
+int openCallOutBoxes()
+{
+    int n = 0;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (dynamic_cast<juce::CallOutBox*>(desktop.getComponent(i)) != nullptr)
+            ++n;
+    return n;
+}
+
+class PanelLifetimeTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        rig.layout->setBounds(0, 0, 1000, 3000);
+        a = rig.place(1, "A", 2);
+        b = rig.place(2, "B", 2);
+        c = rig.place(3, "C", 1);
+        rig.registry().connect(*a, b->inputs[0]);
+        rig.registry().connect(*b, a->inputs[1]);
+        rig.registry().connect(*c, b->inputs[1]);
+        rig.registry().connect(*b, rig.processor->synth.mainOut);
+    }
+
+    // Opens everything a panel can have open at once.
+    void openEverything(FrameTestControl& panel)
+    {
+        panel.openFullEditor();
+        panel.topBar.showRenameDialog();
+        panel.topBar.showColourSelector();
+        panel.openPresetOverlay();
+        uitest::pumpMessages(20);
+    }
+
+    PanelFrameRig rig;
+    std::shared_ptr<ConstantSource> a, b, c;
+};
+
+TEST_F(PanelLifetimeTest, RemoveClickTakesTheModuleOutWithEverythingOpen)
+{
+    rig.panel(3)->openFullEditor();
+    auto* otherEditor = rig.panel(3)->fullEditor;
+    ASSERT_NE(otherEditor, nullptr);
+    rig.panel(2)->startMove();
+    openEverything(*rig.panel(2));
+    juce::Component::SafePointer<juce::ColourSelector> selector(rig.panel(2)->topBar.colourSelector.getComponent());
+    ASSERT_NE(selector, nullptr);
+
+    rig.panel(2)->lowerBar.removeButton.triggerClick();
+    ASSERT_TRUE(uitest::pumpUntil([&] { return rig.panel(2) == nullptr; }));
+
+    EXPECT_NE(dynamic_cast<EmptySlot*>(rig.layout->audioGrid.items[1].get()), nullptr);
+    EXPECT_FALSE(contains(rig.registry().components, b.get()));
+    EXPECT_TRUE(a->connections.empty());
+    EXPECT_TRUE(c->connections.empty());
+    EXPECT_TRUE(b->connections.empty());
+    EXPECT_TRUE(a->incomingConnections.empty());
+    EXPECT_TRUE(a->connections.audioView().empty());
+    EXPECT_EQ(rig.processor->synth.activeComponents().size(), 2u);
+    EXPECT_FALSE(rig.layout->moveMode);
+    EXPECT_EQ(rig.layout->movingControl, nullptr);
+    EXPECT_EQ(rig.panel(3)->fullEditor, otherEditor);
+
+    // The call-out box and its selector go at the next turn of the message loop.
+    EXPECT_TRUE(uitest::pumpUntil([&] { return selector == nullptr; }));
+    EXPECT_EQ(openCallOutBoxes(), 0);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F(PanelLifetimeTest, ClosingTheEditorLeavesNothingBehind)
+{
+    openEverything(*rig.panel(1));
+    openEverything(*rig.panel(3));
+    rig.panel(3)->saveModulePreset("Warm Pad");
+    rig.panel(1)->saveModulePreset("Warm_Pad");
+    ASSERT_NE(rig.panel(1)->overwriteDialog, nullptr);
+
+    rig.layout.reset();
+    EXPECT_TRUE(uitest::pumpUntil([] { return openCallOutBoxes() == 0; }));
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    // The modules stay in the patch and no longer call into the gone panels.
+    a->bypass.setValue(1.0f);
+    EXPECT_TRUE(contains(rig.registry().components, a.get()));
+}
+
+TEST_F(PanelLifetimeTest, MoveOfAnotherPanelSurvivesARemoval)
+{
+    rig.panel(1)->startMove();
+    rig.panel(2)->lowerBar.removeButton.triggerClick();
+    ASSERT_TRUE(uitest::pumpUntil([&] { return rig.panel(2) == nullptr; }));
+    EXPECT_TRUE(rig.layout->moveMode);
+    EXPECT_EQ(rig.layout->movingControl, rig.panel(1));
+    auto* freed = dynamic_cast<EmptySlot*>(rig.layout->audioGrid.items[1].get());
+    ASSERT_NE(freed, nullptr);
+}
+} // namespace

@@ -1,0 +1,89 @@
+#include "ui/browser/PresetDialog.h"
+
+#include "engine/ColourHex.h"
+
+PresetDialog::PresetDialog(const juce::String& title, const juce::String& messageText, juce::MessageBoxIconType icon)
+    : bma::ui::AlertWindow(title, messageText, icon), message(messageText)
+{
+}
+
+PresetDialog::~PresetDialog() = default;
+
+juce::TextEditor& PresetDialog::addStyledTextEditor(const juce::String& name, const juce::String& initialText,
+                                                    const juce::String& label)
+{
+    addTextEditor(name, initialText, label);
+    auto& field = *getTextEditor(name);
+    field.setColour(juce::TextEditor::backgroundColourId, colourFromHex("#1a1a1a"));
+    field.setColour(juce::TextEditor::textColourId, colourFromHex("#ffffff"));
+    field.setColour(juce::TextEditor::highlightColourId, colourFromHex("#00d979"));
+    field.setColour(juce::TextEditor::outlineColourId, colourFromHex("#00d979"));
+    field.setColour(juce::TextEditor::focusedOutlineColourId, colourFromHex("#00d979"));
+    return field;
+}
+
+juce::Button* PresetDialog::findButton(const juce::String& buttonText) const
+{
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child);
+            button != nullptr && button->getButtonText() == buttonText)
+            return button;
+    return nullptr;
+}
+
+DialogTracker::DialogTracker() = default;
+
+DialogTracker::~DialogTracker()
+{
+    closeAll();
+}
+
+PresetDialog* DialogTracker::show(std::unique_ptr<PresetDialog> dialog, std::function<void(int)> onResult)
+{
+    auto* shown = dialog.release();
+    dialogs.removeIf([](const auto& d) { return d == nullptr; });
+    dialogs.add(shown);
+    shown->enterModalState(true,
+                           juce::ModalCallbackFunction::create(
+                               [handler = std::move(onResult)](int result)
+                               {
+                                   if (handler)
+                                       handler(result);
+                               }),
+                           true);
+    return shown;
+}
+
+PresetDialog* DialogTracker::showMessage(const juce::String& title, const juce::String& message,
+                                         juce::MessageBoxIconType icon)
+{
+    auto box = std::make_unique<PresetDialog>(title, message, icon);
+    box->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    shrinkAlertButtons(box.get());
+    return show(std::move(box), {});
+}
+
+PresetDialog* DialogTracker::newest() const
+{
+    for (int i = dialogs.size(); --i >= 0;)
+        if (auto* dialog = dialogs[i].getComponent(); dialog != nullptr && dialog->isCurrentlyModal(false))
+            return dialog;
+    return nullptr;
+}
+
+int DialogTracker::numOpen() const
+{
+    int open = 0;
+    for (const auto& dialog : dialogs)
+        if (dialog != nullptr && dialog->isCurrentlyModal(false))
+            ++open;
+    return open;
+}
+
+void DialogTracker::closeAll()
+{
+    for (auto& dialog : dialogs)
+        if (auto* open = dialog.getComponent())
+            delete open;
+    dialogs.clear();
+}

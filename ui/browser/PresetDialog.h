@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/kit/AlertWindow.h"
+
+#include <functional>
+#include <memory>
+
+// A dialog of the preset bar or the preset browser window: an alert window in the program's
+// colours. Custom components it shows are members of a subclass, so they live exactly as long as
+// it does.
+class PresetDialog : public bma::ui::AlertWindow
+{
+  public:
+    PresetDialog(const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
+    ~PresetDialog() override;
+
+    // A text field in the preset dialogs' colours.
+    juce::TextEditor& addStyledTextEditor(const juce::String& name, const juce::String& initialText,
+                                          const juce::String& label);
+
+    // The button with that text, or null.
+    juce::Button* findButton(const juce::String& buttonText) const;
+
+    const juce::String& getMessage() const { return message; }
+
+  private:
+    juce::String message;
+};
+
+// The dialogs one owner has open. Each is shown modally and asynchronously and deletes itself
+// when dismissed, after its result handler has run. The dialogs still open when the tracker goes
+// (the editor closes) are closed with it, and their handlers then see a result of 0.
+class DialogTracker
+{
+  public:
+    DialogTracker();
+    ~DialogTracker();
+
+    // The handler runs on the message thread once the dialog is dismissed, while it still
+    // exists; it must itself check that whatever else it uses still exists.
+    PresetDialog* show(std::unique_ptr<PresetDialog> dialog, std::function<void(int)> onResult);
+
+    // An information or warning box with one "OK" button.
+    PresetDialog* showMessage(const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
+
+    // The most recently shown dialog that is still open, or null.
+    PresetDialog* newest() const;
+    int numOpen() const;
+
+    void closeAll();
+
+  private:
+    juce::Array<juce::Component::SafePointer<PresetDialog>> dialogs;
+
+    JUCE_DECLARE_NON_COPYABLE(DialogTracker)
+};

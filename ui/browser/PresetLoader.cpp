@@ -1,0 +1,26 @@
+#include "ui/browser/PresetLoader.h"
+
+#include "engine/AudioPluginAudioProcessor.h"
+#include "presets/PresetTarget.h"
+#include "ui/editor/MainLayout.h"
+
+bool loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout, const PresetLocation& location)
+{
+    const auto target = PresetTarget::locate(processor.presetStore, location);
+    const auto* preset = target ? target->find(processor.presetStore) : nullptr;
+    if (preset == nullptr)
+        return false;
+
+    // The store may change while panels are rebuilt; apply a copy of the patch.
+    const auto patch = preset->data;
+    if (mainLayout != nullptr)
+        mainLayout->clearPanels();
+    patch.apply(&processor.registry, &processor.synth);
+    processor.currentPreset = location;
+    if (mainLayout != nullptr)
+    {
+        mainLayout->rebuildAudioGrid();
+        mainLayout->rebuildMidiGrid();
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/editor/MainLayout.h"
+#include "ui/kit/Style.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class AudioPluginAudioProcessor;
+
+// The synthesizer's window content: the slot grid with its preset bar, in the editor's
+// look-and-feel, sized from the display.
+class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+  public:
+    explicit AudioPluginAudioProcessorEditor(AudioPluginAudioProcessor& processor);
+    ~AudioPluginAudioProcessorEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    AudioPluginAudioProcessor& processor;
+    // Declared before the grid so it outlives every component that draws with it.
+    Style style;
+
+  private:
+    // Makes the user-interface font and the style the desktop's before the grid builds its
+    // panels, so they start with both.
+    const bool lookInstalled;
+
+  public:
+    MainLayout mainLayout;
+
+  private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AudioPluginAudioProcessorEditor)
+};

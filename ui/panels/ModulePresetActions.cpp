@@ -1,0 +1,101 @@
+#include "ui/panels/ModulePresetActions.h"
+
+#include "engine/SynthComponent.h"
+#include "presets/SafeFileName.h"
+
+namespace modulePresetActions
+{
+namespace
+{
+bool isReserved(const juce::String& name)
+{
+    return name.trim().isEmpty() || name.trim().equalsIgnoreCase(noPreset);
+}
+
+// The entry of another name whose file the name's own file name would take.
+const ModulePreset* otherOwnerOfFileName(const ModulePresetList& list, const juce::String& name)
+{
+    const auto fileName = modulePresetFileName(name);
+    for (const auto& preset : list.presets)
+        if (preset.name != name && sameFileName(preset.file.getFileName(), fileName))
+            return &preset;
+    return nullptr;
+}
+} // namespace
+
+juce::String moduleType(SynthComponent& module)
+{
+    return module.toValueTree().getProperty("type").toString();
+}
+
+juce::StringArray loadNames(ModulePresetList& list, SynthComponent& module)
+{
+    list.moduleType = moduleType(module);
+    list.load();
+    return list.getPresetNames(list.moduleType);
+}
+
+bool apply(ModulePresetList& list, SynthComponent& module, const juce::String& name)
+{
+    module.modulePresetName = name.toStdString();
+    if (name.isEmpty() || name == noPreset)
+        return false;
+
+    loadNames(list, module);
+    const auto* preset = list.findPreset(name);
+    if (preset == nullptr)
+        return false;
+    preset->applyTo(module);
+    return true;
+}
+
+SaveCheck checkSave(ModulePresetList& list, SynthComponent& module, const juce::String& name)
+{
+    if (isReserved(name))
+        return {};
+    loadNames(list, module);
+    if (list.findPreset(name) == nullptr)
+        if (const auto* other = otherOwnerOfFileName(list, name))
+            return {SaveCheck::confirmOverwrite, other->name};
+    return {SaveCheck::write, {}};
+}
+
+bool save(ModulePresetList& list, SynthComponent& module, const juce::String& name, bool replaceOther)
+{
+    if (isReserved(name))
+        return false;
+
+    const auto preset = ModulePreset::fromModule(name, module);
+    if (preset.moduleType.isEmpty())
+        return false;
+
+    bool saved = false;
+    loadNames(list, module);
+    const auto* other = list.findPreset(name) == nullptr ? otherOwnerOfFileName(list, name) : nullptr;
+    if (other != nullptr && replaceOther)
+    {
+        const auto target = other->file;
+        saved = isDirectChildOf(target, modulePresetFolder(list.moduleType)) && preset.saveToFile(target);
+        list.load();
+    }
+    else
+    {
+        saved = list.savePreset(preset);
+    }
+
+    if (saved)
+        module.modulePresetName = name.toStdString();
+    return saved;
+}
+
+bool remove(ModulePresetList& list, SynthComponent& module, const juce::String& name)
+{
+    list.moduleType = moduleType(module);
+    if (name.isEmpty() || name == noPreset || list.moduleType.isEmpty())
+    {
+        list.load();
+        return false;
+    }
+    return list.deletePreset(name);
+}
+} // namespace modulePresetActions
