@@ -40,9 +40,20 @@ void ConnectionsStripItem::paint(juce::Graphics& g)
             0.299f * colour.getFloatRed() + 0.587f * colour.getFloatGreen() + 0.114f * colour.getFloatBlue();
         g.setColour(luminance < 0.5f ? juce::Colours::white : juce::Colours::black);
         g.setFont(defaultUiFont.withHeight(0.35f * h));
-        g.drawFittedText(juce::String(text),
-                         juce::Rectangle<int>(2, 2, juce::jmax(0, getWidth() - 4), juce::jmax(0, getHeight() - 4)),
-                         juce::Justification::centred, 2);
+        // One line each for the module and the input, so neither pushes the other out.
+        const juce::Rectangle<int> area(2, 2, juce::jmax(0, getWidth() - 4), juce::jmax(0, getHeight() - 4));
+        const auto lines = juce::StringArray::fromLines(juce::String(text));
+        if (lines.size() == 2)
+        {
+            const auto lineHeight = juce::roundToInt(0.35f * h);
+            auto block = area.withSizeKeepingCentre(area.getWidth(), juce::jmin(area.getHeight(), 2 * lineHeight));
+            g.drawFittedText(lines[0], block.removeFromTop(block.getHeight() / 2), juce::Justification::centred, 1);
+            g.drawFittedText(lines[1], block, juce::Justification::centred, 1);
+        }
+        else
+        {
+            g.drawFittedText(juce::String(text), area, juce::Justification::centred, 2);
+        }
     }
 }
 

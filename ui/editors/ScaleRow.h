@@ -34,12 +34,16 @@ ScaleSplit splitScale(float scale);
 std::optional<float> parseScaleText(const juce::String& text);
 
 // A label that draws its text in its own font (the look-and-feel gives every label the editor's
-// default size).
+// default size), on at most `maxLines` lines. In narrow rows (a panel's page) it draws the text
+// smaller rather than cut it off.
 class RowLabel : public juce::Label
 {
   public:
-    RowLabel();
+    explicit RowLabel(int maxLines = 2);
     void paint(juce::Graphics& g) override;
+
+  private:
+    int maxLines;
 };
 
 // The black content of a scrolling list of connection rows.
@@ -84,7 +88,8 @@ class ScaleRow : public RightClickComponent
     bool updating = false;
     int multiplier = 1;
     float percent = 100.0f;
-    RowLabel leftLabel, rightLabel, valueLabel;
+    RowLabel leftLabel, rightLabel;
+    RowLabel valueLabel{1};
     juce::ComboBox multiplierBox;
     bma::ui::Slider scaleSlider{0.0f, 200.0f, 1.0f, 1.0f, true};
     // The row draws both small buttons itself (paintOverChildren), in its own colour.

@@ -6,6 +6,7 @@
 #include "modules/Amplifier.h"
 #include "modules/DCGenerator.h"
 #include "ui/editor/MainLayout.h"
+#include "ui/editors/FullControls.h"
 #include "ui/panels/Control.h"
 
 #include <memory>
@@ -61,4 +62,18 @@ struct ConnectionEditorRig
         layout.setAudioSlot(slot, panel);
         return panel;
     }
+};
+
+// A full editor with nothing in its parameter section: the frame's lists and strip.
+class BareEditor : public FullControls
+{
+  public:
+    explicit BareEditor(Control* panel) : FullControls(panel, panel->module, false)
+    {
+        setupConnectionsView();
+        setupConnectionsStrip();
+        showSections();
+        panel->fullControls = this;
+    }
+    void layoutParameterControls() override {}
 };

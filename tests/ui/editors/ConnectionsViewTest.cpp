@@ -193,3 +193,62 @@ TEST(ConnectionsView, RowEditsChangeTheRenderedOutput)
     ASSERT_TRUE(uitest::pumpUntil([&] { return dc->connections.empty(); }));
     EXPECT_EQ(level(), 0.0f);
 }
+
+TEST(ConnectionsView, ADeletedConnectionLeavesEveryPanelListStripAndFullEditor)
+{
+    ConnectionEditorRig rig;
+    auto a = rig.add(1);
+    auto b = rig.add(2);
+    auto gone = rig.connect(*a, *b);
+    auto stays = rig.connect(*b, *a);
+    auto panelA = rig.placePanel(a);
+    auto panelB = rig.placePanel(b);
+    panelB->connectionsView.directionSelector.setSelectedId(2, juce::sendNotificationSync); // "In"
+    panelA->connectionsView.rebuildConnectionsLayout();
+    BareEditor editorOfB(panelB.get());
+    ASSERT_EQ(panelB->connectionsView.getNumRows(), 1);
+    ASSERT_EQ(editorOfB.incomingConnectionsView.getNumRows(), 1);
+    ASSERT_EQ(editorOfB.outgoingConnectionsView.getNumRows(), 1);
+
+    // Both rows show the same connection: an edit in one reaches the other at once.
+    panelA->connectionsView.getRow(0)->scaleSlider.setValue(30.0, juce::sendNotificationSync);
+    EXPECT_NEAR(editorOfB.incomingConnectionsView.getRow(0)->scaleSlider.getValue(), 30.0, 1e-3);
+
+    editorOfB.incomingConnectionsView.getRow(0)->deleteButton.triggerClick();
+    ASSERT_TRUE(uitest::pumpUntil([&] { return a->connections.empty(); }));
+    EXPECT_EQ(panelA->connectionsView.getNumRows(), 0);
+    EXPECT_EQ(panelB->connectionsView.getNumRows(), 0);
+    EXPECT_EQ(editorOfB.incomingConnectionsView.getNumRows(), 0);
+    EXPECT_EQ(editorOfB.outgoingConnectionsView.getNumRows(), 1); // its own outgoing one stays
+    EXPECT_FALSE(panelA->connectionsStrip.getItem(0).hasConnection);
+    EXPECT_TRUE(editorOfB.connectionsStrip.getItem(0).hasConnection);
+    EXPECT_EQ(editorOfB.connectionsStrip.getItem(0).connection, stays.get());
+    EXPECT_EQ(gone->scaleListeners.size(), 0u); // no row listens any more
+
+    // Deleting from a full editor's strip reaches the panels too.
+    panelA->connectionsView.directionSelector.setSelectedId(2, juce::sendNotificationSync);
+    ASSERT_EQ(panelA->connectionsView.getNumRows(), 1);
+    auto& chip = editorOfB.connectionsStrip.getItem(0);
+    chip.mouseDown(uitest::mouseEvent(chip, {3.0f, 2.0f}, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE(b->connections.empty());
+    EXPECT_TRUE(a->incomingConnections.empty());
+    EXPECT_EQ(panelA->connectionsView.getNumRows(), 0);
+    EXPECT_EQ(editorOfB.outgoingConnectionsView.getNumRows(), 0);
+    EXPECT_FALSE(panelB->connectionsStrip.getItem(0).hasConnection);
+}
+
+TEST(ConnectionsView, ARemovalPostedBeforeTheEditorClosedDoesNothing)
+{
+    auto rig = std::make_unique<ConnectionEditorRig>();
+    auto a = rig->add(1);
+    auto b = rig->add(2);
+    auto connection = rig->connect(*a, *b);
+    auto panel = rig->placePanel(a);
+    panel->connectionsView.rebuildConnectionsLayout();
+    panel->connectionsView.getRow(0)->onDelete(); // posts the removal
+    panel.reset();
+    rig->layout.clearPanels();
+    rig.reset(); // the grid and the processor go before the posted removal runs
+    uitest::pumpMessages(20);
+    EXPECT_TRUE(lists(a->connections, connection));
+}
