@@ -18,11 +18,12 @@ class TemporaryHome
     TemporaryHome()
         : root(createUniqueTemporaryFolder("morvane-home"))
     {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             saved.push_back({name, read(name)});
         ::setenv("HOME", root.getFullPathName().toRawUTF8(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_CACHE_HOME");
     }
 
     ~TemporaryHome()
