@@ -19,10 +19,7 @@ ConnectionsView::ConnectionsView(Control* c, bool out, bool selector)
     if (showSelector)
         addAndMakeVisible(directionSelector);
 
-    viewport.setViewedComponent(&container, false);
-    viewport.setScrollBarsShown(true, false);
-    addAndMakeVisible(viewport);
-    setOpaque(true);
+    showRowsIn(*this, viewport, container);
 }
 
 ConnectionsView::~ConnectionsView()
@@ -32,11 +29,7 @@ ConnectionsView::~ConnectionsView()
 
 void ConnectionsView::clearRows()
 {
-    for (int i = rows.size(); --i >= 0;)
-    {
-        container.removeChildComponent(rows[i]);
-        rows.remove(i);
-    }
+    container.clearRows();
 }
 
 void ConnectionsView::rebuildConnectionsLayout()
@@ -62,7 +55,7 @@ void ConnectionsView::rebuildConnectionsLayout()
 
 void ConnectionsView::addRow(const std::shared_ptr<Connection>& connection)
 {
-    auto* row = rows.add(new SingleConnectionView(connection.get(), outgoing));
+    auto* row = container.addRow(std::make_unique<SingleConnectionView>(connection.get(), outgoing));
     // The removal deletes this very row, so it runs later from the message loop. It holds the
     // connection (and the module) until then; a removal arriving after the editor closed is
     // dropped.
@@ -76,7 +69,6 @@ void ConnectionsView::addRow(const std::shared_ptr<Connection>& connection)
                     removeConnectionFromPatch(*layout, connection);
             });
     };
-    container.addAndMakeVisible(row);
 }
 
 void ConnectionsView::layoutRows()

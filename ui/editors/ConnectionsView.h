@@ -28,8 +28,11 @@ class ConnectionsView : public juce::Component
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    int getNumRows() const noexcept { return rows.size(); }
-    SingleConnectionView* getRow(int index) const noexcept { return rows[index]; }
+    int getNumRows() const noexcept { return container.getNumChildComponents(); }
+    SingleConnectionView* getRow(int index) const noexcept
+    {
+        return dynamic_cast<SingleConnectionView*>(container.getChildComponent(index));
+    }
 
     Control* control;
     juce::ComboBox directionSelector;
@@ -40,6 +43,4 @@ class ConnectionsView : public juce::Component
 
   private:
     void addRow(const std::shared_ptr<Connection>& connection);
-
-    juce::OwnedArray<SingleConnectionView> rows;
 };

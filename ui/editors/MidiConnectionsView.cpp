@@ -45,16 +45,13 @@ MidiConnectionsView::MidiConnectionsView(Control* c) : control(c)
         addAndMakeVisible(*button);
     }
 
-    viewport.setViewedComponent(&container, false);
-    viewport.setScrollBarsShown(true, false);
-    addAndMakeVisible(viewport);
-    setOpaque(true);
+    showRowsIn(*this, viewport, container);
 }
 
 MidiConnectionsView::~MidiConnectionsView()
 {
     stopTimer();
-    clearRows();
+    container.clearRows();
 }
 
 void MidiConnectionsView::setInputChannelButtonsCallback(std::function<void(int, bool)> callback)
@@ -70,31 +67,19 @@ void MidiConnectionsView::setInputChannelButtonsCallback(std::function<void(int,
     }
 }
 
-void MidiConnectionsView::clearRows()
-{
-    for (int i = rows.size(); --i >= 0;)
-    {
-        container.removeChildComponent(rows[i]);
-        rows.remove(i);
-    }
-}
-
 void MidiConnectionsView::rebuildConnectionsLayout()
 {
-    clearRows();
+    container.clearRows();
     const auto module = control->module;
     const size_t count = module != nullptr ? module->midiConnections.size() : 0;
     if (count == 0)
     {
-        auto* placeholder = new RowLabel();
-        rows.add(placeholder);
+        auto* placeholder = container.addRow(std::make_unique<RowLabel>());
         placeholder->setText("No MIDI connections", juce::dontSendNotification);
-        container.addAndMakeVisible(placeholder);
     }
     for (size_t i = 0; i < count; ++i)
     {
-        auto* row = new SingleMidiConnectionView(static_cast<int>(i), module);
-        rows.add(row);
+        auto* row = container.addRow(std::make_unique<SingleMidiConnectionView>(static_cast<int>(i), module));
         // Runs inside the row's own delete button and deletes the row: it touches nothing of the
         // row once the route is gone.
         row->onDelete = [this, module, i]
@@ -103,7 +88,6 @@ void MidiConnectionsView::rebuildConnectionsLayout()
                 module->midiConnections.erase(i);
             rebuildConnectionsLayout();
         };
-        container.addAndMakeVisible(row);
     }
     layoutRows();
 }
@@ -170,16 +154,21 @@ juce::PopupMenu MidiConnectionsView::midiLearnMenu() const
     return inputsMenu(1);
 }
 
-void MidiConnectionsView::showMidiSourceMenu()
+void MidiConnectionsView::showMenu(juce::PopupMenu menu, juce::Component& anchor,
+                                   void (MidiConnectionsView::*chosen)(int))
 {
-    auto menu = midiSourceMenu();
     menu.setLookAndFeel(&getLookAndFeel());
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&addButton),
-                       [view = juce::Component::SafePointer<MidiConnectionsView>(this)](int result)
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor),
+                       [view = juce::Component::SafePointer<MidiConnectionsView>(this), chosen](int result)
                        {
                            if (view != nullptr)
-                               view->midiSourceMenuChosen(result);
+                               (view.getComponent()->*chosen)(result);
                        });
+}
+
+void MidiConnectionsView::showMidiSourceMenu()
+{
+    showMenu(midiSourceMenu(), addButton, &MidiConnectionsView::midiSourceMenuChosen);
 }
 
 void MidiConnectionsView::showMidiLearnMenu()
@@ -189,14 +178,7 @@ void MidiConnectionsView::showMidiLearnMenu()
         cancelLearning();
         return;
     }
-    auto menu = midiLearnMenu();
-    menu.setLookAndFeel(&getLookAndFeel());
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&learnButton),
-                       [view = juce::Component::SafePointer<MidiConnectionsView>(this)](int id)
-                       {
-                           if (view != nullptr)
-                               view->midiLearnMenuChosen(id);
-                       });
+    showMenu(midiLearnMenu(), learnButton, &MidiConnectionsView::midiLearnMenuChosen);
 }
 
 float MidiConnectionsView::controllerValue(int controller) const

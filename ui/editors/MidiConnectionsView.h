@@ -55,10 +55,8 @@ class MidiConnectionsView : public juce::Component, private juce::Timer
     void showMidiSourceMenu();
     void showMidiLearnMenu();
     void timerCallback() override;
-    void clearRows();
     void layoutRows();
+    void showMenu(juce::PopupMenu menu, juce::Component& anchor, void (MidiConnectionsView::*chosen)(int));
     juce::PopupMenu inputsMenu(int firstId) const;
     float controllerValue(int controller) const;
-
-    juce::OwnedArray<juce::Component> rows;
 };

@@ -128,6 +128,23 @@ void RowLabel::paint(juce::Graphics& g)
     g.drawFittedText(getText(), area, getJustificationType(), lines(), 0.7f);
 }
 
+void ConnectionsContainer::clearRows()
+{
+    for (int i = rows.size(); --i >= 0;)
+    {
+        removeChildComponent(rows[i]);
+        rows.remove(i);
+    }
+}
+
+void showRowsIn(juce::Component& view, juce::Viewport& viewport, ConnectionsContainer& container)
+{
+    viewport.setViewedComponent(&container, false);
+    viewport.setScrollBarsShown(true, false);
+    view.addAndMakeVisible(viewport);
+    view.setOpaque(true);
+}
+
 void layoutConnectionRows(juce::Viewport& viewport, juce::Component& container)
 {
     const int vw = viewport.getWidth();

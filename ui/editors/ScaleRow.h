@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The multipliers a connection row offers, in box order; item k of a multiplier box has id k.
@@ -46,12 +47,28 @@ class RowLabel : public juce::Label
     int maxLines;
 };
 
-// The black content of a scrolling list of connection rows.
+// The black content of a scrolling list of connection rows; it owns the rows, in order.
 class ConnectionsContainer : public juce::Component
 {
   public:
+    ~ConnectionsContainer() override { clearRows(); }
+
+    template <typename Row> Row* addRow(std::unique_ptr<Row> row)
+    {
+        addAndMakeVisible(*row);
+        return static_cast<Row*>(rows.add(row.release()));
+    }
+    // Removes and deletes every row, the last one first.
+    void clearRows();
+
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+
+  private:
+    juce::OwnedArray<juce::Component> rows;
 };
+
+// Makes `container` the content of `viewport` (vertical scrolling only) inside the opaque `view`.
+void showRowsIn(juce::Component& view, juce::Viewport& viewport, ConnectionsContainer& container);
 
 // Stacks rows of at most 400 x 45 every 50 px, centred, inside the viewport's width, and sizes
 // the container to hold them (at least as tall as the viewport).
