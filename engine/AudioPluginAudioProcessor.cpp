@@ -2,6 +2,8 @@
 
 #include "engine/PluginState.h"
 #include "engine/SynthRenderer.h"
+#include "presets/FactoryLibraryInstaller.h"
+#include "presets/Preset.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetOptions.h"
 
@@ -40,6 +42,8 @@ void AudioPluginAudioProcessor::initialise(const juce::File& presetsRoot, const 
         factoryPresetDir.createDirectory();
         userPresetDir.createDirectory();
     }
+    // A user who only copied the program or the plug-in still gets the factory sounds.
+    FactoryLibraryInstaller::install(resourcesDir, factoryPresetDir);
     presetStore.initialise(factoryPresetDir, userPresetDir);
 
     loadStartupPreset();
@@ -66,11 +70,13 @@ void AudioPluginAudioProcessor::loadStartupPreset()
     {
         if (const auto xml = juce::parseXML(file))
         {
-            const auto data = juce::ValueTree::fromXml(*xml).getChildWithName("PRESET_DATA");
-            if (data.isValid())
+            const auto tree = juce::ValueTree::fromXml(*xml);
+            if (tree.hasType("PRESET") && tree.getChildWithName("PRESET_DATA").isValid())
             {
                 currentPreset = PresetLocation("Factory", "Default", "Long Flute");
-                PresetData::fromValueTree(data).apply(&registry, &synth);
+                // Through the store's reading, so a file of an older version is migrated as the
+                // store's own copy of it is.
+                Preset::fromValueTree(tree).data.apply(&registry, &synth);
                 return;
             }
         }

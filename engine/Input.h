@@ -10,7 +10,7 @@
 class SynthComponent;
 
 constexpr int numVoices = 16;
-constexpr int numLanes = 17;   // 16 voice lanes + the global lane
+constexpr int numLanes = 17; // 16 voice lanes + the global lane
 constexpr int globalLane = 16;
 
 struct StereoValue
@@ -24,8 +24,11 @@ struct StereoValue
 // so a monophonic source modulates every voice.
 class Input
 {
-public:
+  public:
     alignas(16) float lanes[numLanes][2] = {};
+    // What the owning module sent into this input through its own connections during its current
+    // sample: held apart until the module's inputs are cleared, then it becomes the next sample's.
+    alignas(16) float selfFeedback[numLanes][2] = {};
     std::string name;
     std::string shortName;
     SynthComponent* owner = nullptr;
@@ -56,9 +59,9 @@ public:
         if (static_cast<unsigned>(voice) > static_cast<unsigned>(globalLane))
             return base;
         if (mergeMono && voice < globalLane)
-            return { base.left + lanes[voice][0] + lanes[globalLane][0],
-                     base.right + lanes[voice][1] + lanes[globalLane][1] };
-        return { base.left + lanes[voice][0], base.right + lanes[voice][1] };
+            return {base.left + lanes[voice][0] + lanes[globalLane][0],
+                    base.right + lanes[voice][1] + lanes[globalLane][1]};
+        return {base.left + lanes[voice][0], base.right + lanes[voice][1]};
     }
 
     void add(int voice, float left, float right) noexcept
@@ -82,10 +85,13 @@ public:
 #endif
     }
 
-    float* laneData() noexcept { return &lanes[0][0]; }
+    float* laneData() noexcept
+    {
+        return &lanes[0][0];
+    }
     static constexpr int floatsPerInput = numLanes * 2;
 
-private:
+  private:
     float sumLanes(int channel) const noexcept
     {
         float s = 0.0f;

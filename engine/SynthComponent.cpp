@@ -31,59 +31,60 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
     const int k = e.voiceIndex;
     switch (e.type)
     {
-        case noteOn:
+    case noteOn:
+    {
+        if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
+            return;
+        const float centre =
+            synth != nullptr ? static_cast<float>(synth->keytrackCentre.load(std::memory_order_relaxed)) : 60.0f;
+        midiState[MidiState::keytrack + k] = (static_cast<float>(e.data1) + e.pitchOffset - centre) / 12.0f;
+        midiState[MidiState::velocity + k] = static_cast<float>(e.data2) / 127.0f + 100.0f / 127.0f;
+        unsmoothedPending = true;
+        break;
+    }
+    case polyAftertouch:
+        if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
+            return;
+        midiState[MidiState::polyAftertouch + k] = static_cast<float>(e.data2 / 127.0);
+        markMidiEntryChanged(MidiState::polyAftertouch + k);
+        break;
+    case controller:
+    {
+        const int n = e.data1 & 0x7F;
+        const int value = e.data2 & 0x7F;
+        if (n >= 64)
         {
-            if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
-                return;
-            const float centre = synth != nullptr ? static_cast<float>(synth->keytrackCentre.load(std::memory_order_relaxed)) : 60.0f;
-            midiState[MidiState::keytrack + k] = (static_cast<float>(e.data1) + e.pitchOffset - centre) / 12.0f;
-            midiState[MidiState::velocity + k] = static_cast<float>(e.data2) / 127.0f + 100.0f / 127.0f;
-            unsmoothedPending = true;
-            break;
+            midiState.storeShared(MidiState::controllers + n, static_cast<float>(value / 127.0));
+            markMidiEntryChanged(MidiState::controllers + n);
         }
-        case polyAftertouch:
-            if (static_cast<unsigned>(k) >= static_cast<unsigned>(numVoices))
-                return;
-            midiState[MidiState::polyAftertouch + k] = static_cast<float>(e.data2 / 127.0);
-            markMidiEntryChanged(MidiState::polyAftertouch + k);
-            break;
-        case controller:
+        else
         {
-            const int n = e.data1 & 0x7F;
-            const int value = e.data2 & 0x7F;
-            if (n >= 64)
-            {
-                midiState.storeShared(MidiState::controllers + n, static_cast<float>(value / 127.0));
-                markMidiEntryChanged(MidiState::controllers + n);
-            }
+            const int c = n < 32 ? n : n - 32;
+            if (n < 32)
+                controllerMsb[c] = static_cast<uint8_t>(value);
             else
-            {
-                const int c = n < 32 ? n : n - 32;
-                if (n < 32)
-                    controllerMsb[c] = static_cast<uint8_t>(value);
-                else
-                    controllerLsb[c] = static_cast<uint8_t>(value);
-                midiState.storeShared(MidiState::controllers + c,
-                                      static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0));
-                markMidiEntryChanged(MidiState::controllers + c);
-            }
-            lastController.store(n, std::memory_order_relaxed);
-            break;
+                controllerLsb[c] = static_cast<uint8_t>(value);
+            midiState.storeShared(MidiState::controllers + c,
+                                  static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0));
+            markMidiEntryChanged(MidiState::controllers + c);
         }
-        case channelPressure:
-            midiState[MidiState::channelPressure] = static_cast<float>(e.data1 / 127.0);
-            markMidiEntryChanged(MidiState::channelPressure);
-            break;
-        case pitchBend:
-        {
-            const int v = e.data2 * 128 + e.data1;
-            midiState[MidiState::pitchBend] = v < 8192 ? static_cast<float>(v - 8192) / 8192.0f
-                                                       : static_cast<float>(v - 8192) / 8191.0f;
-            markMidiEntryChanged(MidiState::pitchBend);
-            break;
-        }
-        default:
-            break;
+        lastController.store(n, std::memory_order_relaxed);
+        break;
+    }
+    case channelPressure:
+        midiState[MidiState::channelPressure] = static_cast<float>(e.data1 / 127.0);
+        markMidiEntryChanged(MidiState::channelPressure);
+        break;
+    case pitchBend:
+    {
+        const int v = e.data2 * 128 + e.data1;
+        midiState[MidiState::pitchBend] =
+            v < 8192 ? static_cast<float>(v - 8192) / 8192.0f : static_cast<float>(v - 8192) / 8191.0f;
+        markMidiEntryChanged(MidiState::pitchBend);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -136,7 +137,7 @@ void SynthComponent::updateMidiModulation() noexcept
             const int i = word * 64 + bit;
             const float next = s[i] + (m[i] - s[i]) * k;
             if (next == s[i])
-                smoothingPending[word] &= ~(uint64_t { 1 } << bit);
+                smoothingPending[word] &= ~(uint64_t{1} << bit);
             s[i] = next;
         }
     }
@@ -145,11 +146,13 @@ void SynthComponent::updateMidiModulation() noexcept
     const int numInputs = static_cast<int>(inputs.size());
     for (const auto& route : routes)
     {
-        if (route.source < 0 || route.source >= MidiState::size || route.destination < 0 || route.destination >= numInputs)
+        if (route.source < 0 || route.source >= MidiState::size || route.destination < 0 ||
+            route.destination >= numInputs)
             continue;
         Input& in = *inputs[static_cast<size_t>(route.destination)];
         const float c = route.scale;
-        if (route.source == MidiState::keytrack || route.source == MidiState::velocity || route.source == MidiState::polyAftertouch)
+        if (route.source == MidiState::keytrack || route.source == MidiState::velocity ||
+            route.source == MidiState::polyAftertouch)
         {
             for (int v = 0; v < numVoices; ++v)
             {
@@ -179,7 +182,8 @@ void SynthComponent::removeConnection(Connection* connection)
         // Removed connections can outlive their removal (a viewer, or a list snapshot the audio
         // thread may still be walking); they are gone from the patch all the same.
         incoming.erase(std::remove_if(incoming.begin(), incoming.end(),
-                                      [](const std::weak_ptr<Connection>& w) {
+                                      [](const std::weak_ptr<Connection>& w)
+                                      {
                                           auto c = w.lock();
                                           return c == nullptr || !isAttached(*c);
                                       }),
@@ -189,7 +193,16 @@ void SynthComponent::removeConnection(Connection* connection)
 
 void SynthComponent::addToConnections(const StereoLanes& out) noexcept
 {
-    const bool poly = isPoly();
+    if (isPoly())
+    {
+        addAllLanesToConnections(out);
+        return;
+    }
+    addLaneToConnections(globalLane, out[globalLane][0], out[globalLane][1]);
+}
+
+void SynthComponent::addAllLanesToConnections(const StereoLanes& out) noexcept
+{
     for (const auto& c : connections.audioView())
     {
         Input* d = c->destination;
@@ -198,24 +211,13 @@ void SynthComponent::addToConnections(const StereoLanes& out) noexcept
         const float g = c->getScale();
         if (d->owner == this)
         {
-            if (poly)
-                for (int v = 0; v < numLanes; ++v)
-                    addSelfFeedback(*c, v, out[v][0] * g, out[v][1] * g);
-            else
-                addSelfFeedback(*c, globalLane, out[globalLane][0] * g, out[globalLane][1] * g);
+            addAllSelfFeedback(*d, out, g);
+            continue;
         }
-        else if (poly)
-        {
-            float* __restrict dst = d->laneData();
-            const float* __restrict src = &out[0][0];
-            for (int i = 0; i < Input::floatsPerInput; ++i)
-                dst[i] += src[i] * g;
-        }
-        else
-        {
-            d->lanes[globalLane][0] += out[globalLane][0] * g;
-            d->lanes[globalLane][1] += out[globalLane][1] * g;
-        }
+        float* __restrict dst = d->laneData();
+        const float* __restrict src = &out[0][0];
+        for (int i = 0; i < Input::floatsPerInput; ++i)
+            dst[i] += src[i] * g;
     }
 }
 
@@ -228,31 +230,47 @@ void SynthComponent::addLaneToConnections(int lane, float left, float right) noe
             continue;
         const float g = c->getScale();
         if (d->owner == this)
-            addSelfFeedback(*c, lane, left * g, right * g);
+            addSelfFeedback(*d, lane, left * g, right * g);
         else
             d->add(lane, left * g, right * g);
     }
 }
 
-void SynthComponent::addSelfFeedback(const Connection& c, int lane, float left, float right) noexcept
+void SynthComponent::addSelfFeedback(Input& input, int lane, float left, float right) noexcept
 {
-    if (numSelfFeedback < maxSelfFeedback)
-        selfFeedback[numSelfFeedback++] = { c.destination, lane, left, right };
+    input.selfFeedback[lane][0] += left;
+    input.selfFeedback[lane][1] += right;
+    selfFeedbackPending = true;
+}
+
+void SynthComponent::addAllSelfFeedback(Input& input, const StereoLanes& out, float g) noexcept
+{
+    float* __restrict dst = &input.selfFeedback[0][0];
+    const float* __restrict src = &out[0][0];
+    for (int i = 0; i < Input::floatsPerInput; ++i)
+        dst[i] += src[i] * g;
+    selfFeedbackPending = true;
 }
 
 void SynthComponent::applySelfFeedback() noexcept
 {
-    for (int i = 0; i < numSelfFeedback; ++i)
-        selfFeedback[i].input->add(selfFeedback[i].lane, selfFeedback[i].left, selfFeedback[i].right);
-    numSelfFeedback = 0;
+    for (const auto& in : inputs)
+    {
+        std::memcpy(in->lanes, in->selfFeedback, sizeof(in->lanes));
+        std::memset(in->selfFeedback, 0, sizeof(in->selfFeedback));
+    }
+    selfFeedbackPending = false;
 }
 
 void SynthComponent::clearInputs() noexcept
 {
+    if (selfFeedbackPending)
+    {
+        applySelfFeedback();
+        return;
+    }
     for (const auto& in : inputs)
         in->clear();
-    if (numSelfFeedback > 0)
-        applySelfFeedback();
 }
 
 bool isAttached(const Connection& connection)

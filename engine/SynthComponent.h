@@ -30,7 +30,7 @@ struct MidiState
     static constexpr int velocity = 17;       // + voice
     static constexpr int polyAftertouch = 33; // + voice
     static constexpr int channelPressure = 49;
-    static constexpr int controllers = 50;    // + controller number
+    static constexpr int controllers = 50; // + controller number
 
     alignas(16) float values[size] = {};
 
@@ -54,7 +54,7 @@ using StereoLanes = float[numLanes][2];
 // Base class of every audio module.
 class alignas(64) SynthComponent
 {
-public:
+  public:
     SynthComponent();
     virtual ~SynthComponent();
     SynthComponent(const SynthComponent&) = delete;
@@ -63,26 +63,26 @@ public:
     std::string name;
     std::string abbreviatedName;
     int32_t id = -1;
-    juce::Colour colour { 0u };
+    juce::Colour colour{0u};
     std::vector<std::shared_ptr<Input>> inputs;
     std::vector<std::weak_ptr<Connection>> incomingConnections;
     // Outgoing connections (owned here) and MIDI routes: edited on the message thread through
     // PublishedList's mutators, walked by the audio thread through audioView().
-    PublishedList<std::shared_ptr<Connection>> connections { &synth };
-    PublishedList<MidiConnection> midiConnections { &synth };
+    PublishedList<std::shared_ptr<Connection>> connections{&synth};
+    PublishedList<MidiConnection> midiConnections{&synth};
     Synth* synth = nullptr;
-    std::atomic<int32_t> polyphonyMode { Poly };
+    std::atomic<int32_t> polyphonyMode{Poly};
     int32_t lastVoice = 0;
-    Parameter bypass { "synthcomponent-1bypassed", 0.0f, 1.0f, 0.0f };
-    std::string modulePresetName { "No Preset" };
+    Parameter bypass{"synthcomponent-1bypassed", 0.0f, 1.0f, 0.0f};
+    std::string modulePresetName{"No Preset"};
     EventQueue eventQueue;
     MidiEvent currentEvent;
-    std::atomic<uint16_t> midiChannels { 0xFFFF };
+    std::atomic<uint16_t> midiChannels{0xFFFF};
     MidiState midiState;
     MidiState smoothedMidiState;
     uint8_t controllerMsb[32] = {};
     uint8_t controllerLsb[32] = {};
-    std::atomic<int32_t> lastController { -1 };
+    std::atomic<int32_t> lastController{-1};
 
     virtual void reset() {}
     virtual double getBpm();
@@ -110,36 +110,31 @@ public:
     // Adds one sample of output into every destination, scaled per connection: all 17 lanes in
     // Poly, the global lane only in Legato and Mono.
     void addToConnections(const StereoLanes& output) noexcept;
+    // Adds all 17 lanes into every destination whatever the polyphony mode (for modules whose
+    // voices sound in every mode).
+    void addAllLanesToConnections(const StereoLanes& output) noexcept;
     // Adds a single lane into every destination.
     void addLaneToConnections(int lane, float left, float right) noexcept;
     // Sets every lane of every input of this module to 0, then feeds back what the module sent
     // into its own inputs this sample, so a self-connection arrives at the next sample.
     void clearInputs() noexcept;
 
-private:
+  private:
     // Smoothed entries that may still move: an entry whose smoothing step leaves it unchanged
     // stays unchanged until its raw value (or the step size) changes, so it is skipped.
-    void markMidiEntryChanged(int index) noexcept { smoothingPending[index >> 6] |= uint64_t { 1 } << (index & 63); }
+    void markMidiEntryChanged(int index) noexcept { smoothingPending[index >> 6] |= uint64_t{1} << (index & 63); }
     uint64_t smoothingPending[3] = {};
     // Keytrack and velocity are taken unsmoothed; copied only after a note-on or a reset.
     bool unsmoothedPending = true;
     double smoothingRate = 0.0;
     float smoothingStep = 0.0f;
 
-    void addSelfFeedback(const Connection& c, int lane, float left, float right) noexcept;
+    void addSelfFeedback(Input& input, int lane, float left, float right) noexcept;
+    void addAllSelfFeedback(Input& input, const StereoLanes& output, float scale) noexcept;
     void applySelfFeedback() noexcept;
 
-    // Contributions into this module's own inputs, held until its inputs have been cleared.
-    struct SelfFeedback
-    {
-        Input* input;
-        int lane;
-        float left;
-        float right;
-    };
-    static constexpr int maxSelfFeedback = 4 * numLanes;
-    SelfFeedback selfFeedback[maxSelfFeedback];
-    int numSelfFeedback = 0;
+    // Set when this sample sent anything into the module's own inputs.
+    bool selfFeedbackPending = false;
 };
 
 // A connection still listed by its source module (not merely kept alive by a viewer or by a

@@ -6,6 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// A non-finite value entering the sections would stay in their states for good (0 × NaN is NaN
+// even with b = 0): it counts as silence instead, so the next finite sample sounds again.
+inline float finiteOrZero(float x) noexcept
+{
+    return x - x == 0.0f ? x : 0.0f;
+}
+} // namespace
+
 ClipDistortion::ClipDistortion()
 {
     outputFilterMode.setListener(
@@ -57,6 +67,8 @@ void ClipDistortion::reset()
     for (auto* sections : {&preSections, &postSections})
         for (auto& lane : *sections)
             for (auto& s : lane)
+            {
+                s.stateL = s.stateR = 0.0f;
                 if (f != s.cutoff)
                 {
                     s.cutoff = f;
@@ -64,6 +76,7 @@ void ClipDistortion::reset()
                     s.b = static_cast<float>(b);
                     s.a = static_cast<float>(1.0 - b);
                 }
+            }
 
     applyFilterMode();
     const float rate = std::max(static_cast<float>(getSampleRate()), 1.0f);
@@ -77,11 +90,11 @@ void ClipDistortion::reset()
 
 StereoValue ClipDistortion::clip(StereoValue pair, int v) noexcept
 {
-    const float drive = clampHiFirst(inputs[1]->getValue(gain, v, 0), 1.0f, 30.0f);
-    float eL = pair.left * drive;
-    float eR = pair.right * drive;
-    float mL = eL - (eL - previousDriven[v][0]) * 0.5f;
-    float mR = eR - (eR - previousDriven[v][1]) * 0.5f;
+    const float drive = finiteOrZero(clampHiFirst(inputs[1]->getValue(gain, v, 0), 1.0f, 30.0f));
+    float eL = finiteOrZero(pair.left * drive);
+    float eR = finiteOrZero(pair.right * drive);
+    float mL = finiteOrZero(eL - (eL - previousDriven[v][0]) * 0.5f);
+    float mR = finiteOrZero(eR - (eR - previousDriven[v][1]) * 0.5f);
     previousDriven[v][0] = eL;
     previousDriven[v][1] = eR;
 

@@ -10,7 +10,8 @@
 
 namespace
 {
-constexpr int32_t bandModes[EQ5::numBands] = {svfHighPass, svfLowShelf, svfPeak, svfHighShelf, svfLowPass};
+// The middle band is a bell, so its gain boosts or cuts around its centre.
+constexpr int32_t bandModes[EQ5::numBands] = {svfHighPass, svfLowShelf, svfBell, svfHighShelf, svfLowPass};
 
 // fmax(|a|, |b|) < 1e-20 as StereoSVF tests its state pairs in double (a NaN counts only if both
 // are), in float compares: below 1e-20 is below the float just above it.

@@ -3,7 +3,7 @@
 #include "engine/SynthComponent.h"
 #include "modules/StereoSVF.h"
 
-// "5-band EQ": high-pass, low shelf, peak, high shelf and low-pass bands in series per lane,
+// "5-band EQ": high-pass, low shelf, bell, high shelf and low-pass bands in series per lane,
 // each with its own modulated cutoff and Q (the middle three with a gain), then an output gain.
 class EQ5 : public SynthComponent
 {

@@ -393,22 +393,7 @@ void Envelope::processSample(double time)
     for (int v = 0; v < numVoices; ++v)
         if (voices[v].active)
             evaluate(s, time, voices[v], voices[v].voice, out[v]);
-    addAllLanes(out);
-}
-
-void Envelope::addAllLanes(const StereoLanes& out) noexcept
-{
     // Voice lanes go out in every mode (Legato and Mono without true mono keep one envelope per
-    // voice), so the base's mode-dependent helper does not fit here.
-    for (const auto& c : connections.audioView())
-    {
-        Input* d = c->destination;
-        if (d == nullptr)
-            continue;
-        const float g = c->getScale();
-        float* __restrict dst = d->laneData();
-        const float* __restrict src = &out[0][0];
-        for (int i = 0; i < Input::floatsPerInput; ++i)
-            dst[i] += src[i] * g;
-    }
+    // voice).
+    addAllLanesToConnections(out);
 }

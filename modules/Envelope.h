@@ -95,7 +95,6 @@ class Envelope : public SynthComponent
     static void markReleased(EnvelopeVoice& record, double time) noexcept;
     bool channelsAgree(int inputLane, int releaseLane) const noexcept;
     void evaluate(const StageSettings& s, double time, EnvelopeVoice& record, int inputLane, float* leftRight) noexcept;
-    void addAllLanes(const StereoLanes& out) noexcept;
 
     HeldVoices heldVoices;
     int32_t legatoVoice = 0;

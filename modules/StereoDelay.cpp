@@ -114,8 +114,17 @@ void StereoDelay::takeLaneInputs() noexcept
     laneInputs.feedbackAmount[0] = feedbackL.getValue();
     laneInputs.feedbackAmount[1] = feedbackR.getValue();
     laneInputs.cutoff = filterCutoff.getValue();
-    laneInputs.wet = wetMix.getValue();
-    laneInputs.dry = dryMix.getValue();
+    // "Mix" moves the balance towards the wet signal: added to the wet share, taken from the dry
+    // one, each kept within its range.
+    float mix[numLanes];
+    mergedLeftLanes(*inputs[mixInput], 0.0f, mix);
+    const float wet = wetMix.getValue();
+    const float dry = dryMix.getValue();
+    for (int v = 0; v < numLanes; ++v)
+    {
+        laneInputs.wet[v] = clampLane(wet + mix[v], 0.0f, 1.0f);
+        laneInputs.dry[v] = clampLane(dry - mix[v], 0.0f, 1.0f);
+    }
 }
 
 // Lanes firstLane .. globalLane, each step a pass over the lanes: timing and tap positions, the
@@ -134,8 +143,8 @@ MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLane
         loopFilter.setCutoff(laneInputs.cutoff, sampleRate);
     const float a = loopFilter.a;
     const float b = loopFilter.b;
-    const float wet = laneInputs.wet;
-    const float dry = laneInputs.dry;
+    const float* __restrict wet = laneInputs.wet;
+    const float* __restrict dry = laneInputs.dry;
 
     for (int v = firstLane; v < numLanes; ++v)
     {
@@ -240,7 +249,7 @@ MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLane
             // A non-finite sample would stay in the ring for good: it is written as silence.
             // (x - x is 0 exactly when x is finite.)
             written[c][v] = x - x == 0.0f ? x : 0.0f;
-            out[c][v] = wet * yf + dry * in[c][v];
+            out[c][v] = wet[v] * yf + dry[v] * in[c][v];
         }
     }
 
@@ -277,6 +286,7 @@ void StereoDelay::processSample(double)
     const float bpm = static_cast<float>(getBpm());
     if (bpm != lastBpm)
     {
+        // A tempo that is not a finite, positive number rescales nothing: the synced times stay.
         if (std::isfinite(bpm) && bpm > 0.0f && std::isfinite(lastBpm) && lastBpm > 0.0f)
         {
             if (tempoSyncedL.load(std::memory_order_relaxed))

@@ -114,8 +114,9 @@ class StereoDelay : public SynthComponent
         float feedback[numLanes];
         float feedbackAmount[2];
         float cutoff;
-        float wet;
-        float dry;
+        // The wet and dry shares after the "Mix" input moved the balance.
+        float wet[numLanes];
+        float dry[numLanes];
     };
     LaneInputs laneInputs{};
 

@@ -13,7 +13,9 @@ enum SVFMode : int32_t
     svfHighPass = 2,
     svfLowShelf = 3,
     svfHighShelf = 4,
-    svfPeak = 5
+    svfPeak = 5,
+    // A boost or cut of gainDb around the cutoff (0 dB passes unchanged).
+    svfBell = 6
 };
 
 // One trapezoidal (topology-preserving) state-variable filter for a stereo pair: one set of

@@ -163,21 +163,19 @@ juce::ValueTree ModulePreset::applyTo(const juce::ValueTree& moduleState) const
         return result;
     }
 
-    for (int i = 0; i < data.state.getNumProperties(); ++i)
-    {
-        const auto key = data.state.getPropertyName(i);
-        if (key != juce::Identifier("id"))
-            result.setProperty(key, data.state.getProperty(key), nullptr);
-    }
-
-    for (const auto& child : data.state)
-        for (int i = result.getNumChildren(); --i >= 0;)
-            if (result.getChild(i).getType() == child.getType())
-                result.removeChild(i, nullptr);
-    for (const auto& child : data.state)
-        result.appendChild(child.createCopy(), nullptr);
-
-    return result;
+    // The module takes the preset's state: its own keys the preset lacks are left out, so they
+    // load as their defaults. Only the shared keys that a module keeps when they are absent (its
+    // id; for converted older presets also its name and MIDI routes) are carried over.
+    auto state = copyStateWithoutId(data.state);
+    static const juce::Identifier keptWhenAbsent[] = {
+        "id", "name", "abbreviatedName", "colour", "bypassed", "polyphonyMode", "midiChannels", "modulePresetName"};
+    for (const auto& key : keptWhenAbsent)
+        if (!state.hasProperty(key) && result.hasProperty(key))
+            state.setProperty(key, result.getProperty(key), nullptr);
+    const auto routes = result.getChildWithName("midiConnections");
+    if (!state.getChildWithName("midiConnections").isValid() && routes.isValid())
+        state.appendChild(routes.createCopy(), nullptr);
+    return state;
 }
 
 void ModulePresetList::load()

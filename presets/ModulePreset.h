@@ -48,9 +48,11 @@ struct ModulePreset
     // A preset of the module's current state, filed under its type (the state's "type").
     static ModulePreset fromModule(const juce::String& presetName, SynthComponent& module);
 
-    // The module's state with this preset laid over it, for SynthComponent::fromValueTree: the
-    // preset's properties and child trees replace the module's; whatever the preset does not hold
-    // (the id; for converted older presets also the name and MIDI routes) stays the module's.
+    // The state the module takes from this preset, for SynthComponent::fromValueTree: the preset's
+    // state, so the module's own parameters the preset lacks return to their defaults; of the
+    // module's current state only the shared keys the preset does not hold are kept (the id; for
+    // converted older presets also the name and MIDI routes). A preset of parameters alone is laid
+    // over the module's state.
     juce::ValueTree applyTo(const juce::ValueTree& moduleState) const;
 
     // Gives the module this preset's state as above and makes this its module-preset name.

@@ -2,6 +2,7 @@
 #include "SignalSource.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -166,4 +167,49 @@ TEST(ClipDistortion, SavedStateRoundTrip)
     b.fromValueTree(tree);
     EXPECT_EQ(b.getPolyphonyMode(), Poly);
     EXPECT_TRUE(b.toValueTree().isEquivalentTo(tree));
+}
+
+// One non-finite sample on "Main" or "Gain" is lost, not kept in the clipper's sections: the
+// next finite input sounds again (before the mend the lane stayed NaN or silent for good).
+TEST(ClipDistortion, ANonFiniteSampleDoesNotBreakTheLane)
+{
+    struct Case
+    {
+        const char* what;
+        PolyphonyMode mode;
+        float position, mix;
+        size_t input;
+        float bad;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"Mono, Post, infinity on Main", Mono, 1.0f, 1.0f, 0, inf},
+        {"Mono, Post, NaN on Main", Mono, 1.0f, 1.0f, 0, nan},
+        {"Poly, Pre, NaN on Gain at mix 0", Poly, 0.0f, 0.0f, 1, nan},
+        {"Poly, Post, infinity on Gain", Poly, 1.0f, 1.0f, 1, inf},
+    };
+    for (const auto& c : cases)
+    {
+        ClipRig rig;
+        rig.clip->polyphonyMode.store(c.mode);
+        rig.clip->outputFilterPosition.setValue(c.position);
+        rig.clip->mix.setValue(c.mix);
+        auto gainSource = rig.modulate(*rig.clip, 1, 0.0f);
+        const float bad = c.bad;
+        // The global lane carries `steady`, except at sample 10, which carries `bad` on the input under test.
+        const auto globalLaneSignal = [bad](float steady, bool spiked) -> std::function<float(long, int, int)>
+        { return [=](long n, int v, int) { return v != globalLane ? 0.0f : (spiked && n == 10 ? bad : steady); }; };
+        rig.input->value = globalLaneSignal(0.3f, c.input == 0);
+        gainSource->value = globalLaneSignal(0.0f, c.input == 1);
+        rig.harness.render(400);
+        const float last = rig.probe->left(rig.probe->history.size() - 1);
+        EXPECT_TRUE(std::isfinite(last)) << c.what;
+        EXPECT_NEAR(last, c.mix * std::tanh(0.6f) + (1.0f - c.mix) * 0.3f, 1e-3f) << c.what;
+
+        // And a reset leaves nothing behind either.
+        rig.clip->reset();
+        rig.harness.render(400);
+        EXPECT_NEAR(rig.probe->left(rig.probe->history.size() - 1), last, 1e-3f) << c.what;
+    }
 }

@@ -24,9 +24,28 @@ TEST(EQ5, DefaultsAndBandResponses)
         {"default at 1 kHz", [](EQ5&) {}, 1000, 1.0, 0.01},
         {"low-pass band Q 0.8 at its 20 kHz cutoff", [](EQ5&) {}, 20000, 0.8, 0.02},
         {"high-pass band Q 0.8 at its 20 Hz cutoff", [](EQ5&) {}, 20, 0.8, 0.02},
-        {"peak band Q 0.5 is flat", [](EQ5&) {}, 600, 1.0, 0.01},
-        {"peak band Q 2: 2Q at the centre", [](EQ5& e) { e.qPeak.setValue(2.0f); }, 600, 4.0, 0.08},
-        {"peak band Q 2, far away", [](EQ5& e) { e.qPeak.setValue(2.0f); }, 8000, 1.0, 0.03},
+        {"middle band at 0 dB is flat whatever its Q", [](EQ5& e) { e.qPeak.setValue(4.0f); }, 600, 1.0, 0.01},
+        {"Peak Gain +12 dB boosts the centre",
+         [](EQ5& e)
+         {
+             e.gainPeak.setValue(12.0f);
+             e.qPeak.setValue(1.0f);
+         },
+         600, 3.98, 0.08},
+        {"Peak Gain -12 dB cuts the centre",
+         [](EQ5& e)
+         {
+             e.gainPeak.setValue(-12.0f);
+             e.qPeak.setValue(2.0f);
+         },
+         600, 0.251, 0.01},
+        {"Peak Gain +12 dB, far from the centre",
+         [](EQ5& e)
+         {
+             e.gainPeak.setValue(12.0f);
+             e.qPeak.setValue(2.0f);
+         },
+         8000, 1.0, 0.06},
         {"low shelf +12 dB",
          [](EQ5& e)
          {
@@ -76,6 +95,15 @@ TEST(EQ5, InputsReachTheirBands)
                 EXPECT_EQ(band.gainDb, hit && b >= 1 && b <= 3 ? 5.0f : 0.0f) << b << " " << other;
             }
     }
+}
+
+// The "Peak Gain" input adds to the middle band's gain in dB and is heard at its centre.
+TEST(EQ5, PeakGainInputBoostsTheMiddleBand)
+{
+    EqRig rig;
+    rig.eq->qPeak.setValue(1.0f);
+    rig.modulate(*rig.eq, static_cast<size_t>(EQ5::gainInput + 2), -12.0f);
+    EXPECT_NEAR(rig.gainAt(600, 6), 0.251, 0.01);
 }
 
 TEST(EQ5, ClampsAndSilence)

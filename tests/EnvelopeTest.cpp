@@ -161,6 +161,23 @@ TEST(EnvelopeStages, InputsModulateStagesPerChannelAndCanSkipThem)
     EXPECT_FALSE(rig.env->voiceRecord(0).active);
 }
 
+// An envelope patched into its own Sustain input hears its output one sample later, like any
+// module's own connection.
+TEST(EnvelopeStages, OwnConnectionArrivesAtTheNextSample)
+{
+    EnvelopeRig rig(true);
+    rig.stages(0.5f, 1.0f, 0.5f, 0.5f, 0.6f, 0.5f);
+    for (int input : {Envelope::attackInput, Envelope::peakHoldInput, Envelope::decayInput})
+        rig.feed(input, onGlobalLane(-1.0f));
+    rig.h.connect(*rig.env, *rig.env, static_cast<size_t>(Envelope::sustainInput), 0.5f);
+    rig.h.noteOn(60);
+    rig.h.render(400);
+    EXPECT_FLOAT_EQ(rig.probe->left(0, 0), 0.6f);
+    EXPECT_FLOAT_EQ(rig.probe->left(1, 0), 0.9f);
+    EXPECT_FLOAT_EQ(rig.probe->left(2, 0), 1.05f);
+    EXPECT_NEAR(rig.probe->left(399, 0), 1.2f, 1e-5f);
+}
+
 TEST(EnvelopeStages, ControllerRoutesLengthenAttackAndRelease)
 {
     // Controllers 73 and 72 add up to one second to the attack and the release.

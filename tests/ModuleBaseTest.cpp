@@ -50,8 +50,12 @@ TEST(AudioModuleBase, MidiStateUpdates)
     m.updateMidiState(event(controller, 64, 127));
     EXPECT_EQ(m.midiState[114], 1.0f);
 
-    struct Bend { int d1, d2; float value; };
-    for (const Bend b : { Bend { 0, 0, -1.0f }, Bend { 0, 64, 0.0f }, Bend { 127, 127, 1.0f } })
+    struct Bend
+    {
+        int d1, d2;
+        float value;
+    };
+    for (const Bend b : {Bend{0, 0, -1.0f}, Bend{0, 64, 0.0f}, Bend{127, 127, 1.0f}})
     {
         m.updateMidiState(event(pitchBend, b.d1, b.d2));
         EXPECT_EQ(m.midiState[0], b.value);
@@ -90,10 +94,10 @@ TEST(AudioModuleBase, SmoothingTakesTenMilliseconds)
 TEST(AudioModuleBase, RoutesFeedVoiceLanesOrTheGlobalLane)
 {
     ConstantSource m(0.0f, 2);
-    m.midiConnections.push_back({ 17, 0, 0.5f });
-    m.midiConnections.push_back({ 0, 1, 2.0f });
-    m.midiConnections.push_back({ 178, 0, 1.0f }); // out of range: skipped
-    m.midiConnections.push_back({ 0, 5, 1.0f });   // no such input: skipped
+    m.midiConnections.push_back({17, 0, 0.5f});
+    m.midiConnections.push_back({0, 1, 2.0f});
+    m.midiConnections.push_back({178, 0, 1.0f}); // out of range: skipped
+    m.midiConnections.push_back({0, 5, 1.0f});   // no such input: skipped
     m.updateMidiState(event(noteOn, 60, 127, 3));
     m.updateMidiState(event(pitchBend, 127, 127));
     m.smoothedMidiState = m.midiState;
@@ -116,7 +120,7 @@ TEST(AudioModuleBase, SavedStateRoundTripAndAbsentKeys)
     a.polyphonyMode = Legato;
     a.midiChannels = 0x0005;
     a.modulePresetName = "Warm";
-    a.midiConnections.push_back({ 50 + 1, 0, 0.25f });
+    a.midiConnections.push_back({50 + 1, 0, 0.25f});
     const auto tree = a.toValueTree();
     EXPECT_EQ(tree.getType().toString(), "juce::Component");
     EXPECT_EQ(tree["colour"].toString(), "123456");
@@ -131,7 +135,7 @@ TEST(AudioModuleBase, SavedStateRoundTripAndAbsentKeys)
     EXPECT_EQ(b.midiChannels.load(), 5);
     EXPECT_EQ(b.modulePresetName, "Warm");
     ASSERT_EQ(b.midiConnections.size(), 1u);
-    EXPECT_EQ(b.midiConnections[0], (MidiConnection { 51, 0, 0.25f }));
+    EXPECT_EQ(b.midiConnections[0], (MidiConnection{51, 0, 0.25f}));
     EXPECT_TRUE(b.toValueTree().isEquivalentTo(tree));
 
     // Without a routes child the routes stay; an empty child clears them; bad values are bounded.
@@ -209,7 +213,7 @@ TEST(Connection, ScalesAndListeners)
     EXPECT_EQ(b, 2);
     EXPECT_EQ(d, 3);
     c.setScales(2.0f, 3.0f);
-    EXPECT_EQ(heard, std::vector<float>({ -6.0f }));
+    EXPECT_EQ(heard, std::vector<float>({-6.0f}));
 }
 
 TEST(Connection, ContributionsAddAndFeedbackArrivesOneSampleLate)
@@ -230,6 +234,27 @@ TEST(Connection, ContributionsAddAndFeedbackArrivesOneSampleLate)
     EXPECT_FLOAT_EQ(probe2->left(0, 0), 0.5f);
     EXPECT_FLOAT_EQ(probe2->left(1, 0), 1.0f);
     EXPECT_FLOAT_EQ(probe2->left(2, 0), 1.5f);
+}
+
+// Every connection of a module into its own inputs sums, however many there are (a Poly module
+// sends all 17 lanes through each one).
+TEST(Connection, EveryOwnConnectionFeedsBack)
+{
+    for (int count : {1, 5, 12})
+    {
+        ModuleHarness h;
+        auto src = h.add(std::make_shared<ConstantSource>(0.5f));
+        auto pass = h.add(std::make_shared<PassThrough>());
+        auto probe = h.probe(*pass);
+        h.connect(*src, *pass, 0, 1.0f);
+        for (int i = 0; i < count; ++i)
+            h.connect(*pass, *pass, static_cast<size_t>(i % 2), 0.1f);
+        h.render(2);
+        // Only the connections into input 0 pass through; input 1 takes the rest all the same.
+        const float intoMain = static_cast<float>((count + 1) / 2) * 0.1f;
+        for (int lane : {0, 9, globalLane})
+            EXPECT_FLOAT_EQ(probe->left(1, lane), 0.5f + intoMain * 0.5f) << count << " connections, lane " << lane;
+    }
 }
 
 TEST(Connection, RemovedConnectionsLeaveTheOrderEvenWhileAViewerHoldsThem)

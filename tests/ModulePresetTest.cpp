@@ -3,6 +3,7 @@
 #include "JucePrinters.h"
 
 #include "TemporaryHome.h"
+#include "modules/Compressor.h"
 #include "presets/ModulePreset.h"
 #include "support/TestModules.h"
 
@@ -261,4 +262,25 @@ TEST_F(ModulePresetTest, AModuleSavesAndTakesBackItsPresetKeepingItsSlot)
     EXPECT_EQ(other.bypass.getValue(), 0.0f);
     EXPECT_EQ(other.colour, juce::Colour(0xff000000));
     EXPECT_EQ(other.midiConnections.size(), 1u);
+}
+
+// A module takes a preset's state whole: a parameter the preset does not hold returns to its
+// default instead of keeping the module's current value; the module keeps its slot.
+TEST_F(ModulePresetTest, AParameterMissingFromThePresetReturnsToItsDefault)
+{
+    Compressor module;
+    module.id = 7;
+    module.threshold.setValue(0.5f);
+    module.makeup_gain.setValue(6.0f);
+
+    Compressor saved;
+    saved.threshold.setValue(0.25f);
+    auto state = saved.toValueTree();
+    state.removeProperty("makeupGain", nullptr);
+    ModulePreset::fromModuleState("Partial", "Compressor", state).applyTo(module);
+
+    EXPECT_EQ(module.id, 7);
+    EXPECT_FLOAT_EQ(module.threshold.getValue(), 0.25f);
+    EXPECT_EQ(module.makeup_gain.getValue(), module.makeup_gain.defaultValue);
+    EXPECT_EQ(module.modulePresetName, "Partial");
 }

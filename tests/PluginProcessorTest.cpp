@@ -1,6 +1,7 @@
 #include "TemporaryHome.h"
 #include "engine/AudioPluginAudioProcessor.h"
 #include "engine/TemporaryFolder.h"
+#include "modules/DigitalReverb.h"
 #include "presets/PresetOptions.h"
 #include "support/PatchTestModules.h"
 
@@ -159,6 +160,35 @@ TEST_F(PluginProcessor, LoadsTheFactoryLongFlutePresetAtStartUp)
     EXPECT_EQ(p->registry.components[0]->id, 12);
     EXPECT_EQ(p->synth.activeComponents().size(), 1u);
     EXPECT_FLOAT_EQ(p->synth.masterVolume.getValue(), 0.7f);
+}
+
+// A start-up preset of an older version is migrated on its way in, as the store migrates its own
+// copy: colours written with their alpha digits first, and (before 1.0.4) halved reverb times.
+TEST_F(PluginProcessor, StartUpPresetOfAnOlderVersionIsMigrated)
+{
+    PresetData data;
+    auto source = testSourceTree(3, 0.5f);
+    source.setProperty("colour", "ff123456", nullptr);
+    data.components.add(source);
+    DigitalReverb reverb;
+    reverb.id = 4;
+    reverb.time.setValue(1.5f);
+    data.components.add(reverb.toValueTree());
+    juce::ValueTree preset("PRESET");
+    preset.setProperty("uuid", "00000000-0000-0000-0000-000000000001", nullptr);
+    juce::ValueTree metadata("METADATA");
+    metadata.setProperty("version", "1.0.3", nullptr);
+    preset.appendChild(metadata, nullptr);
+    preset.appendChild(data.toValueTree(), nullptr);
+    writeStartupPreset(preset.toXmlString());
+
+    auto p = make();
+    EXPECT_EQ(p->currentPreset, PresetLocation("Factory", "Default", "Long Flute"));
+    ASSERT_NE(p->registry.findComponent(3), nullptr);
+    EXPECT_EQ(p->registry.findComponent(3)->colour, juce::Colour(0xff123456));
+    auto loaded = std::dynamic_pointer_cast<DigitalReverb>(p->registry.findComponent(4));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FLOAT_EQ(loaded->time.getValue(), 3.0f);
 }
 
 // A default preset that cannot be used leaves the empty patch, named as such.

@@ -202,3 +202,30 @@ TEST(StereoDelay, MonoDelaysEveryVoiceInTheGlobalLane)
         for (int v = 0; v < numVoices; ++v)
             ASSERT_EQ(rig.probe->right(i, v), 0.0f);
 }
+
+// The "Mix" input moves the balance: it adds to the wet share and takes from the dry share, each
+// held within 0 to 1.
+TEST(StereoDelay, MixInputMovesTheDryWetBalance)
+{
+    struct Case
+    {
+        float mix, dry, wet;
+    };
+    for (const auto& c :
+         {Case{0.0f, 1.0f, 0.5f}, Case{0.3f, 0.7f, 0.8f}, Case{-2.0f, 1.0f, 0.0f}, Case{2.0f, 0.0f, 1.0f}})
+    {
+        DelayRig rig(0.01f);
+        rig.fx->filterCutoff.setValue(20000.0f);
+        rig.fx->dryMix.setValue(1.0f);
+        rig.fx->wetMix.setValue(0.5f);
+        rig.drive(7, c.mix);
+        // After a second, when the smoothed delay time has settled.
+        rig.source->generator = impulseAt(44100, 3, 0);
+        rig.h.render(44100 + 2000);
+        EXPECT_NEAR(rig.probe->left(44100, 3), c.dry, 1e-6f) << c.mix;
+        float echo = 0.0f;
+        for (size_t i = 44101; i < rig.probe->history.size(); ++i)
+            echo += rig.probe->left(i, 3);
+        EXPECT_NEAR(echo, c.wet, 2e-3f) << c.mix;
+    }
+}

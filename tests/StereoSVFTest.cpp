@@ -61,6 +61,10 @@ TEST(StereoSVF, ResponsesMatchTheirModes)
         {svfPeak, 1000, 0.5f, 0, 7000, 1.0, 0.005},
         {svfPeak, 1000, 2.0f, 0, 1000, 4.0, 0.05},
         {svfPeak, 1000, 2.0f, 0, 50, 1.0, 0.02},
+        {svfBell, 1000, 2.0f, 0, 1000, 1.0, 0.005},
+        {svfBell, 1000, 2.0f, 12, 1000, 3.98, 0.05},
+        {svfBell, 1000, 2.0f, -12, 1000, 0.251, 0.005},
+        {svfBell, 1000, 2.0f, 12, 50, 1.0, 0.02},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(gainOf(makeFilter(c.mode, c.cutoff, c.q, c.gainDb), c.frequency), c.expected, c.tolerance)

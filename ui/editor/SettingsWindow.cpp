@@ -3,6 +3,7 @@
 #include "engine/ColourHex.h"
 #include "engine/Synth.h"
 #include "ui/editor/StandaloneDevices.h"
+#include "ui/editor/UpdateVersion.h"
 #include "ui/editor/Updater.h"
 #include "ui/kit/LayoutUtilities.h"
 #include "ui/kit/NoteNames.h"
@@ -75,7 +76,7 @@ SettingsWindow::SettingsWindow(Synth& s, juce::AudioDeviceManager* devices)
     resetButton.onClick = [this] { synth.requestResetComponents(); };
     checkForUpdatesButton.onClick = [] { Updater::checkForUpdates(); };
 
-    versionLabel.setText(JucePlugin_VersionString, juce::dontSendNotification);
+    versionLabel.setText(runningVersion, juce::dontSendNotification);
     versionLabel.setJustificationType(juce::Justification::centred);
 
     discordButton.setLookAndFeel(&discordStyle);

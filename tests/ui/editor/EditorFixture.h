@@ -13,13 +13,26 @@
 
 #include <memory>
 
-// A processor on an empty preset folder under a temporary home, in the plug-in wrapper, with
-// the editor's style as the desktop default; the grid is built by each test when it needs one.
+// A processor on an empty preset folder under a temporary home (the word lists, but no factory
+// library to install), in the plug-in wrapper, with the editor's style as the desktop default;
+// the grid is built by each test when it needs one.
 class EditorFixture : public ::testing::Test
 {
   protected:
+    // The editor's style, counting the popup menus it prepares: a menu counts as opened
+    // however soon the window system closes it again.
+    struct CountingStyle : public Style
+    {
+        int menusOpened = 0;
+        void preparePopupMenuWindow(juce::Component& window) override
+        {
+            ++menusOpened;
+            Style::preparePopupMenuWindow(window);
+        }
+    };
+
     TemporaryHome home;
-    Style style;
+    CountingStyle style;
     uitest::ScopedDefaultLookAndFeel look{style};
     std::unique_ptr<AudioPluginAudioProcessor> processor = makeProcessor();
     std::unique_ptr<MainLayout> layout;
@@ -28,7 +41,7 @@ class EditorFixture : public ::testing::Test
     makeProcessor(juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin(type);
-        auto p = std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_RESOURCES));
+        auto p = std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_WORD_LISTS));
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
         return p;
     }
@@ -71,8 +84,11 @@ class EditorFixture : public ::testing::Test
     // Clicks an empty slot as the user does (the click arrives asynchronously).
     static void click(juce::Button& button)
     {
+        bool handled = false;
         button.triggerClick();
-        uitest::pumpMessages(20);
+        // The click message is handled after the one posted here.
+        juce::MessageManager::callAsync([&handled] { handled = true; });
+        uitest::pumpUntil([&handled] { return handled; }, 10000);
     }
 
     void TearDown() override

@@ -86,11 +86,10 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
     auto& grid = editor->mainLayout;
     uitest::pumpMessages(50);
 
-    // A real click opens the menu; its item makes the module.
+    // The slot's menu item makes the module (the click that opens the menu is tested with the
+    // grid).
     auto* slot = dynamic_cast<EmptySlot*>(grid.audioGrid.items[0].get());
     ASSERT_NE(slot, nullptr);
-    slot->triggerClick();
-    ASSERT_TRUE(uitest::pumpUntil([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
     menuAction(slot->componentMenu, "Oscillator")();
     ASSERT_NE(processor->registry.findComponent(1), nullptr);
     EXPECT_NE(dynamic_cast<Control*>(grid.audioGrid.items[0].get()), nullptr);

@@ -289,7 +289,7 @@ TEST_F(MainLayoutTest, MoveTakesTheModuleToTheClickedEmptySlot)
     // The signal-flow model names the module by its new slot.
     EXPECT_EQ(processor->registry.graphNodes.front().id, "20");
     // No menu opened for the completing click.
-    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ(style.menusOpened, 0);
 }
 
 // The move never reaches a panel that is gone: removing it, loading a preset or rebuilding the
@@ -324,16 +324,16 @@ TEST_F(MainLayoutTest, MoveIsCancelledWhenItsPanelGoes)
     click(*emptySlotAt(8));
     EXPECT_FALSE(layout->moveMode);
     EXPECT_EQ(processor->registry.findComponent(5)->id, 5);
-    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ(style.menusOpened, 0);
 }
 
 TEST_F(MainLayoutTest, ClickWithoutMoveOpensTheModuleMenu)
 {
     makeLayout();
     click(*emptySlotAt(4));
-    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ(style.menusOpened, 1);
     click(*midiEmptySlotAt(4));
-    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ(style.menusOpened, 2);
 }
 
 TEST_F(MainLayoutTest, KeysSwitchGridsResetModulesAndOpenTheGraph)
