@@ -236,7 +236,7 @@ TEST(ConnectionRow, RowsOfOneConnectionFollowEachOtherAndLeaveNoListenerBehind)
     EXPECT_EQ(connection->scaleListeners.size(), 1u);
 }
 
-TEST(ConnectionRow, ScalesSetOnAnotherThreadArriveLaterAndSkipDeletedRows)
+TEST(ConnectionEditorsLifetime, ScalesSetOnAnotherThreadArriveLaterAndSkipDeletedRows)
 {
     Wiring w;
     auto connection = w.toDestination();

@@ -138,7 +138,7 @@ TEST(ConnectionsView, DeletingARowTakesTheConnectionOutOfBothModulesAndTheOrder)
     EXPECT_EQ(outgoing.getNumRows(), 0);
 }
 
-TEST(ConnectionsView, ARowWhoseSourceWasReleasedDeletesWithoutTouchingIt)
+TEST(ConnectionEditorsLifetime, ARowWhoseSourceWasReleasedDeletesWithoutTouchingIt)
 {
     ConnectionEditorRig rig;
     auto a = rig.add(1);
@@ -237,7 +237,7 @@ TEST(ConnectionsView, ADeletedConnectionLeavesEveryPanelListStripAndFullEditor)
     EXPECT_FALSE(panelB->connectionsStrip.getItem(0).hasConnection);
 }
 
-TEST(ConnectionsView, ARemovalPostedBeforeTheEditorClosedDoesNothing)
+TEST(ConnectionEditorsLifetime, ARemovalPostedBeforeTheEditorClosedDoesNothing)
 {
     auto rig = std::make_unique<ConnectionEditorRig>();
     auto a = rig->add(1);

@@ -200,7 +200,7 @@ TEST(MidiConnectionsView, RowsSplitTheRouteScaleAndWriteEditsBack)
     EXPECT_EQ(rig.amp->midiConnections[1], routes[1]);
 }
 
-TEST(MidiConnectionsView, DeletingARouteRebuildsTheRowsAtOnce)
+TEST(ConnectionEditorsLifetime, DeletingARouteInItsOwnRowRebuildsTheRowsAtOnce)
 {
     MidiRig rig;
     rig.amp->midiConnections.assign({{0, 0, 1.0f}, {17, 1, 0.5f}, {51, 0, 2.0f}});
@@ -333,4 +333,28 @@ TEST(MidiConnectionsView, ChannelTogglesStartFromTheMaskAndReportClicks)
     view.channelButtons[0]->triggerClick();
     ASSERT_TRUE(uitest::pumpUntil([&] { return calls.size() == 2; }));
     EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{16, true}, {1, false}}));
+}
+
+TEST(ConnectionEditorsLifetime, AnOpenMenuOrARunningLearnOutlivesNoView)
+{
+    ConnectionEditorRig rig;
+    auto amp = rig.add<Amplifier>(4);
+    auto panel = rig.panelFor(amp);
+    panel->setSize(250, 300);
+    panel->addToDesktop(0);
+    panel->setVisible(true);
+    panel->toggleMidiConnectionsView();
+    auto& view = panel->midiConnectionsView;
+    view.midiLearnMenuChosen(1);
+    ASSERT_TRUE(view.learning);
+    view.addButton.triggerClick();
+    auto* modal = juce::ModalComponentManager::getInstance();
+    ASSERT_TRUE(uitest::pumpUntil([&] { return modal->getNumModalComponents() > 0; }));
+
+    panel.reset(); // the editor closes with the menu open and learning under way
+    juce::PopupMenu::dismissAllActiveMenus();
+    sendController(*amp, 20, 10);
+    uitest::pumpMessages(3 * MidiConnectionsView::learnIntervalMs);
+    EXPECT_EQ(modal->getNumModalComponents(), 0);
+    EXPECT_TRUE(amp->midiConnections.empty());
 }
