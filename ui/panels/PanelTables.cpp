@@ -2,6 +2,14 @@
 
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
+#include "modules/BiquadFilter.h"
+#include "modules/Oscillator.h"
+#include "modules/StateVariableFilter.h"
+#include "modules/StereoLFO.h"
+#include "ui/panels/BiquadFilterControl.h"
+#include "ui/panels/OscillatorControl.h"
+#include "ui/panels/StateVariableFilterControl.h"
+#include "ui/panels/StereoLFOControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +27,12 @@ std::pair<const std::type_index, std::function<std::shared_ptr<juce::Component>(
 
 const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
 {
-    static const std::unordered_map<std::type_index, AudioPanelMaker> table {};
+    static const std::unordered_map<std::type_index, AudioPanelMaker> table {
+        row<OscillatorControl, Oscillator, SynthComponent>(),
+        row<StateVariableFilterControl, StateVariableFilter, SynthComponent>(),
+        row<BiquadFilterControl, BiquadFilter, SynthComponent>(),
+        row<StereoLFOControl, StereoLFO, SynthComponent>(),
+    };
     return table;
 }
 
