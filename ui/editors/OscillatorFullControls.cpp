@@ -4,21 +4,14 @@
 #include "ui/kit/LayoutUtilities.h"
 #include "ui/panels/OscillatorControl.h"
 #include "ui/panels/PanelLayout.h"
+#include "ui/panels/ValueNames.h"
 
 #include <array>
 #include <cmath>
 
 std::string_view portamentoTypeName(int type)
 {
-    switch (type)
-    {
-    case 0:
-        return "All";
-    case 1:
-        return "Legato";
-    default:
-        return "UNKNOWN";
-    }
+    return nameOrUnknown<2>({"All", "Legato"}, type);
 }
 
 OscillatorFullControls::OscillatorFullControls(OscillatorControl* p, std::shared_ptr<Oscillator> m)
@@ -79,7 +72,7 @@ void OscillatorFullControls::setupParameterControls()
             [this, editorAlive, v]
             {
                 if (*editorAlive)
-                    panel->phaseDial.setValueFromModel(v * 100.0f);
+                    panel->startPhaseDial.setValueFromModel(v * 100.0f);
             });
     };
 

@@ -20,9 +20,9 @@ StereoLFOFullControls::StereoLFOFullControls(std::shared_ptr<StereoLFO> m, Stere
         parameterSection.addAndMakeVisible(widget);
     const bool left = lfo->tempoSyncedL.load();
     const bool right = lfo->tempoSyncedR.load();
-    showRateDial(rateDial, left && right);
-    showRateDial(rateLeftDial, left);
-    showRateDial(rateRightDial, right);
+    addRateDial(parameterSection, rateDial, left && right);
+    addRateDial(parameterSection, rateLeftDial, left);
+    addRateDial(parameterSection, rateRightDial, right);
     for (auto* widget : std::initializer_list<juce::Component*>{&pulseWidthDial, &phaseDial, &pulseWidthLeftDial,
                                                                 &pulseWidthRightDial, &phaseLeftDial, &phaseRightDial})
         parameterSection.addAndMakeVisible(widget);
@@ -37,16 +37,6 @@ StereoLFOFullControls::~StereoLFOFullControls()
 {
     if (panelIsAlive() && panel->fullEditor == this)
         panel->fullEditor = nullptr;
-}
-
-void StereoLFOFullControls::showRateDial(FreqTempoSyncDial& dial, bool synced)
-{
-    parameterSection.addChildComponent(dial.freqDial);
-    parameterSection.addChildComponent(dial.syncDial);
-    if (synced)
-        dial.setMode(1, nullptr);
-    dial.freqDial.setVisible(!synced);
-    dial.syncDial.setVisible(synced);
 }
 
 void StereoLFOFullControls::setupParameterControls()

@@ -57,6 +57,4 @@ class StereoLFOFullControls : public FullControls
     void setupParameterControls();
     void setupRateDials();
     void setupPhaseDials();
-    // The composite shows its division dial in mode 1 when its channels are synced.
-    void showRateDial(FreqTempoSyncDial& dial, bool synced);
 };

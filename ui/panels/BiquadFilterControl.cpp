@@ -2,30 +2,12 @@
 
 #include "modules/BiquadFilter.h"
 #include "ui/editors/BiquadFilterFullControls.h"
+#include "ui/panels/ValueNames.h"
 
 std::string_view biquadFilterModeName(int mode)
 {
-    switch (mode)
-    {
-    case biquadLowPass:
-        return "Low Pass";
-    case biquadHighPass:
-        return "High Pass";
-    case biquadBandPass:
-        return "Band Pass";
-    case biquadNotch:
-        return "Notch";
-    case biquadPeak:
-        return "Peak";
-    case biquadLowShelf:
-        return "Low Shelf";
-    case biquadHighShelf:
-        return "High Shelf";
-    case biquadAllPass:
-        return "All Pass";
-    default:
-        return "UNKNOWN";
-    }
+    return nameOrUnknown<8>(
+        {"Low Pass", "High Pass", "Band Pass", "Notch", "Peak", "Low Shelf", "High Shelf", "All Pass"}, mode);
 }
 
 BiquadFilterControl::BiquadFilterControl(std::shared_ptr<BiquadFilter> m, MainLayout* layout)

@@ -5,7 +5,6 @@
 #include "ui/panels/PanelListener.h"
 
 #include <array>
-#include <tuple>
 
 juce::String filterCutoffText(float hz)
 {
@@ -36,32 +35,22 @@ FilterControl::FilterControl(std::shared_ptr<SynthComponent> m, FilterParameters
     modeSelector.setup(modes, modeName, parameters.mode);
     modeSelectorPage2.setup(modes, modeName, parameters.mode);
 
-    const auto listen = [this](Parameter& parameter, std::function<void(float)> update)
-    { parameter.uiListener = whileAlive(alive, std::move(update)); };
-    using EditorDial = bma::ui::Dial& (*)(FilterFullControls&);
-    const std::tuple<Parameter*, bma::ui::Dial*, EditorDial> dials[] = {
-        {&parameters.cutoff, &cutoffDial, [](FilterFullControls& e) -> bma::ui::Dial& { return e.cutoffDial; }},
-        {&parameters.q, &qDial, [](FilterFullControls& e) -> bma::ui::Dial& { return e.qDial; }},
-        {&parameters.gain, &gainDial, [](FilterFullControls& e) -> bma::ui::Dial& { return e.gainDial; }},
-        {&parameters.order, &orderDial, [](FilterFullControls& e) -> bma::ui::Dial& { return e.orderDial; }},
-    };
-    for (const auto& [parameter, dial, editorDial] : dials)
-        listen(*parameter,
-               [this, dial = dial, editorDial = editorDial](float v)
-               {
-                   dial->setValueFromModel(v);
-                   if (fullEditor != nullptr)
-                       editorDial(*fullEditor).setValueFromModel(v);
-               });
-    listen(parameters.mode,
-           [this](float v)
-           {
-               const int id = (int)v + 1;
-               modeSelector.box.setSelectedId(id, juce::dontSendNotification);
-               modeSelectorPage2.box.setSelectedId(id, juce::dontSendNotification);
-               if (fullEditor != nullptr)
-                   fullEditor->modeSelector.box.setSelectedId(id, juce::dontSendNotification);
-           });
+    const auto follow = [this](Parameter& parameter, auto show)
+    { parameter.uiListener = onPanelAndEditor(alive, *this, fullEditor, show); };
+    follow(parameters.cutoff, [](auto& side, float v) { side.cutoffDial.setValueFromModel(v); });
+    follow(parameters.q, [](auto& side, float v) { side.qDial.setValueFromModel(v); });
+    follow(parameters.gain, [](auto& side, float v) { side.gainDial.setValueFromModel(v); });
+    follow(parameters.order, [](auto& side, float v) { side.orderDial.setValueFromModel(v); });
+    parameters.mode.uiListener =
+        whileAlive(alive,
+                   [this](float v)
+                   {
+                       const int id = (int)v + 1;
+                       modeSelector.box.setSelectedId(id, juce::dontSendNotification);
+                       modeSelectorPage2.box.setSelectedId(id, juce::dontSendNotification);
+                       if (fullEditor != nullptr)
+                           fullEditor->modeSelector.box.setSelectedId(id, juce::dontSendNotification);
+                   });
 
     currentPage = &page0;
     showPage(0);

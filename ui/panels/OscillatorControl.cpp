@@ -5,26 +5,11 @@
 #include "ui/kit/LayoutUtilities.h"
 #include "ui/panels/PanelLayout.h"
 #include "ui/panels/PanelListener.h"
-
-#include <tuple>
+#include "ui/panels/ValueNames.h"
 
 std::string_view oscillatorWaveformName(int waveform)
 {
-    switch (waveform)
-    {
-    case 0:
-        return "Sine";
-    case 1:
-        return "Triangle";
-    case 2:
-        return "Square";
-    case 3:
-        return "Saw";
-    case 4:
-        return "Noise";
-    default:
-        return "UNKNOWN";
-    }
+    return nameOrUnknown<5>({"Sine", "Triangle", "Square", "Saw", "Noise"}, waveform);
 }
 
 juce::String oscillatorWaveText(float value)
@@ -55,11 +40,12 @@ OscillatorControl::OscillatorControl(std::shared_ptr<Oscillator> m, MainLayout* 
     for (auto* widget : std::initializer_list<juce::Component*>{&levelSliders[0], &waveSliders[0], &octaveDial,
                                                                 &semitoneDial, &detuneDial})
         page0.addAndMakeVisible(widget);
-    for (auto* widget : std::initializer_list<juce::Component*>{&waveSliders[1], &stereoToggle, &pulseWidthDial,
+    for (auto* widget : std::initializer_list<juce::Component*>{&waveSliders[1], &stereoModeToggle, &pulseWidthDial,
                                                                 &panDial, &portamentoDial})
         page1.addAndMakeVisible(widget);
-    for (auto* widget : std::initializer_list<juce::Component*>{&levelSliders[1], &waveSliders[2], &fixedToggle,
-                                                                &frequencyDial.freqDial, &retriggerToggle, &phaseDial})
+    for (auto* widget :
+         std::initializer_list<juce::Component*>{&levelSliders[1], &waveSliders[2], &fixedFrequencyToggle,
+                                                 &frequencyDial.freqDial, &retriggerToggle, &startPhaseDial})
         page2.addAndMakeVisible(widget);
     page2.addChildComponent(frequencyDial.syncDial);
     page2.addChildComponent(frequencyDial.noteDial);
@@ -92,8 +78,8 @@ void OscillatorControl::setupBindings()
     pulseWidthDial.bindToParameter(osc.pulseWidth, juce::String("PW\n%.0f%%"));
     panDial.bindToParameter(osc.panValue, juce::String("Pan\n%.0f"));
     portamentoDial.bindToParameter(osc.portamentoTime, juce::String("Portamento\n%.3fs"));
-    stereoToggle.setup(osc.stereoMode);
-    fixedToggle.setup(osc.fixedFrequency);
+    stereoModeToggle.setup(osc.stereoMode);
+    fixedFrequencyToggle.setup(osc.fixedFrequency);
     retriggerToggle.setup(osc.retrigger);
 
     setupOscillatorFrequencyDial(frequencyDial, osc);
@@ -102,98 +88,58 @@ void OscillatorControl::setupBindings()
     if (osc.fixedFreqTempoSynced.load())
         frequencyDial.setMode(1, nullptr);
 
-    setupOscillatorPhaseDial(phaseDial, osc, "Phase\n%.0f%%");
+    setupOscillatorPhaseDial(startPhaseDial, osc, "Phase\n%.0f%%");
 }
 
 void OscillatorControl::installListeners()
 {
     auto& osc = *oscillator;
-    const auto listen = [this](Parameter& parameter, std::function<void(float)> update)
-    { parameter.uiListener = whileAlive(alive, std::move(update)); };
-    const auto showOn = [](juce::Button& toggle, float v)
-    { toggle.setToggleState(v > 0.5f, juce::dontSendNotification); };
+    const auto follow = [this](Parameter& parameter, auto show)
+    { parameter.uiListener = onPanelAndEditor(alive, *this, fullEditor, show); };
 
-    listen(osc.level,
-           [this](float v)
-           {
-               for (auto& slider : levelSliders)
-                   slider.setValueFromModel(v);
-               if (fullEditor != nullptr)
-                   fullEditor->levelSlider.setValueFromModel(v);
-           });
-    listen(osc.waveType,
-           [this](float v)
-           {
-               for (auto& slider : waveSliders)
-                   slider.setValueFromModel(v);
-               if (fullEditor != nullptr)
-                   fullEditor->waveSlider.setValueFromModel(v);
-           });
+    // The panel shows level and waveform on more than one page, the editor once.
+    osc.level.uiListener = whileAlive(alive,
+                                      [this](float v)
+                                      {
+                                          for (auto& slider : levelSliders)
+                                              slider.setValueFromModel(v);
+                                          if (fullEditor != nullptr)
+                                              fullEditor->levelSlider.setValueFromModel(v);
+                                      });
+    osc.waveType.uiListener = whileAlive(alive,
+                                         [this](float v)
+                                         {
+                                             for (auto& slider : waveSliders)
+                                                 slider.setValueFromModel(v);
+                                             if (fullEditor != nullptr)
+                                                 fullEditor->waveSlider.setValueFromModel(v);
+                                         });
 
-    // Dials that show the value as it is, each with its twin in the full editor.
-    using EditorDial = bma::ui::Dial& (*)(OscillatorFullControls&);
-    const std::tuple<Parameter*, bma::ui::Dial*, EditorDial> dials[] = {
-        {&osc.octave, &octaveDial, [](OscillatorFullControls& e) -> bma::ui::Dial& { return e.octaveDial; }},
-        {&osc.semitone, &semitoneDial, [](OscillatorFullControls& e) -> bma::ui::Dial& { return e.semitoneDial; }},
-        {&osc.detune, &detuneDial, [](OscillatorFullControls& e) -> bma::ui::Dial& { return e.detuneDial; }},
-        {&osc.pulseWidth, &pulseWidthDial,
-         [](OscillatorFullControls& e) -> bma::ui::Dial& { return e.pulseWidthDial; }},
-        {&osc.panValue, &panDial, [](OscillatorFullControls& e) -> bma::ui::Dial& { return e.panDial; }},
-        {&osc.portamentoTime, &portamentoDial,
-         [](OscillatorFullControls& e) -> bma::ui::Dial& { return e.portamentoDial; }},
-    };
-    for (const auto& [parameter, dial, editorDial] : dials)
-        listen(*parameter,
-               [this, dial = dial, editorDial = editorDial](float v)
-               {
-                   dial->setValueFromModel(v);
-                   if (fullEditor != nullptr)
-                       editorDial(*fullEditor).setValueFromModel(v);
-               });
-    listen(osc.startPhase,
-           [this](float v)
+    follow(osc.octave, [](auto& side, float v) { side.octaveDial.setValueFromModel(v); });
+    follow(osc.semitone, [](auto& side, float v) { side.semitoneDial.setValueFromModel(v); });
+    follow(osc.detune, [](auto& side, float v) { side.detuneDial.setValueFromModel(v); });
+    follow(osc.pulseWidth, [](auto& side, float v) { side.pulseWidthDial.setValueFromModel(v); });
+    follow(osc.panValue, [](auto& side, float v) { side.panDial.setValueFromModel(v); });
+    follow(osc.portamentoTime, [](auto& side, float v) { side.portamentoDial.setValueFromModel(v); });
+    follow(osc.startPhase, [](auto& side, float v) { side.startPhaseDial.setValueFromModel(v * 100.0f); });
+    follow(osc.stereoMode, [](auto& side, float v) { showOnOff(side.stereoModeToggle, v); });
+    follow(osc.fixedFrequency, [](auto& side, float v) { showOnOff(side.fixedFrequencyToggle, v); });
+    follow(osc.retrigger, [](auto& side, float v) { showOnOff(side.retriggerToggle, v); });
+    follow(osc.fixedFrequencyValue,
+           [](auto& side, float)
            {
-               phaseDial.setValueFromModel(v * 100.0f);
-               if (fullEditor != nullptr)
-                   fullEditor->startPhaseDial.setValueFromModel(v * 100.0f);
-           });
-
-    using EditorToggle = juce::Button& (*)(OscillatorFullControls&);
-    const std::tuple<Parameter*, juce::Button*, EditorToggle> toggles[] = {
-        {&osc.stereoMode, &stereoToggle, [](OscillatorFullControls& e) -> juce::Button& { return e.stereoModeToggle; }},
-        {&osc.fixedFrequency, &fixedToggle,
-         [](OscillatorFullControls& e) -> juce::Button& { return e.fixedFrequencyToggle; }},
-        {&osc.retrigger, &retriggerToggle,
-         [](OscillatorFullControls& e) -> juce::Button& { return e.retriggerToggle; }},
-    };
-    for (const auto& [parameter, toggle, editorToggle] : toggles)
-        listen(*parameter,
-               [this, showOn, toggle = toggle, editorToggle = editorToggle](float v)
-               {
-                   showOn(*toggle, v);
-                   if (fullEditor != nullptr)
-                       showOn(editorToggle(*fullEditor), v);
-               });
-
-    listen(osc.fixedFrequencyValue,
-           [this](float)
-           {
-               frequencyDial.refreshFromModel();
-               updateFrequencyModeVisibility();
-               if (fullEditor != nullptr)
-               {
-                   fullEditor->frequencyDial.refreshFromModel();
-                   fullEditor->updateFrequencyModeVisibility();
-               }
+               side.frequencyDial.refreshFromModel();
+               side.updateFrequencyModeVisibility();
            });
     // The panel shows no portamento type; this keeps the editor's selector in step with module
     // presets and patches.
-    listen(osc.portamentoType,
-           [this](float v)
-           {
-               if (fullEditor != nullptr)
-                   fullEditor->portamentoTypeSelector.box.setSelectedId((int)v + 1, juce::dontSendNotification);
-           });
+    osc.portamentoType.uiListener =
+        whileAlive(alive,
+                   [this](float v)
+                   {
+                       if (fullEditor != nullptr)
+                           fullEditor->portamentoTypeSelector.box.setSelectedId((int)v + 1, juce::dontSendNotification);
+                   });
 
     watches[0].watch(osc.fixedFrequencyValue);
     watches[1].watch(osc.startPhase);
@@ -266,7 +212,7 @@ void OscillatorControl::resized()
     else if (currentPage == &page1)
     {
         waveSliders[1].setBounds(rx + 7, ry + 7, juce::jmax(w - 158, 0), juce::jmax(t - 4, 0));
-        stereoToggle.setBounds(rx + w - 149, ry + 5 + (t - 22) / 2, 150, 22);
+        stereoModeToggle.setBounds(rx + w - 149, ry + 5 + (t - 22) / 2, 150, 22);
         layoutDialRow(dialRow, {&pulseWidthDial, &panDial, &portamentoDial}, 0.0f);
     }
     else if (currentPage == &page2)
@@ -275,7 +221,7 @@ void OscillatorControl::resized()
         const int gap = juce::jmin(h - t, 3);
         const int toggleHeight = juce::jmin(h - t - gap, 25);
         layoutItemsInRow(juce::Rectangle<int>(rx + 5, ry + 5 + t + gap, w, toggleHeight).toFloat(),
-                         {&fixedToggle, &retriggerToggle}, 0.0f, juce::jmin((float)w / 2.0f, 150.0f),
+                         {&fixedFrequencyToggle, &retriggerToggle}, 0.0f, juce::jmin((float)w / 2.0f, 150.0f),
                          (float)toggleHeight);
 
         const int rest = h - t - gap - toggleHeight;
@@ -285,7 +231,7 @@ void OscillatorControl::resized()
         frequencyDial.freqDial.setBounds(frequencyBounds);
         frequencyDial.syncDial.setBounds(frequencyBounds);
         frequencyDial.noteDial.setBounds(frequencyBounds);
-        phaseDial.setBounds(rx + 7 + half, y3, juce::jmax(w - half - 4, 0), dialHeight);
+        startPhaseDial.setBounds(rx + 7 + half, y3, juce::jmax(w - half - 4, 0), dialHeight);
         updateFrequencyModeVisibility();
     }
 }

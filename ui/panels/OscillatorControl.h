@@ -47,14 +47,14 @@ class OscillatorControl : public Control
     bma::ui::Dial octaveDial{-5.0f, 5.0f, 1.0f, 1.0f};
     bma::ui::Dial semitoneDial{-11.0f, 11.0f, 1.0f, 1.0f};
     bma::ui::Dial detuneDial{-50.0f, 50.0f, 1.0f, 1.0f};
-    bma::ui::ToggleButton stereoToggle{"Stereo"};
+    bma::ui::ToggleButton stereoModeToggle{"Stereo"};
     bma::ui::Dial pulseWidthDial{0.05f, 0.95f, 0.01f, 100.0f};
     bma::ui::Dial panDial{-90.0f, 90.0f, 1.0f, 1.0f};
     bma::ui::ExponentialDial portamentoDial{0.0f, 2.0f, 0.001f, 1.0f, 0.0f};
-    bma::ui::ToggleButton fixedToggle{"Fixed"};
+    bma::ui::ToggleButton fixedFrequencyToggle{"Fixed"};
     FreqNoteTempoSyncDial frequencyDial{0.01f, 20000.0f};
     bma::ui::ToggleButton retriggerToggle{"Retrigger"};
-    bma::ui::Dial phaseDial{0.0f, 100.0f, 1.0f, 1.0f};
+    bma::ui::Dial startPhaseDial{0.0f, 100.0f, 1.0f, 1.0f};
 
     std::shared_ptr<Oscillator> oscillator;
     OscillatorFullControls* fullEditor = nullptr;

@@ -2,30 +2,12 @@
 
 #include "modules/StateVariableFilter.h"
 #include "ui/editors/StateVariableFilterFullControls.h"
+#include "ui/panels/ValueNames.h"
 
 std::string_view stateVariableFilterModeName(int mode)
 {
-    switch (mode)
-    {
-    case svfmLowPass:
-        return "Low Pass";
-    case svfmHighPass:
-        return "High Pass";
-    case svfmBandPass:
-        return "Band Pass";
-    case svfmNotch:
-        return "Notch";
-    case svfmPeak:
-        return "Peak";
-    case svfmBell:
-        return "Bell";
-    case svfmLowShelf:
-        return "Low Shelf";
-    case svfmHighShelf:
-        return "High Shelf";
-    default:
-        return "UNKNOWN";
-    }
+    return nameOrUnknown<8>({"Low Pass", "High Pass", "Band Pass", "Notch", "Peak", "Bell", "Low Shelf", "High Shelf"},
+                            mode);
 }
 
 StateVariableFilterControl::StateVariableFilterControl(std::shared_ptr<StateVariableFilter> m, MainLayout* layout)

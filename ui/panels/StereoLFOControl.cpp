@@ -6,30 +6,11 @@
 #include "ui/kit/NearlyEqual.h"
 #include "ui/panels/PanelLayout.h"
 #include "ui/panels/PanelListener.h"
-
-#include <tuple>
+#include "ui/panels/ValueNames.h"
 
 std::string_view stereoLfoWaveformName(int waveform)
 {
-    switch (waveform)
-    {
-    case 0:
-        return "Sine";
-    case 1:
-        return "Triangle";
-    case 2:
-        return "Square";
-    case 3:
-        return "Saw Down";
-    case 4:
-        return "Saw Up";
-    case 5:
-        return "S&H";
-    case 6:
-        return "Envelope";
-    default:
-        return "UNKNOWN";
-    }
+    return nameOrUnknown<7>({"Sine", "Triangle", "Square", "Saw Down", "Saw Up", "S&H", "Envelope"}, waveform);
 }
 
 juce::String stereoLfoWaveText(float value)
@@ -123,6 +104,16 @@ void setupLinkedPhaseDial(bma::ui::Dial& dial, StereoLFO& lfo)
         });
 }
 
+void addRateDial(juce::Component& parent, FreqTempoSyncDial& dial, bool synced)
+{
+    parent.addChildComponent(dial.freqDial);
+    parent.addChildComponent(dial.syncDial);
+    if (synced)
+        dial.setMode(1, nullptr);
+    dial.freqDial.setVisible(!synced);
+    dial.syncDial.setVisible(synced);
+}
+
 StereoLFOControl::StereoLFOControl(std::shared_ptr<StereoLFO> m, MainLayout* layout)
     : Control(m, layout), lfo(std::move(m))
 {
@@ -152,16 +143,6 @@ StereoLFOControl::~StereoLFOControl()
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
     StereoLFOControl::detachFromModule();
-}
-
-void StereoLFOControl::addRateDial(juce::Component& page, FreqTempoSyncDial& dial, bool synced)
-{
-    page.addChildComponent(dial.freqDial);
-    page.addChildComponent(dial.syncDial);
-    if (synced)
-        dial.setMode(1, nullptr);
-    dial.freqDial.setVisible(!synced);
-    dial.syncDial.setVisible(synced);
 }
 
 void StereoLFOControl::setupRateDials()
@@ -227,128 +208,61 @@ void StereoLFOControl::setupDials()
 void StereoLFOControl::installListeners()
 {
     auto& m = *lfo;
-    const auto listen = [this](Parameter& parameter, std::function<void(float)> update)
-    { parameter.uiListener = whileAlive(alive, std::move(update)); };
+    const auto follow = [this](Parameter& parameter, auto show)
+    { parameter.uiListener = onPanelAndEditor(alive, *this, fullEditor, show); };
 
-    listen(m.level,
-           [this](float v)
+    follow(m.level, [](auto& side, float v) { side.levelSlider.setValueFromModel(v); });
+    follow(m.wave_type, [](auto& side, float v) { side.waveSlider.setValueFromModel(v); });
+    follow(m.retrigger, [](auto& side, float v) { showOnOff(side.retriggerToggle, v); });
+    follow(m.lock_stereo, [](auto& side, float v) { showOnOff(side.lockStereoToggle, v); });
+    // The linked widgets show the channel that changed.
+    follow(m.pulse_width_l,
+           [](auto& side, float v)
            {
-               levelSlider.setValueFromModel(v);
-               if (fullEditor != nullptr)
-                   fullEditor->levelSlider.setValueFromModel(v);
+               side.pulseWidthDial.setValueFromModel(v);
+               side.pulseWidthLeftDial.setValueFromModel(v);
            });
-    listen(m.wave_type,
-           [this](float v)
+    follow(m.pulse_width_r,
+           [](auto& side, float v)
            {
-               waveSlider.setValueFromModel(v);
-               if (fullEditor != nullptr)
-                   fullEditor->waveSlider.setValueFromModel(v);
+               side.pulseWidthDial.setValueFromModel(v);
+               side.pulseWidthRightDial.setValueFromModel(v);
            });
-    listen(m.pulse_width_l,
-           [this](float v)
+    follow(m.frequency_l,
+           [](auto& side, float)
            {
-               pulseWidthDial.setValueFromModel(v);
-               pulseWidthLeftDial.setValueFromModel(v);
-               if (fullEditor != nullptr)
-               {
-                   fullEditor->pulseWidthDial.setValueFromModel(v);
-                   fullEditor->pulseWidthLeftDial.setValueFromModel(v);
-               }
+               side.rateDial.refreshFromModel();
+               side.rateLeftDial.refreshFromModel();
            });
-    listen(m.pulse_width_r,
-           [this](float v)
+    follow(m.frequency_r,
+           [](auto& side, float)
            {
-               pulseWidthDial.setValueFromModel(v);
-               pulseWidthRightDial.setValueFromModel(v);
-               if (fullEditor != nullptr)
-               {
-                   fullEditor->pulseWidthDial.setValueFromModel(v);
-                   fullEditor->pulseWidthRightDial.setValueFromModel(v);
-               }
+               side.rateDial.refreshFromModel();
+               side.rateRightDial.refreshFromModel();
            });
-    listen(m.frequency_l,
-           [this](float)
-           {
-               rateDial.refreshFromModel();
-               rateLeftDial.refreshFromModel();
-               if (fullEditor != nullptr)
-               {
-                   fullEditor->rateDial.refreshFromModel();
-                   fullEditor->rateLeftDial.refreshFromModel();
-               }
-           });
-    listen(m.frequency_r,
-           [this](float)
-           {
-               rateDial.refreshFromModel();
-               rateRightDial.refreshFromModel();
-               if (fullEditor != nullptr)
-               {
-                   fullEditor->rateDial.refreshFromModel();
-                   fullEditor->rateRightDial.refreshFromModel();
-               }
-           });
-    listen(m.start_phase_l,
-           [this](float v)
-           {
-               phaseDial.setValueFromModel(v * 100.0f);
-               if (fullEditor != nullptr)
-               {
-                   fullEditor->phaseDial.setValueFromModel(v * 100.0f);
-                   fullEditor->phaseLeftDial.setValueFromModel(v * 100.0f);
-               }
-           });
-    listen(m.start_phase_r,
-           [this](float v)
-           {
-               phaseDial.setValueFromModel(v * 100.0f);
-               if (fullEditor != nullptr)
-               {
-                   fullEditor->phaseDial.setValueFromModel(v * 100.0f);
-                   fullEditor->phaseRightDial.setValueFromModel(v * 100.0f);
-               }
-           });
+    // An open editor replaces these two with its own, which also move its channel dials.
+    for (auto* phase : {&m.start_phase_l, &m.start_phase_r})
+        phase->uiListener = whileAlive(alive, [this](float v) { phaseDial.setValueFromModel(v * 100.0f); });
 
     const auto stages = stereoLfoStages(m);
     for (size_t i = 0; i < ratioDials.size(); ++i)
     {
-        listen(*stages.ratios[i],
-               [this, i](float v)
-               {
-                   ratioDials[i].setValueFromModel(v);
-                   if (fullEditor != nullptr)
-                       fullEditor->ratioDials[i].setValueFromModel(v);
-               });
+        follow(*stages.ratios[i], [i](auto& side, float v) { side.ratioDials[i].setValueFromModel(v); });
         // The stage levels and curves have no widget here; this keeps the editor's in step with
         // module presets and patches.
-        listen(*stages.levels[i],
-               [this, i](float v)
-               {
-                   if (fullEditor != nullptr)
-                       fullEditor->levelSliders[i].setValueFromModel(v);
-               });
-        listen(*stages.curves[i],
-               [this, i](float v)
-               {
-                   if (fullEditor != nullptr)
-                       fullEditor->curveDials[i].setValueFromModel(v);
-               });
+        stages.levels[i]->uiListener = whileAlive(alive,
+                                                  [this, i](float v)
+                                                  {
+                                                      if (fullEditor != nullptr)
+                                                          fullEditor->levelSliders[i].setValueFromModel(v);
+                                                  });
+        stages.curves[i]->uiListener = whileAlive(alive,
+                                                  [this, i](float v)
+                                                  {
+                                                      if (fullEditor != nullptr)
+                                                          fullEditor->curveDials[i].setValueFromModel(v);
+                                                  });
     }
-
-    using EditorToggle = juce::Button& (*)(StereoLFOFullControls&);
-    const std::tuple<Parameter*, juce::Button*, EditorToggle> toggles[] = {
-        {&m.retrigger, &retriggerToggle, [](StereoLFOFullControls& e) -> juce::Button& { return e.retriggerToggle; }},
-        {&m.lock_stereo, &lockStereoToggle,
-         [](StereoLFOFullControls& e) -> juce::Button& { return e.lockStereoToggle; }},
-    };
-    for (const auto& [parameter, toggle, editorToggle] : toggles)
-        listen(*parameter,
-               [this, toggle = toggle, editorToggle = editorToggle](float v)
-               {
-                   toggle->setToggleState(v > 0.5f, juce::dontSendNotification);
-                   if (fullEditor != nullptr)
-                       editorToggle(*fullEditor).setToggleState(v > 0.5f, juce::dontSendNotification);
-               });
 
     size_t next = 0;
     for (auto* parameter :

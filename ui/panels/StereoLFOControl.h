@@ -36,6 +36,8 @@ void setupChannelRateDial(FreqTempoSyncDial& dial, StereoLFO& lfo, bool left);
 void setupLinkedPulseWidthDial(bma::ui::Dial& dial, StereoLFO& lfo);
 void setupChannelPulseWidthDial(bma::ui::Dial& dial, Parameter& width, const char* format);
 void setupLinkedPhaseDial(bma::ui::Dial& dial, StereoLFO& lfo);
+// Adds a rate composite's two dials to parent, showing the division dial (mode 1) when synced.
+void addRateDial(juce::Component& parent, FreqTempoSyncDial& dial, bool synced);
 
 // The stereo LFO's panel: page 1 acts on both channels at once (its rate, pulse width and phase
 // write both and show "Desynced" while the channels differ), page 2 holds the left and right
@@ -69,7 +71,6 @@ class StereoLFOControl : public Control
     StereoLFOFullControls* fullEditor = nullptr;
 
   private:
-    void addRateDial(juce::Component& page, FreqTempoSyncDial& dial, bool synced);
     void setupRateDials();
     void setupDials();
     void installListeners();

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace
@@ -31,7 +30,7 @@ void edit(OscillatorControl& panel, int round)
                : panel.frequencyDial.mode == 1 ? (juce::Component&)panel.frequencyDial.syncDial
                                                : (juce::Component&)panel.frequencyDial.noteDial);
     panel.frequencyDial.syncDial.setValue(round % 16, juce::sendNotificationSync);
-    panel.phaseDial.setValue(round % 100, juce::sendNotificationSync);
+    panel.startPhaseDial.setValue(round % 100, juce::sendNotificationSync);
     if (editor != nullptr)
     {
         editor->frequencyDial.setMode(1, [&panel](bool on) { panel.oscillator->fixedFreqTempoSynced = on; });
@@ -136,9 +135,9 @@ TEST(ModulePanelsConcurrency, OscillatorFilterAndLfoPanelsComeAndGoWhileAudioRen
             }
         });
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int round = 0;
-    while (std::chrono::steady_clock::now() < end)
+    // A fixed number of rounds: each opens real windows, which takes its time on a busy machine.
+    constexpr int rounds = 12;
+    for (int round = 0; round < rounds; ++round)
     {
         switch (round % 4)
         {
@@ -155,13 +154,11 @@ TEST(ModulePanelsConcurrency, OscillatorFilterAndLfoPanelsComeAndGoWhileAudioRen
             openEditCloseOnce<BiquadFilter, BiquadFilterControl>(rig, 4, round);
             break;
         }
-        ++round;
     }
     stop = true;
     audio.join();
 
     EXPECT_GT(blocks.load(), 50);
-    EXPECT_GT(round, 8);
     // The panels that stayed show the rescaled frequencies once the poller has run.
     uitest::pumpMessages(2 * ParameterUiPoller::intervalMs);
     auto* oscPanel = rig.panel<OscillatorControl>(10);

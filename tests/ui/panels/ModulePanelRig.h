@@ -158,6 +158,18 @@ inline void expectBinding(const WidgetBinding& b)
     EXPECT_TRUE(near(b.parameter->getValue(), b.writes)) << "the widget wrote " << b.parameter->getValue();
 }
 
+// A toggle with its text writes 1 when clicked on and follows the parameter back to off.
+inline void expectToggleBinding(juce::Button& toggle, Parameter& parameter, const juce::String& text)
+{
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(toggle.getButtonText(), text);
+    parameter.setValue(0.0f);
+    toggle.triggerClick();
+    EXPECT_TRUE(uitest::pumpUntil([&] { return parameter.getValue() == 1.0f; }, 1000));
+    parameter.setValue(0.0f);
+    EXPECT_FALSE(toggle.getToggleState());
+}
+
 // A right-button press on a dial, which switches a tempo-sync composite's mode.
 inline void rightClick(juce::Component& component)
 {

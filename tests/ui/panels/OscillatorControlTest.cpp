@@ -44,7 +44,7 @@ TEST_F(OscillatorPanelTest, WidgetsAreBoundWithTheirRangesTextsAndDefaults)
         binding("Portamento", p.portamentoDial, o.portamentoTime, 0.25f, "Portamento\n0.250s", 0, 2, 0.001f, 0, 2, 2),
         binding("Freq", p.frequencyDial.freqDial, o.fixedFrequencyValue, 123.4f, "Freq\n123.4Hz", 0, 20000, 1, 440,
                 20000, 20000),
-        binding("Phase", p.phaseDial, o.startPhase, 0.25f, "Phase\n25%", 0, 100, 1, 0, 40, 0.4f),
+        binding("Phase", p.startPhaseDial, o.startPhase, 0.25f, "Phase\n25%", 0, 100, 1, 0, 40, 0.4f),
     };
     for (const auto& b : panelBindings)
         expectBinding(b);
@@ -84,24 +84,15 @@ TEST_F(OscillatorPanelTest, WidgetsAreBoundWithTheirRangesTextsAndDefaults)
 
     // Toggles write 1 or 0 and follow the model, panel and editor alike.
     const std::tuple<juce::Button*, Parameter*, juce::String> toggles[] = {
-        {&p.stereoToggle, &o.stereoMode, "Stereo"},
-        {&p.fixedToggle, &o.fixedFrequency, "Fixed"},
+        {&p.stereoModeToggle, &o.stereoMode, "Stereo"},
+        {&p.fixedFrequencyToggle, &o.fixedFrequency, "Fixed"},
         {&p.retriggerToggle, &o.retrigger, "Retrigger"},
         {&e.stereoModeToggle, &o.stereoMode, "Stereo Mode"},
         {&e.fixedFrequencyToggle, &o.fixedFrequency, "Fixed Frequency"},
         {&e.retriggerToggle, &o.retrigger, "Retrigger"},
     };
     for (const auto& [toggle, parameter, text] : toggles)
-    {
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(toggle->getButtonText(), text);
-        parameter->setValue(0.0f);
-        toggle->triggerClick();
-        uitest::pumpUntil([&] { return parameter->getValue() == 1.0f; }, 1000);
-        EXPECT_EQ(parameter->getValue(), 1.0f);
-        parameter->setValue(0.0f);
-        EXPECT_FALSE(toggle->getToggleState());
-    }
+        expectToggleBinding(*toggle, *parameter, text);
 }
 
 TEST_F(OscillatorPanelTest, PagesAreLaidOutFromThePageArea)
@@ -127,23 +118,23 @@ TEST_F(OscillatorPanelTest, PagesAreLaidOutFromThePageArea)
     EXPECT_EQ(p.levelSliders[1].getBounds(), juce::Rectangle<int>(7, 29, 116, 66));
     EXPECT_EQ(p.waveSliders[2].getBounds(), juce::Rectangle<int>(127, 29, 116, 66));
     // The toggle row (5, 100, 240, 25): two toggles of 120 with no room around them.
-    EXPECT_EQ(p.fixedToggle.getBounds(), juce::Rectangle<int>(5, 100, 120, 25));
+    EXPECT_EQ(p.fixedFrequencyToggle.getBounds(), juce::Rectangle<int>(5, 100, 120, 25));
     EXPECT_EQ(p.retriggerToggle.getBounds(), juce::Rectangle<int>(125, 100, 120, 25));
     for (juce::Component* dial :
          {(juce::Component*)&p.frequencyDial.freqDial, (juce::Component*)&p.frequencyDial.syncDial,
           (juce::Component*)&p.frequencyDial.noteDial})
         EXPECT_EQ(dial->getBounds(), juce::Rectangle<int>(7, 127, 116, 116));
-    EXPECT_EQ(p.phaseDial.getBounds(), juce::Rectangle<int>(127, 127, 116, 116));
+    EXPECT_EQ(p.startPhaseDial.getBounds(), juce::Rectangle<int>(127, 127, 116, 116));
 
     // Page 2, narrower than the slider's share: the Wave slider gets no width, the toggle keeps
     // its size.
     p.showPage(1);
     p.setBounds(0, 0, 150, 300);
     EXPECT_EQ(p.waveSliders[1].getWidth(), 0);
-    EXPECT_EQ(p.stereoToggle.getBounds(), juce::Rectangle<int>(140 - 149, 22 + 5 + 24, 150, 22));
+    EXPECT_EQ(p.stereoModeToggle.getBounds(), juce::Rectangle<int>(140 - 149, 22 + 5 + 24, 150, 22));
     p.setBounds(0, 0, 250, 300);
     EXPECT_EQ(p.waveSliders[1].getBounds(), juce::Rectangle<int>(7, 29, 240 - 158, 66));
-    EXPECT_EQ(p.stereoToggle.getBounds(), juce::Rectangle<int>(91, 51, 150, 22));
+    EXPECT_EQ(p.stereoModeToggle.getBounds(), juce::Rectangle<int>(91, 51, 150, 22));
 }
 
 TEST_F(OscillatorPanelTest, FullEditorLaysOutThreeRows)
@@ -273,7 +264,7 @@ TEST_F(OscillatorPanelTest, PanelEditorAndModuleFollowEachOther)
     for (auto& slider : panel->waveSliders)
         EXPECT_EQ(textOf(slider), "Wave: Square");
     editor->fixedFrequencyToggle.triggerClick();
-    ASSERT_TRUE(uitest::pumpUntil([&] { return panel->fixedToggle.getToggleState(); }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return panel->fixedFrequencyToggle.getToggleState(); }, 1000));
 
     // The editor took the start-phase listener over: its dial at once, the panel's on the next
     // pass of the message loop.
@@ -281,8 +272,8 @@ TEST_F(OscillatorPanelTest, PanelEditorAndModuleFollowEachOther)
     EXPECT_FLOAT_EQ(osc->startPhase.getValue(), 0.3f);
     osc->startPhase.setValue(0.6f);
     EXPECT_EQ(textOf(editor->startPhaseDial), "Start Phase\n60%");
-    EXPECT_EQ(textOf(panel->phaseDial), "Phase\n0%");
-    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(panel->phaseDial) == "Phase\n60%"; }, 1000));
+    EXPECT_EQ(textOf(panel->startPhaseDial), "Phase\n0%");
+    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(panel->startPhaseDial) == "Phase\n60%"; }, 1000));
 
     // A module preset reaches both, the portamento type included.
     panel->saveModulePreset("Bright");

@@ -105,16 +105,7 @@ TEST_F(StereoLFOPanelTest, WidgetsAreBoundWithTheirRangesTextsAndDefaults)
         {&e.lockStereoToggle, &m.lock_stereo, "Lock Stereo"},
     };
     for (const auto& [toggle, parameter, text] : toggles)
-    {
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(toggle->getButtonText(), text);
-        parameter->setValue(0.0f);
-        toggle->triggerClick();
-        uitest::pumpUntil([&] { return parameter->getValue() == 1.0f; }, 1000);
-        EXPECT_EQ(parameter->getValue(), 1.0f);
-        parameter->setValue(0.0f);
-        EXPECT_FALSE(toggle->getToggleState());
-    }
+        expectToggleBinding(*toggle, *parameter, text);
 }
 
 TEST_F(StereoLFOPanelTest, LinkedWidgetsWriteBothChannelsAndShowDesyncedPairs)
