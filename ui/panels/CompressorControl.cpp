@@ -4,23 +4,14 @@
 #include "ui/editors/CompressorFullControls.h"
 #include "ui/panels/PanelLayout.h"
 #include "ui/panels/PanelListener.h"
+#include "ui/panels/ValueNames.h"
 
 #include <array>
 #include <cmath>
 
 std::string_view levelDetectionModeName(int mode)
 {
-    switch (mode)
-    {
-    case Stereo::Max:
-        return "Max";
-    case Stereo::RMS:
-        return "RMS";
-    case Stereo::Mean:
-        return "Mean";
-    default:
-        return "UNKNOWN";
-    }
+    return nameOrUnknown<3>({"Max", "RMS", "Mean"}, mode);
 }
 
 juce::String decibelText(const char* name, float amplitude)

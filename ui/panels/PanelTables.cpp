@@ -4,20 +4,28 @@
 #include "engine/SynthComponent.h"
 #include "modules/Amplifier.h"
 #include "modules/BinaryConverter.h"
+#include "modules/BiquadFilter.h"
 #include "modules/Compressor.h"
 #include "modules/DCGenerator.h"
 #include "modules/LevelDetector.h"
+#include "modules/Oscillator.h"
 #include "modules/Sequencer.h"
+#include "modules/StateVariableFilter.h"
 #include "modules/StereoDelay.h"
+#include "modules/StereoLFO.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
 #include "ui/panels/AmplifierControl.h"
 #include "ui/panels/BinaryConverterControl.h"
+#include "ui/panels/BiquadFilterControl.h"
 #include "ui/panels/CompressorControl.h"
 #include "ui/panels/DCGeneratorControl.h"
 #include "ui/panels/LevelDetectorControl.h"
+#include "ui/panels/OscillatorControl.h"
 #include "ui/panels/SequencerControl.h"
+#include "ui/panels/StateVariableFilterControl.h"
 #include "ui/panels/StereoDelayControl.h"
+#include "ui/panels/StereoLFOControl.h"
 #include "ui/panels/TransposerControl.h"
 #include "ui/panels/TuningRemapperControl.h"
 
@@ -45,6 +53,10 @@ const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
         row<DCGeneratorControl, DCGenerator, SynthComponent>(),
         row<LevelDetectorControl, LevelDetector, SynthComponent>(),
         row<StereoDelayControl, StereoDelay, SynthComponent>(),
+        row<OscillatorControl, Oscillator, SynthComponent>(),
+        row<StateVariableFilterControl, StateVariableFilter, SynthComponent>(),
+        row<BiquadFilterControl, BiquadFilter, SynthComponent>(),
+        row<StereoLFOControl, StereoLFO, SynthComponent>(),
     };
     return table;
 }
