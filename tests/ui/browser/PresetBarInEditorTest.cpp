@@ -45,13 +45,7 @@ class PresetBarInEditorTest : public EditorFixture
     void storePreset(const juce::String& library, const juce::String& name, const std::string& type, int slot,
                      float volume)
     {
-        Preset p;
-        p.metadata.name = name;
-        auto module = createSynthComponent(nullptr, type);
-        module->id = slot;
-        p.data.components.add(module->toValueTree());
-        p.data.globalSettings.setProperty("volume", volume, nullptr);
-
+        const auto p = browsertest::presetWithModule(name, type, slot, volume);
         auto& store = processor->presetStore;
         if (store.findUserLibrary(library) == nullptr)
         {
