@@ -86,6 +86,12 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
     auto& grid = editor->mainLayout;
     uitest::pumpMessages(50);
 
+    // Keys typed into the window reach the grid.
+    ASSERT_NE(editor->getPeer(), nullptr);
+    EXPECT_TRUE(editor->getPeer()->handleKeyPress(juce::KeyPress('v', {}, 'v')));
+    EXPECT_TRUE(grid.showingMidiGrid);
+    grid.switchGrid();
+
     // The slot's menu item makes the module (the click that opens the menu is tested with the
     // grid).
     auto* slot = dynamic_cast<EmptySlot*>(grid.audioGrid.items[0].get());
