@@ -2,6 +2,7 @@
 
 #include "engine/PluginState.h"
 #include "engine/SynthRenderer.h"
+#include "presets/FactoryLibraryInstaller.h"
 #include "presets/Preset.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetOptions.h"
@@ -41,6 +42,8 @@ void AudioPluginAudioProcessor::initialise(const juce::File& presetsRoot, const 
         factoryPresetDir.createDirectory();
         userPresetDir.createDirectory();
     }
+    // A user who only copied the program or the plug-in still gets the factory sounds.
+    FactoryLibraryInstaller::install(resourcesDir, factoryPresetDir);
     presetStore.initialise(factoryPresetDir, userPresetDir);
 
     loadStartupPreset();

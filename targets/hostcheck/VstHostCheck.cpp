@@ -1,7 +1,8 @@
 // Loads the built Morvane.vst3 the way a host does (through JUCE's VST3 hosting) and checks what a
 // host relies on: the plug-in's description and buses, preparing, MIDI in, rendering, and the
-// state block saved from one instance and restored into another. Run by CTest with the bundle's
-// path; presets go to a temporary HOME, never the user's own.
+// state block saved from one instance and restored into another, and that a plug-in copied on its
+// own installs its factory library and starts on "Long Flute". Run by CTest with the bundle's path;
+// presets go to a temporary HOME, never the user's own.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -102,6 +103,7 @@ void run(const juce::String& bundlePath)
     juce::AudioBuffer<float> buffer(juce::jmax(first->getTotalNumInputChannels(), first->getTotalNumOutputChannels()),
                                     512);
     bool finite = true;
+    float peak = 0.0f;
     for (int block = 0; block < 8; ++block)
     {
         juce::MidiBuffer midi;
@@ -114,11 +116,17 @@ void run(const juce::String& bundlePath)
             midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
         buffer.clear();
         first->processBlock(buffer, midi);
+        peak = std::max(peak, buffer.getMagnitude(0, 0, buffer.getNumSamples()));
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 finite = finite && std::isfinite(buffer.getSample(ch, i)) && std::abs(buffer.getSample(ch, i)) <= 1.0f;
     }
     check(finite, "output finite and within full scale");
+    check(peak > 0.01f, "the start-up preset sounds");
+    check(juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+              .getChildFile("Morvane/Presets/Factory/Factory.library/Default.bank/Long Flute.preset")
+              .existsAsFile(),
+          "the factory library is installed from the bundle");
     first->releaseResources();
 
     const auto saved = stateOf(*first);
@@ -127,7 +135,7 @@ void run(const juce::String& bundlePath)
     check(block.getSize() > 9 && bytes[0] == 0x56 && bytes[1] == 0x43 && bytes[2] == 0x32 && bytes[3] == 0x21,
           "the plug-in's block starts with its magic number");
     const auto text = textOf(block);
-    check(text.contains("<MorvaneState currentPreset=\"User|Default|Init\""), "state tree and current preset");
+    check(text.contains("<MorvaneState currentPreset=\"Factory|Default|Long Flute\""), "state tree and current preset");
     check(text.contains("pan=\"0.5\""), "pan set by controller 10 is saved");
 
     auto second = load(format, description);
@@ -138,11 +146,12 @@ void run(const juce::String& bundlePath)
 
     // Same length, so the block's length field stays right.
     auto renamed = block;
-    const auto renamedText = textOf(block).replace("User|Default|Init", "Mine|Pads001|Soft");
+    const auto renamedText = textOf(block).replace("Factory|Default|Long Flute", "Mine|Pads001|Soft Strings1");
     renamed.copyFrom(renamedText.toRawUTF8(), 8, renamedText.getNumBytesAsUTF8());
     second->setStateInformation(withComponentState(saved, renamed).getData(), static_cast<int>(saved.getSize()));
     const auto restored = stateOf(*second);
-    check(textOf(componentState(restored)).contains("currentPreset=\"Mine|Pads001|Soft\""), "restored preset name");
+    check(textOf(componentState(restored)).contains("currentPreset=\"Mine|Pads001|Soft Strings1\""),
+          "restored preset name");
 
     juce::MemoryBlock garbage(block.getSize());
     garbage.fillWith(0x41);

@@ -2,6 +2,14 @@
 
 #include "engine/AudioPluginAudioProcessor.h"
 #include "engine/ColourHex.h"
+#include "presets/PresetNavigation.h"
+#include "presets/PresetOptions.h"
+#include "presets/PresetSaver.h"
+#include "ui/browser/MetadataEditorDialog.h"
+#include "ui/browser/PresetBrowserWindow.h"
+#include "ui/browser/PresetLoader.h"
+#include "ui/browser/SavePresetDialog.h"
+#include "ui/browser/SidechainMenu.h"
 #include "ui/editor/GraphWindow.h"
 #include "ui/editor/MainLayout.h"
 #include "ui/editor/SettingsWindow.h"
@@ -36,6 +44,14 @@ juce::String panText(float degrees)
     return juce::String::formatted("%.0f", (double)std::round(degrees) + 0.0);
 }
 
+namespace
+{
+juce::String orDefault(const juce::String& text, const char* fallback)
+{
+    return text.isNotEmpty() ? text : juce::String(fallback);
+}
+} // namespace
+
 PresetBrowser::PresetBrowser(AudioPluginAudioProcessor* p, MainLayout* layout) : processor(p), mainLayout(layout)
 {
     presetButton.setButtonText(presetDisplayText(currentLocation));
@@ -55,6 +71,16 @@ PresetBrowser::PresetBrowser(AudioPluginAudioProcessor* p, MainLayout* layout) :
             mainLayout->switchGrid();
     };
     settingsButton.onClick = [this] { showSettings(standalone); };
+    presetButton.onClick = [this] { showBrowserWindow(); };
+    saveButton.onClick = [this] { savePresetClicked(); };
+    deleteButton.onClick = [this] { deletePresetClicked(); };
+    editButton.onClick = [this] { editMetadataClicked(); };
+    sidechainButton.onClick = [this]
+    {
+        const auto mouse = juce::Desktop::getMousePosition();
+        availableInputsMenu().showMenuAsync(
+            juce::PopupMenu::Options().withTargetScreenArea({mouse.x, mouse.y, 0, 0}).withDeletionCheck(*this));
+    };
 
     if (processor != nullptr)
     {
@@ -81,7 +107,9 @@ PresetBrowser::~PresetBrowser()
     // The dialog edits the engine, which may go away with the editor in a host.
     if (auto* dialog = settingsDialog.getComponent())
         delete dialog;
+    dialogs.closeAll();
     graphWindow = nullptr;
+    browserWindow = nullptr;
     sidechainButton.setLookAndFeel(nullptr);
 }
 
@@ -127,93 +155,6 @@ void PresetBrowser::resized()
         0.0f);
 }
 
-void PresetBrowser::refreshPresetList()
-{
-    presetList.clear();
-    if (processor == nullptr)
-        return;
-
-    auto& store = processor->presetStore;
-    if (!store.browseList.isEmpty())
-    {
-        presetList = store.browseList;
-        return;
-    }
-
-    for (const auto& library : store.libraries)
-        for (const auto& bank : library.banks)
-            for (const auto& preset : bank.presets)
-                presetList.add(PresetLocation(library.name, bank.name, preset.metadata.name));
-
-    std::sort(presetList.begin(), presetList.end(),
-              [](const PresetLocation& a, const PresetLocation& b)
-              {
-                  if (const int c = a.preset.compareIgnoreCase(b.preset); c != 0)
-                      return c < 0;
-                  if (const int c = a.library.compareIgnoreCase(b.library); c != 0)
-                      return c < 0;
-                  return a.bank.compareIgnoreCase(b.bank) < 0;
-              });
-}
-
-void PresetBrowser::previousPreset()
-{
-    refreshPresetList();
-    if (presetList.isEmpty())
-        return;
-    int i = presetList.indexOf(currentLocation);
-    if (i <= 0)
-        i = presetList.size();
-    loadPreset(presetList[i - 1]);
-}
-
-void PresetBrowser::nextPreset()
-{
-    refreshPresetList();
-    if (presetList.isEmpty())
-        return;
-    int i = presetList.indexOf(currentLocation);
-    if (i < 0 || i == presetList.size() - 1)
-        i = -1;
-    loadPreset(presetList[i + 1]);
-}
-
-void PresetBrowser::loadPreset(PresetLocation location)
-{
-    if (processor == nullptr)
-        return;
-
-    const Preset* found = nullptr;
-    for (auto& library : processor->presetStore.libraries)
-    {
-        if (library.name != location.library)
-            continue;
-        for (auto& bank : library.banks)
-            if (bank.name == location.bank)
-                if ((found = bank.findPreset(location.preset)) != nullptr)
-                    break;
-        if (found != nullptr)
-            break;
-    }
-    if (found == nullptr)
-        return;
-
-    currentLocation = location;
-    presetButton.setButtonText(presetDisplayText(location));
-    if (mainLayout != nullptr)
-        mainLayout->clearPanels();
-    found->data.apply(&processor->registry, &processor->synth);
-    processor->currentPreset = location;
-    volumeSlider.refreshFromModel();
-    panSlider.refreshFromModel();
-    if (mainLayout != nullptr)
-    {
-        mainLayout->rebuildAudioGrid();
-        mainLayout->rebuildMidiGrid();
-    }
-    updateSidechainButton(false);
-}
-
 void PresetBrowser::updateFromProcessor()
 {
     if (processor == nullptr)
@@ -256,4 +197,361 @@ void PresetBrowser::showSettings(bool showDeviceSelector)
     settingsDialog = options.launchAsync();
 }
 
-void PresetBrowser::updateSidechainButton(bool) {}
+void PresetBrowser::refreshPresetList()
+{
+    presetList.clear();
+    if (processor != nullptr)
+        presetList = presetnavigation::buildList(processor->presetStore);
+}
+
+void PresetBrowser::previousPreset()
+{
+    refreshPresetList();
+    if (const int i = presetnavigation::previousIndex(presetList, currentLocation); i >= 0)
+        loadPreset(presetList[i]);
+}
+
+void PresetBrowser::nextPreset()
+{
+    refreshPresetList();
+    if (const int i = presetnavigation::nextIndex(presetList, currentLocation); i >= 0)
+        loadPreset(presetList[i]);
+}
+
+void PresetBrowser::loadPreset(PresetLocation location)
+{
+    if (processor == nullptr || !loadPresetAt(*processor, mainLayout, location))
+        return;
+    currentLocation = location;
+    presetButton.setButtonText(presetDisplayText(location));
+    volumeSlider.refreshFromModel();
+    panSlider.refreshFromModel();
+    updateSidechainButton(false);
+}
+
+void PresetBrowser::showBrowserWindow()
+{
+    if (browserWindow == nullptr)
+    {
+        browserWindow = std::make_unique<PresetBrowserWindow>(processor, mainLayout);
+        browserWindow->setVisible(true);
+        browserWindow->toFront(true);
+        browserWindow->getContent().refreshLibraries();
+        return;
+    }
+    browserWindow->getContent().refreshLibraries();
+    browserWindow->setAlwaysOnTop(true);
+    browserWindow->setVisible(true);
+    browserWindow->toFront(true);
+}
+
+// Sidechain
+
+void PresetBrowser::updateSidechainButton(bool clear)
+{
+    const auto state = SidechainButtonState::of(processor != nullptr ? &processor->synth : nullptr, clear);
+    sidechainStyle.setAccentColour(state.accent);
+    sidechainButton.setTooltip(state.tooltip);
+    sidechainButton.repaint();
+}
+
+juce::PopupMenu PresetBrowser::availableInputsMenu()
+{
+    if (processor == nullptr)
+        return {};
+    juce::Component::SafePointer<PresetBrowser> self(this);
+    return makeSidechainMenu(processor->synth, processor->registry,
+                             [self]
+                             {
+                                 if (self != nullptr)
+                                     self->updateSidechainButton(false);
+                             });
+}
+
+// Saving
+
+juce::StringArray PresetBrowser::libraryNamesForSave() const
+{
+    return processor != nullptr ? PresetSaver(processor->presetStore).libraryNames() : juce::StringArray();
+}
+
+juce::StringArray PresetBrowser::bankNamesForSave(const juce::String& library) const
+{
+    return processor != nullptr ? PresetSaver(processor->presetStore).bankNames(library) : juce::StringArray();
+}
+
+void PresetBrowser::savePresetClicked()
+{
+    juce::Component::SafePointer<PresetBrowser> self(this);
+    auto dialog = std::make_unique<SavePresetDialog>(
+        currentLocation.preset, [self] { return self != nullptr ? self->libraryNamesForSave() : juce::StringArray(); },
+        [self](const juce::String& library)
+        { return self != nullptr ? self->bankNamesForSave(library) : juce::StringArray(); });
+
+    juce::Component::SafePointer<SavePresetDialog> box(dialog.get());
+    dialog->librarySelector.onAdd = [self, box]
+    {
+        if (self != nullptr && box != nullptr)
+            self->showNewLibraryDialog(*box);
+    };
+    dialog->bankSelector.onAdd = [self, box]
+    {
+        if (self != nullptr && box != nullptr)
+            self->showNewBankDialog(*box);
+    };
+
+    const auto metadata = std::make_shared<PresetMetadata>();
+    dialogs.show(std::move(dialog),
+                 [self, box, metadata](int result)
+                 {
+                     if (self != nullptr && box != nullptr)
+                         self->handleSaveResult(result, *box, metadata);
+                 });
+}
+
+void PresetBrowser::showNewLibraryDialog(SavePresetDialog& saveDialog)
+{
+    if (processor == nullptr)
+        return;
+    auto dialog = PresetDialog::askingForName("New Library", "Enter a name for the new library", "libraryName",
+                                              "Library Name", "OK");
+    juce::Component::SafePointer<PresetDialog> box(dialog.get());
+    juce::Component::SafePointer<SavePresetDialog> owner(&saveDialog);
+    juce::Component::SafePointer<PresetBrowser> self(this);
+    dialogs.show(std::move(dialog),
+                 [self, box, owner](int result)
+                 {
+                     if (result != 1 || self == nullptr || box == nullptr || self->processor == nullptr)
+                         return;
+                     PresetSaver(self->processor->presetStore).addLibrary(box->getTextEditorContents("libraryName"));
+                     if (owner != nullptr)
+                     {
+                         owner->refreshLibraryList();
+                         owner->refreshBankList();
+                     }
+                 });
+}
+
+void PresetBrowser::showNewBankDialog(SavePresetDialog& saveDialog)
+{
+    if (processor == nullptr)
+        return;
+    const auto library = orDefault(saveDialog.librarySelector.getText(), "User");
+    auto dialog =
+        PresetDialog::askingForName("New Bank", "Enter a name for the new bank", "bankName", "Bank Name", "OK");
+    juce::Component::SafePointer<PresetDialog> box(dialog.get());
+    juce::Component::SafePointer<SavePresetDialog> owner(&saveDialog);
+    juce::Component::SafePointer<PresetBrowser> self(this);
+    dialogs.show(std::move(dialog),
+                 [self, box, owner, library](int result)
+                 {
+                     if (result != 1 || self == nullptr || box == nullptr || self->processor == nullptr)
+                         return;
+                     PresetSaver(self->processor->presetStore).addBank(library, box->getTextEditorContents("bankName"));
+                     if (owner != nullptr)
+                     {
+                         owner->refreshLibraryList();
+                         owner->refreshBankList();
+                     }
+                 });
+}
+
+void PresetBrowser::handleSaveResult(int result, SavePresetDialog& dialog,
+                                     const std::shared_ptr<PresetMetadata>& metadata)
+{
+    const auto library = orDefault(dialog.librarySelector.getText(), "User");
+    const auto bank = orDefault(dialog.bankSelector.getText(), "Custom");
+    juce::Component::SafePointer<PresetBrowser> self(this);
+
+    if (result == 1)
+    {
+        const auto name = dialog.getPresetName();
+        if (name.isEmpty() || processor == nullptr)
+            return;
+        const auto* existing = PresetSaver(processor->presetStore).presetOverwrittenBy(library, bank, name);
+        if (existing == nullptr)
+        {
+            savePreset(name, library, bank, nullptr);
+            return;
+        }
+        const auto overwrite = existing->uuid;
+        dialogs.show(PresetDialog::askingToConfirm(
+                         "Overwrite Preset",
+                         "A preset named '" + existing->metadata.name + "' already exists. Overwrite it?", "Overwrite"),
+                     [self, name, library, bank, overwrite](int answer)
+                     {
+                         if (answer == 1 && self != nullptr)
+                             self->savePreset(name, library, bank, nullptr, overwrite);
+                     });
+    }
+    else if (result == 2)
+    {
+        metadata->name = orDefault(dialog.getPresetName(), "Untitled");
+        showMetadataEditor(metadata,
+                           [self, metadata, library, bank]
+                           {
+                               if (self != nullptr && self->processor != nullptr)
+                                   self->savePreset(orDefault(metadata->name.trim(), "Untitled"), library, bank,
+                                                    metadata.get());
+                           });
+    }
+}
+
+void PresetBrowser::savePreset(const juce::String& name, const juce::String& library, const juce::String& bank,
+                               const PresetMetadata* metadata, juce::Uuid overwrite)
+{
+    if (processor == nullptr)
+        return;
+
+    PresetData patch;
+    patch.capture(&processor->registry);
+    SaveRequest request{name, library, bank, std::nullopt, overwrite};
+    if (metadata != nullptr)
+        request.metadata = *metadata;
+
+    const auto result = PresetSaver(processor->presetStore).save(request, patch);
+    if (result.outcome == PresetSaver::Outcome::saved)
+    {
+        currentLocation = result.location;
+        processor->currentPreset = result.location;
+        presetButton.setButtonText(presetDisplayText(result.location));
+    }
+    else if (result.outcome == PresetSaver::Outcome::writeFailed)
+    {
+        dialogs.showMessage("Save Failed",
+                            "Could not save the preset '" + result.location.preset +
+                                "'.\nCheck that the preset folder is writable.",
+                            juce::MessageBoxIconType::WarningIcon);
+    }
+    refreshPresetList();
+}
+
+// Deleting and editing
+
+void PresetBrowser::deletePresetClicked()
+{
+    updateFromProcessor();
+    const auto name = currentLocation.preset;
+    if (name == "Init" || currentLocation.isEmpty())
+    {
+        dialogs.showMessage("Cannot Delete", "Cannot delete the Init preset.", juce::MessageBoxIconType::WarningIcon);
+        return;
+    }
+    if (processor == nullptr)
+        return;
+
+    const auto target = PresetTarget::locate(processor->presetStore, currentLocation);
+    if (!target)
+    {
+        showPresetGone(name);
+        return;
+    }
+    if (target->isFactory)
+    {
+        dialogs.showMessage("Cannot Delete", "Cannot delete factory presets.", juce::MessageBoxIconType::WarningIcon);
+        return;
+    }
+
+    juce::Component::SafePointer<PresetBrowser> self(this);
+    dialogs.show(
+        PresetDialog::askingToConfirm("Delete Preset", "Are you sure you want to delete '" + name + "'?", "Delete"),
+        [self, target = *target](int result)
+        {
+            if (result == 1 && self != nullptr)
+                self->deletePreset(target);
+        });
+}
+
+void PresetBrowser::deletePreset(const PresetTarget& target)
+{
+    if (processor == nullptr)
+        return;
+    auto& store = processor->presetStore;
+    if (target.find(store) == nullptr)
+    {
+        showPresetGone(target.name);
+        return;
+    }
+
+    nextPreset();
+    if (target.remove(store) == PresetTarget::Outcome::writeFailed)
+        dialogs.showMessage("Delete Failed",
+                            "Could not delete the preset '" + target.name +
+                                "' from disk.\nCheck that the preset folder is writable.",
+                            juce::MessageBoxIconType::WarningIcon);
+    refreshPresetList();
+    presetButton.setButtonText(presetDisplayText(currentLocation));
+    processor->currentPreset = currentLocation;
+}
+
+void PresetBrowser::editMetadataClicked()
+{
+    if (processor == nullptr || currentLocation.isEmpty() || currentLocation.preset == "Init")
+        return;
+    auto& store = processor->presetStore;
+    const auto target = PresetTarget::locate(store, currentLocation);
+    if (!target)
+        return;
+    if (target->isFactory)
+    {
+        dialogs.showMessage("Cannot Edit", "Cannot edit factory presets.", juce::MessageBoxIconType::WarningIcon);
+        return;
+    }
+
+    const auto copy = std::make_shared<PresetMetadata>(target->find(store)->metadata);
+    juce::Component::SafePointer<PresetBrowser> self(this);
+    showMetadataEditor(copy,
+                       [self, copy, target = *target]
+                       {
+                           if (self != nullptr)
+                               self->applyMetadataEdit(target, *copy);
+                       });
+}
+
+void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const PresetMetadata& metadata)
+{
+    if (processor == nullptr)
+        return;
+    const auto outcome = target.replaceMetadata(processor->presetStore, metadata);
+    if (outcome == PresetTarget::Outcome::presetGone)
+    {
+        showPresetGone(target.name);
+        return;
+    }
+    if (outcome == PresetTarget::Outcome::writeFailed)
+        dialogs.showMessage("Save Failed",
+                            "Could not save the metadata of '" + metadata.name +
+                                "'.\nCheck that the preset folder is writable.",
+                            juce::MessageBoxIconType::WarningIcon);
+
+    // The preset is renamed in the store either way; the bar follows it.
+    if (currentLocation == target.location())
+    {
+        currentLocation.preset = metadata.name;
+        processor->currentPreset = currentLocation;
+        presetButton.setButtonText(presetDisplayText(currentLocation));
+    }
+    refreshPresetList();
+}
+
+void PresetBrowser::showPresetGone(const juce::String& name)
+{
+    dialogs.showMessage("Preset Not Found", "The preset '" + name + "' no longer exists.",
+                        juce::MessageBoxIconType::WarningIcon);
+}
+
+void PresetBrowser::showMetadataEditor(std::shared_ptr<PresetMetadata> metadata, std::function<void()> onDone)
+{
+    auto& options = PresetOptions::getInstance();
+    auto dialog = std::make_unique<MetadataEditorDialog>(*metadata, options.getCategories(), options.getDescriptors());
+    juce::Component::SafePointer<MetadataEditorDialog> box(dialog.get());
+    dialogs.show(std::move(dialog),
+                 [box, metadata, done = std::move(onDone)](int result)
+                 {
+                     if (result != 1 || box == nullptr)
+                         return;
+                     box->writeInto(*metadata);
+                     if (done)
+                         done();
+                 });
+}

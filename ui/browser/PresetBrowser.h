@@ -1,16 +1,21 @@
 #pragma once
 
 #include "engine/PresetLocation.h"
+#include "presets/PresetTarget.h"
+#include "ui/browser/PresetDialog.h"
 #include "ui/kit/LabeledSlider.h"
 #include "ui/kit/Style.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class AudioPluginAudioProcessor;
 class GraphWindow;
 class MainLayout;
+class PresetBrowserWindow;
+class SavePresetDialog;
 
 // The preset button's text: "Init (User/Default)".
 juce::String presetDisplayText(const PresetLocation& location);
@@ -48,6 +53,26 @@ class PresetBrowser : public juce::Component
     void updateFromProcessor();
     // Shows the sidechain destination on the Sidechain button; `clear` shows it as having none.
     void updateSidechainButton(bool clear);
+    // The Sidechain button's menu of every audio module's inputs, made afresh.
+    juce::PopupMenu availableInputsMenu();
+    // Opens the preset browser window, or shows it again with its library choice reset.
+    void showBrowserWindow();
+
+    // Opens the "Save Preset" dialog.
+    void savePresetClicked();
+    // Stores the current patch as a user preset and makes it the current preset; a failed write
+    // says so in a dialog and leaves the current preset as it was. `overwrite` is the preset the
+    // user agreed to replace (null for none).
+    void savePreset(const juce::String& name, const juce::String& library, const juce::String& bank,
+                    const PresetMetadata* metadata, juce::Uuid overwrite = juce::Uuid::null());
+    juce::StringArray libraryNamesForSave() const;
+    juce::StringArray bankNamesForSave(const juce::String& library) const;
+    // Asks, then deletes the current preset after moving on to the next one.
+    void deletePresetClicked();
+    // Opens the metadata editor on a copy of the current preset's metadata.
+    void editMetadataClicked();
+    // Opens the metadata editor; "Save" writes the fields into the metadata, then calls onDone.
+    void showMetadataEditor(std::shared_ptr<PresetMetadata> metadata, std::function<void()> onDone);
 
     juce::TooltipWindow tooltipWindow{nullptr, 700};
     AudioPluginAudioProcessor* processor;
@@ -68,11 +93,23 @@ class PresetBrowser : public juce::Component
     LabeledSlider panSlider{-1.0f, 1.0f, 0.01f, 90.0f, 28, 40};
     PresetLocation currentLocation;
     juce::Array<PresetLocation> presetList;
+    // Destroyed after the signal-flow window.
+    std::unique_ptr<PresetBrowserWindow> browserWindow;
     std::unique_ptr<GraphWindow> graphWindow;
     // The open settings dialog; it owns itself, and is closed with the bar.
     juce::Component::SafePointer<juce::DialogWindow> settingsDialog;
 
+    // The save, delete and metadata dialogs still open; closed with the bar.
+    DialogTracker dialogs;
+
   private:
+    void handleSaveResult(int result, SavePresetDialog& dialog, const std::shared_ptr<PresetMetadata>& metadata);
+    void showNewLibraryDialog(SavePresetDialog& saveDialog);
+    void showNewBankDialog(SavePresetDialog& saveDialog);
+    void deletePreset(const PresetTarget& target);
+    void applyMetadataEdit(const PresetTarget& target, const PresetMetadata& metadata);
+    void showPresetGone(const juce::String& name);
+
     bool standalone = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetBrowser)

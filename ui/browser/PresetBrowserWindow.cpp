@@ -324,26 +324,13 @@ void PresetBrowserWindow::Content::selectLibrary(const juce::String& name)
 // ---------------------------------------------------------------------------------------------
 // Library actions
 
-namespace
-{
-std::unique_ptr<PresetDialog> makeNameDialog(const juce::String& title, const juce::String& message,
-                                             const juce::String& field)
-{
-    auto dialog = std::make_unique<PresetDialog>(title, message, juce::MessageBoxIconType::NoIcon);
-    dialog->addTextEditor(field, {}, "Name:");
-    dialog->addButton("Create", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    dialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    shrinkAlertButtons(dialog.get());
-    return dialog;
-}
-} // namespace
-
 void PresetBrowserWindow::Content::createLibraryClicked()
 {
     if (processor == nullptr)
         return;
 
-    auto dialog = makeNameDialog("Create Library", "Enter a new library name:", "libraryName");
+    auto dialog =
+        PresetDialog::askingForName("Create Library", "Enter a new library name:", "libraryName", "Name:", "Create");
     juce::Component::SafePointer<PresetDialog> box(dialog.get());
     juce::Component::SafePointer<Content> self(this);
     dialogs.show(std::move(dialog),
@@ -376,7 +363,8 @@ void PresetBrowserWindow::Content::createBankClicked()
         presetStore->libraries.add(std::move(fresh));
     }
 
-    auto dialog = makeNameDialog("Create Bank", "Enter a new bank name for library '" + library + "':", "bankName");
+    auto dialog = PresetDialog::askingForName(
+        "Create Bank", "Enter a new bank name for library '" + library + "':", "bankName", "Name:", "Create");
     juce::Component::SafePointer<PresetDialog> box(dialog.get());
     juce::Component::SafePointer<Content> self(this);
     dialogs.show(std::move(dialog),

@@ -9,6 +9,28 @@ PresetDialog::PresetDialog(const juce::String& title, const juce::String& messag
 
 PresetDialog::~PresetDialog() = default;
 
+std::unique_ptr<PresetDialog> PresetDialog::askingForName(const juce::String& title, const juce::String& message,
+                                                          const juce::String& fieldName, const juce::String& fieldLabel,
+                                                          const juce::String& confirmText)
+{
+    auto dialog = std::make_unique<PresetDialog>(title, message, juce::MessageBoxIconType::NoIcon);
+    dialog->addStyledTextEditor(fieldName, {}, fieldLabel);
+    dialog->addButton(confirmText, 1, juce::KeyPress(juce::KeyPress::returnKey));
+    dialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    shrinkAlertButtons(dialog.get());
+    return dialog;
+}
+
+std::unique_ptr<PresetDialog> PresetDialog::askingToConfirm(const juce::String& title, const juce::String& message,
+                                                            const juce::String& confirmText)
+{
+    auto dialog = std::make_unique<PresetDialog>(title, message, juce::MessageBoxIconType::WarningIcon);
+    dialog->addButton(confirmText, 1, juce::KeyPress(juce::KeyPress::returnKey));
+    dialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    shrinkAlertButtons(dialog.get());
+    return dialog;
+}
+
 juce::TextEditor& PresetDialog::addStyledTextEditor(const juce::String& name, const juce::String& initialText,
                                                     const juce::String& label)
 {

@@ -14,6 +14,16 @@ class PresetDialog : public bma::ui::AlertWindow
     PresetDialog(const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
     ~PresetDialog() override;
 
+    // A dialog asking for one name: a text field, then the confirming button (result 1, Return)
+    // beside "Cancel" (result 0, Escape).
+    static std::unique_ptr<PresetDialog> askingForName(const juce::String& title, const juce::String& message,
+                                                       const juce::String& fieldName, const juce::String& fieldLabel,
+                                                       const juce::String& confirmText);
+
+    // A warning to confirm: the confirming button (result 1, Return) beside "Cancel" (0, Escape).
+    static std::unique_ptr<PresetDialog> askingToConfirm(const juce::String& title, const juce::String& message,
+                                                         const juce::String& confirmText);
+
     // A text field in the preset dialogs' colours.
     juce::TextEditor& addStyledTextEditor(const juce::String& name, const juce::String& initialText,
                                           const juce::String& label);

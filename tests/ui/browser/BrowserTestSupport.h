@@ -11,9 +11,10 @@
 // tests; and answering the dialogs they open.
 namespace browsertest
 {
+// The word lists without the factory library, so the tests' own libraries are all the store holds.
 inline std::unique_ptr<AudioPluginAudioProcessor> makeProcessor(const TemporaryHome& home)
 {
-    return std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_RESOURCES));
+    return std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_WORD_LISTS));
 }
 
 // Dismisses the dialog with a result and runs the message loop until its handler has run and it

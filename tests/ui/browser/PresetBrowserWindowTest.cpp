@@ -411,3 +411,40 @@ TEST_F(PresetBrowserWindowTest, GalleryRendersTheWindowAndItsDialogs)
     uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-import-failed.png");
     content.dialogs.closeAll();
 }
+
+TEST_F(PresetBrowserWindowTest, TheFileDialogOffersFoldersAndFilesFromTheHomeFolder)
+{
+    Content content(processor.get(), nullptr);
+    const auto library = home.folder().getChildFile("Brass.library");
+    ASSERT_TRUE(library.createDirectory());
+    const auto file = home.folder().getChildFile("Horn.preset");
+    ASSERT_TRUE(file.replaceWithText("<PRESET/>"));
+
+    content.importButton.onClick();
+    ASSERT_TRUE(uitest::pumpUntil([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    auto* dialog = juce::Component::getCurrentlyModalComponent();
+    EXPECT_EQ(dialog->getName(), "Select an Morvane preset library/bank/file");
+
+    std::function<juce::FileBrowserComponent*(juce::Component*)> findBrowser =
+        [&findBrowser](juce::Component* c) -> juce::FileBrowserComponent*
+    {
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*>(c))
+            return browser;
+        for (auto* child : c->getChildren())
+            if (auto* found = findBrowser(child))
+                return found;
+        return nullptr;
+    };
+    auto* browser = findBrowser(dialog);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->getRoot(), home.folder());
+    EXPECT_TRUE(browser->isDirectorySuitable(library));
+    EXPECT_TRUE(browser->isFileSuitable(file));
+    EXPECT_FALSE(browser->isSaveMode());
+
+    // Cancelled: nothing is imported.
+    dialog->exitModalState(0);
+    uitest::pumpMessages(50);
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ(processor->presetStore.findLibrary("Brass"), nullptr);
+}

@@ -13,8 +13,9 @@
 
 #include <memory>
 
-// A processor on an empty preset folder under a temporary home, in the plug-in wrapper, with
-// the editor's style as the desktop default; the grid is built by each test when it needs one.
+// A processor on an empty preset folder under a temporary home (the word lists, but no factory
+// library to install), in the plug-in wrapper, with the editor's style as the desktop default;
+// the grid is built by each test when it needs one.
 class EditorFixture : public ::testing::Test
 {
   protected:
@@ -40,7 +41,7 @@ class EditorFixture : public ::testing::Test
     makeProcessor(juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin(type);
-        auto p = std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_RESOURCES));
+        auto p = std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_WORD_LISTS));
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
         return p;
     }

@@ -1,0 +1,382 @@
+#include "BrowserTestSupport.h"
+#include "JucePrinters.h"
+#include "support/PresetStoreBuilder.h"
+#include "support/TestModules.h"
+#include "ui/browser/MetadataEditorDialog.h"
+#include "ui/browser/PresetBrowser.h"
+#include "ui/browser/PresetBrowserWindow.h"
+#include "ui/browser/SavePresetDialog.h"
+#include "ui/editor/MainLayout.h"
+#include "ui/kit/Style.h"
+#include "ui/kit/UiFonts.h"
+
+#include <gtest/gtest.h>
+
+using namespace storebuilder;
+
+namespace
+{
+class PresetBarDialogsTest : public ::testing::Test
+{
+  protected:
+    TemporaryHome home;
+    std::unique_ptr<AudioPluginAudioProcessor> processor = browsertest::makeProcessor(home);
+    Style style;
+    uitest::ScopedDefaultLookAndFeel scopedStyle{style};
+    std::unique_ptr<PresetBrowser> bar;
+
+    // User libraries A and B both hold a "Pad"; A also a "Lead". Each has its own volume.
+    void SetUp() override
+    {
+        auto& store = processor->presetStore;
+        auto& a = addBank(addLibrary(store, "A"), "Bank");
+        a.presets.add(withVolume("Pad", 0.2f));
+        a.presets.add(withVolume("Lead", 0.3f));
+        addBank(addLibrary(store, "B"), "Bank").presets.add(withVolume("Pad", 0.4f));
+        ASSERT_TRUE(store.saveUserLibraries());
+        store.initialise(processor->factoryPresetDir, processor->userPresetDir);
+        bar = std::make_unique<PresetBrowser>(processor.get(), nullptr);
+        bar->setSize(1250, 40);
+    }
+
+    static Preset withVolume(const juce::String& name, float volume)
+    {
+        auto p = preset(name);
+        p.data.globalSettings.setProperty("volume", volume, nullptr);
+        return p;
+    }
+
+    PresetDialog* newest() const { return bar->dialogs.newest(); }
+
+    SavePresetDialog* openSaveDialog()
+    {
+        bar->saveButton.onClick();
+        return dynamic_cast<SavePresetDialog*>(newest());
+    }
+
+    static void choose(SelectorWithAddButton& selector, const juce::String& text)
+    {
+        for (int i = 0; i < selector.list.getNumItems(); ++i)
+            if (selector.list.getItemText(i) == text)
+                selector.list.setSelectedItemIndex(i, juce::sendNotificationSync);
+        ASSERT_EQ(selector.getText(), text);
+    }
+
+    const Preset* find(const juce::String& library, const juce::String& bank, const juce::String& name)
+    {
+        auto* lib = processor->presetStore.findUserLibrary(library);
+        auto* b = lib != nullptr ? lib->findBank(bank) : nullptr;
+        return b != nullptr ? b->findPreset(name) : nullptr;
+    }
+
+    void blockUserFolder() const
+    {
+        ASSERT_TRUE(processor->userPresetDir.deleteRecursively());
+        ASSERT_TRUE(processor->userPresetDir.replaceWithText("not a folder"));
+    }
+};
+} // namespace
+
+TEST_F(PresetBarDialogsTest, SavesIntoANewLibraryAndBankMadeWithThePlusButtons)
+{
+    auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getTextEditorContents("presetName"), bar->currentLocation.preset);
+    EXPECT_EQ(dialog->librarySelector.getText(), "User");
+
+    dialog->librarySelector.addButton.onClick();
+    auto* newLibrary = newest();
+    EXPECT_EQ(newLibrary->getName(), "New Library");
+    newLibrary->getTextEditor("libraryName")->setText("Keys");
+    ASSERT_TRUE(browsertest::answer(newLibrary, 1));
+    choose(dialog->librarySelector, "Keys");
+    EXPECT_EQ(dialog->bankSelector.getText(), "Custom");
+
+    dialog->bankSelector.addButton.onClick();
+    newest()->getTextEditor("bankName")->setText("Soft");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    choose(dialog->bankSelector, "Soft");
+
+    dialog->getTextEditor("presetName")->setText("  Felt Piano ");
+    ASSERT_TRUE(browsertest::answer(dialog, 1));
+
+    EXPECT_EQ(newest(), nullptr);
+    EXPECT_EQ(bar->currentLocation, PresetLocation("Keys", "Soft", "Felt Piano"));
+    EXPECT_EQ(processor->currentPreset, bar->currentLocation);
+    EXPECT_EQ(bar->presetButton.getButtonText(), "Felt Piano (Keys/Soft)");
+    EXPECT_TRUE(browsertest::presetsOnDisk(*processor).contains("Keys|Soft|Felt Piano"));
+    EXPECT_TRUE(bar->presetList.contains(bar->currentLocation));
+}
+
+TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
+{
+    bar->loadPreset({"A", "Bank", "Pad"});
+    const auto id = find("A", "Bank", "Pad")->uuid;
+    processor->synth.masterVolume.setValue(0.9f);
+
+    auto* dialog = openSaveDialog();
+    choose(dialog->librarySelector, "A");
+    choose(dialog->bankSelector, "Bank");
+    ASSERT_TRUE(browsertest::answer(dialog, 1));
+    auto* question = newest();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->getName(), "Overwrite Preset");
+    EXPECT_EQ(question->getMessage(), "A preset named 'Pad' already exists. Overwrite it?");
+    ASSERT_TRUE(browsertest::answer(question, 0));
+    EXPECT_FLOAT_EQ(static_cast<float>(find("A", "Bank", "Pad")->data.globalSettings["volume"]), 0.2f);
+
+    dialog = openSaveDialog();
+    choose(dialog->librarySelector, "A");
+    choose(dialog->bankSelector, "Bank");
+    ASSERT_TRUE(browsertest::answer(dialog, 1));
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    EXPECT_EQ(find("A", "Bank", "Pad")->uuid, id);
+    EXPECT_FLOAT_EQ(static_cast<float>(find("A", "Bank", "Pad")->data.globalSettings["volume"]), 0.9f);
+    EXPECT_EQ(browsertest::presetsOnDisk(*processor).size(), 4);
+
+    // Two names that make one file name ask too, naming the preset that would be replaced.
+    dialog = openSaveDialog();
+    choose(dialog->librarySelector, "A");
+    choose(dialog->bankSelector, "Bank");
+    dialog->getTextEditor("presetName")->setText("Lea/d");
+    find("A", "Bank", "Lead");
+    const_cast<Preset*>(find("A", "Bank", "Lead"))->metadata.name = "Lea_d";
+    ASSERT_TRUE(browsertest::answer(dialog, 1));
+    EXPECT_EQ(newest()->getMessage(), "A preset named 'Lea_d' already exists. Overwrite it?");
+    ASSERT_TRUE(browsertest::answer(newest(), 0));
+}
+
+TEST_F(PresetBarDialogsTest, SetMetadataSavesWithTheEditorsFieldsAndCancelSavesNothing)
+{
+    auto* dialog = openSaveDialog();
+    dialog->getTextEditor("presetName")->setText("  ");
+    ASSERT_TRUE(browsertest::answer(dialog, 2));
+    auto* editor = dynamic_cast<MetadataEditorDialog*>(newest());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getTextEditorContents("presetName"), "Untitled");
+    ASSERT_TRUE(browsertest::answer(editor, 0));
+    EXPECT_EQ(find("User", "Custom", "Untitled"), nullptr);
+
+    dialog = openSaveDialog();
+    dialog->getTextEditor("presetName")->setText("Bell");
+    ASSERT_TRUE(browsertest::answer(dialog, 2));
+    editor = dynamic_cast<MetadataEditorDialog*>(newest());
+    editor->getTextEditor("presetName")->setText("Glass Bell");
+    editor->getTextEditor("author")->setText("Ann");
+    ASSERT_TRUE(browsertest::answer(editor, 1));
+
+    const auto* saved = find("User", "Custom", "Glass Bell");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->metadata.author, "Ann");
+    EXPECT_EQ(bar->currentLocation, PresetLocation("User", "Custom", "Glass Bell"));
+}
+
+TEST_F(PresetBarDialogsTest, AFailedSaveSaysSoAndKeepsTheCurrentPreset)
+{
+    bar->loadPreset({"A", "Bank", "Lead"});
+    blockUserFolder();
+
+    auto* dialog = openSaveDialog();
+    dialog->getTextEditor("presetName")->setText("Lost");
+    ASSERT_TRUE(browsertest::answer(dialog, 1));
+
+    auto* failure = newest();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->getName(), "Save Failed");
+    EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
+    EXPECT_EQ(processor->currentPreset, PresetLocation("A", "Bank", "Lead"));
+    EXPECT_EQ(bar->presetButton.getButtonText(), "Lead (A/Bank)");
+}
+
+TEST_F(PresetBarDialogsTest, DeleteRemovesTheCurrentPresetOnlyAfterMovingOn)
+{
+    bar->loadPreset({"B", "Bank", "Pad"});
+    bar->deleteButton.onClick();
+    auto* question = newest();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->getMessage(), "Are you sure you want to delete 'Pad'?");
+    ASSERT_TRUE(browsertest::answer(question, 0));
+    EXPECT_NE(find("B", "Bank", "Pad"), nullptr);
+
+    bar->deleteButton.onClick();
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+
+    // B's Pad is gone (to the trash); A's Pad, first of that name, stays.
+    EXPECT_EQ(find("B", "Bank", "Pad"), nullptr);
+    EXPECT_NE(find("A", "Bank", "Pad"), nullptr);
+    EXPECT_TRUE(home.trashFiles().getChildFile("Pad.preset").existsAsFile());
+    EXPECT_FALSE(browsertest::presetsOnDisk(*processor).contains("B|Bank|Pad"));
+    EXPECT_EQ(bar->currentLocation, PresetLocation("Factory", "Default", "Init"));
+    EXPECT_EQ(processor->currentPreset, bar->currentLocation);
+}
+
+TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMeanwhile)
+{
+    const auto before = browsertest::presetsOnDisk(*processor);
+
+    bar->loadPreset({"Factory", "Default", "Init"});
+    bar->deleteButton.onClick();
+    EXPECT_EQ(newest()->getMessage(), "Cannot delete the Init preset.");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+
+    auto& factory = *processor->presetStore.findLibrary("Factory");
+    factory.findBank("Default")->presets.add(preset("Piano"));
+    bar->loadPreset({"Factory", "Default", "Piano"});
+    bar->deleteButton.onClick();
+    EXPECT_EQ(newest()->getName(), "Cannot Delete");
+    EXPECT_EQ(newest()->getMessage(), "Cannot delete factory presets.");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+
+    // Gone between the question and the answer: nothing else is deleted.
+    bar->loadPreset({"B", "Bank", "Pad"});
+    bar->deleteButton.onClick();
+    processor->presetStore.findUserLibrary("B")->findBank("Bank")->presets.clear();
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    EXPECT_EQ(newest()->getName(), "Preset Not Found");
+    EXPECT_NE(find("A", "Bank", "Pad"), nullptr);
+    EXPECT_EQ(bar->currentLocation, PresetLocation("B", "Bank", "Pad"));
+    EXPECT_EQ(browsertest::presetsOnDisk(*processor), before);
+}
+
+TEST_F(PresetBarDialogsTest, EditRenamesTheChosenPresetOnDisk)
+{
+    bar->loadPreset({"B", "Bank", "Pad"});
+    bar->editButton.onClick();
+    auto* editor = dynamic_cast<MetadataEditorDialog*>(newest());
+    ASSERT_NE(editor, nullptr);
+    editor->getTextEditor("presetName")->setText("Warm Pad");
+    editor->getTextEditor("author")->setText("Bo");
+    ASSERT_TRUE(browsertest::answer(editor, 1));
+
+    EXPECT_EQ(bar->currentLocation, PresetLocation("B", "Bank", "Warm Pad"));
+    EXPECT_EQ(bar->presetButton.getButtonText(), "Warm Pad (B/Bank)");
+    EXPECT_EQ(find("B", "Bank", "Warm Pad")->metadata.author, "Bo");
+    EXPECT_EQ(find("A", "Bank", "Pad")->metadata.author, "");
+    const auto disk = browsertest::presetsOnDisk(*processor);
+    EXPECT_TRUE(disk.contains("B|Bank|Warm Pad") && disk.contains("A|Bank|Pad") && !disk.contains("B|Bank|Pad"));
+
+    // Cancel leaves it as it was.
+    bar->editButton.onClick();
+    newest()->getTextEditor("presetName")->setText("Other");
+    ASSERT_TRUE(browsertest::answer(newest(), 0));
+    EXPECT_NE(find("B", "Bank", "Warm Pad"), nullptr);
+}
+
+TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPresetGoneMeanwhile)
+{
+    auto& factory = *processor->presetStore.findLibrary("Factory");
+    factory.findBank("Default")->presets.add(preset("Piano"));
+    bar->loadPreset({"Factory", "Default", "Piano"});
+    bar->editButton.onClick();
+    EXPECT_EQ(newest()->getName(), "Cannot Edit");
+    EXPECT_EQ(newest()->getMessage(), "Cannot edit factory presets.");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+
+    bar->loadPreset({"Factory", "Default", "Init"});
+    bar->editButton.onClick();
+    EXPECT_EQ(newest(), nullptr);
+
+    const auto before = browsertest::presetsOnDisk(*processor);
+    bar->loadPreset({"A", "Bank", "Lead"});
+    bar->editButton.onClick();
+    processor->presetStore.findUserLibrary("A")->findBank("Bank")->presets.remove(1);
+    newest()->getTextEditor("presetName")->setText("Renamed");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    EXPECT_EQ(newest()->getName(), "Preset Not Found");
+    EXPECT_EQ(browsertest::presetsOnDisk(*processor), before);
+    EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
+}
+
+TEST_F(PresetBarDialogsTest, SidechainButtonShowsTheDestinationChosenInItsMenu)
+{
+    auto module = std::make_shared<ConstantSource>(1.0f, 2);
+    module->name = "Osc";
+    module->id = 4;
+    processor->registry.addComponent(module);
+    processor->registry.rebuildProcessingOrder();
+
+    EXPECT_EQ(bar->sidechainButton.getTooltip(), "No sidechain destination");
+    const auto menu = bar->availableInputsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().text == "In 1")
+            it.getItem().action();
+
+    EXPECT_EQ(bar->sidechainButton.getTooltip(), "In 1 (Osc 4)");
+    EXPECT_EQ(bar->sidechainStyle.accentColour, juce::Colour(0xffff0000));
+    // Only the Sidechain button turns red: its outline, not the Save button's.
+    const auto image = uitest::snapshot(*bar);
+    uitest::saveArtefact(image, "browser-bar-sidechain.png");
+    const auto outline = [&image](juce::Component& button)
+    { return image.getPixelAt(button.getBounds().getCentreX(), button.getY() + 1); };
+    EXPECT_GT(outline(bar->sidechainButton).getRed(), outline(bar->sidechainButton).getGreen() + 40);
+    EXPECT_GT(outline(bar->saveButton).getGreen(), outline(bar->saveButton).getRed() + 40);
+    bar->updateSidechainButton(true);
+    EXPECT_EQ(bar->sidechainButton.getTooltip(), "No sidechain destination");
+    EXPECT_EQ(bar->sidechainStyle.accentColour, juce::Colour(0xff00d979));
+}
+
+TEST_F(PresetBarDialogsTest, ThePresetButtonOpensOneBrowserWindowWhoseListTheArrowsFollow)
+{
+    bar->presetButton.onClick();
+    ASSERT_NE(bar->browserWindow, nullptr);
+    auto* window = bar->browserWindow.get();
+    EXPECT_TRUE(window->isVisible());
+
+    // The window's filtered list becomes the bar's order, its "Init" row first.
+    auto& content = window->getContent();
+    content.libraryBox.setSelectedItemIndex(content.libraryBox.getNumItems() - 1, juce::sendNotificationSync);
+    bar->refreshPresetList();
+    EXPECT_EQ(bar->presetList, processor->presetStore.browseList);
+
+    window->closeButtonPressed();
+    bar->presetButton.onClick();
+    EXPECT_EQ(bar->browserWindow.get(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(content.selectedLibrary, "");
+}
+
+TEST_F(PresetBarDialogsTest, ClosingTheEditorWithDialogsOpenLeavesNothingBehind)
+{
+    bar.reset();
+    auto layout = std::make_unique<MainLayout>(*processor);
+    layout->setSize(1250, 600);
+    auto& editorBar = layout->presetBrowser;
+    editorBar.presetButton.onClick();
+    editorBar.saveButton.onClick();
+    auto* dialog = dynamic_cast<SavePresetDialog*>(editorBar.dialogs.newest());
+    ASSERT_NE(dialog, nullptr);
+    dialog->librarySelector.addButton.onClick();
+    editorBar.browserWindow->getContent().newLibraryButton.onClick();
+    ASSERT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 3);
+
+    layout.reset();
+    uitest::pumpMessages(50);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ(browsertest::presetsOnDisk(*processor).size(), 4);
+}
+
+TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
+{
+    loadDefaultUiFont();
+    bar->loadPreset({"A", "Bank", "Lead"});
+    auto image = uitest::snapshot(*bar);
+    uitest::saveArtefact(image, "browser-bar.png");
+    EXPECT_TRUE(uitest::sameColour(image.getPixelAt(600, 3), juce::Colours::black));
+
+    auto* save = openSaveDialog();
+    uitest::saveArtefact(uitest::snapshot(*save), "browser-save.png");
+    browsertest::answer(save, 2);
+    uitest::saveArtefact(uitest::snapshot(*newest()), "browser-metadata.png");
+    browsertest::answer(newest(), 0);
+
+    bar->deleteButton.onClick();
+    uitest::saveArtefact(uitest::snapshot(*newest()), "browser-delete.png");
+    browsertest::answer(newest(), 0);
+
+    save = openSaveDialog();
+    choose(save->librarySelector, "A");
+    choose(save->bankSelector, "Bank");
+    browsertest::answer(save, 1);
+    uitest::saveArtefact(uitest::snapshot(*newest()), "browser-overwrite.png");
+    bar->dialogs.closeAll();
+}
