@@ -31,8 +31,6 @@ class UpdateRequests : private juce::Thread
     // message thread.
     void download(const juce::String& url, const juce::File& target, std::function<void(const DownloadResult&)> done);
 
-    bool isBusy() const { return busy; }
-
   private:
     void start(const juce::String& url);
     void run() override;
@@ -43,6 +41,7 @@ class UpdateRequests : private juce::Thread
     const Limits limits;
     std::unique_ptr<juce::WebInputStream> stream;
     bool downloading = false;
+    // From the start of a request until its result is handed on: one at a time.
     bool busy = false;
     VersionReply reply;
     DownloadResult result;

@@ -35,7 +35,11 @@ Updater::Updater(Environment environmentToUse)
 {
 }
 
-Updater::~Updater() = default;
+Updater::~Updater()
+{
+    if (flow.getState() == UpdateFlow::State::downloading)
+        removeDownloadFolder();
+}
 
 void Updater::checkForUpdates()
 {
@@ -66,14 +70,14 @@ void Updater::requestLatestVersion()
 
 void Updater::updateApplication()
 {
-    const auto folder = createPrivateUpdateFolder();
-    if (folder == juce::File())
+    downloadFolder = createPrivateUpdateFolder();
+    if (downloadFolder == juce::File())
     {
         DownloadResult failed;
         failed.downloadError = true;
         return flow.downloadFinished(failed);
     }
-    requests.download(serverBase + linuxDownloadPath, folder.getChildFile(downloadFileName),
+    requests.download(serverBase + linuxDownloadPath, downloadFolder.getChildFile(downloadFileName),
                       [this](const DownloadResult& download) { flow.downloadFinished(download); });
 }
 
@@ -94,12 +98,17 @@ ScriptStart Updater::runUpdateScript(const DownloadResult& download)
     return startUpdateScript(getConfigDirectory().getChildFile(updateScriptName), download.installerFile, script);
 }
 
-void Updater::discardDownload(const DownloadResult& download)
+void Updater::discardDownload(const DownloadResult&)
+{
+    removeDownloadFolder();
+}
+
+void Updater::removeDownloadFolder()
 {
     // Only ever a folder this program made for one download.
-    const auto folder = download.installerFile.getParentDirectory();
-    if (download.installerFile != juce::File() && folder.getParentDirectory() == updateDownloadsFolder())
-        folder.deleteRecursively();
+    if (downloadFolder != juce::File() && downloadFolder.getParentDirectory() == updateDownloadsFolder())
+        downloadFolder.deleteRecursively();
+    downloadFolder = juce::File();
 }
 
 void Updater::quitSoon()

@@ -28,6 +28,7 @@ class Updater : private UpdateFlow::Actions
     static Environment programEnvironment();
 
     explicit Updater(Environment environment);
+    // Breaks off a running request; a download broken off leaves nothing behind.
     ~Updater() override;
 
     // The settings window's button: the check of the program's one Updater, which lives until
@@ -48,6 +49,7 @@ class Updater : private UpdateFlow::Actions
     ScriptStart runUpdateScript(const DownloadResult& download) override;
     void discardDownload(const DownloadResult& download) override;
     void quitSoon() override;
+    void removeDownloadFolder();
 
     const Environment environment;
     UpdateFlow flow;
@@ -55,6 +57,8 @@ class Updater : private UpdateFlow::Actions
     juce::ChildProcess script;
     // The server base address of the running check; its download comes from the same server.
     juce::String serverBase;
+    // The private folder of the running download.
+    juce::File downloadFolder;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(Updater)
     JUCE_DECLARE_NON_COPYABLE(Updater)

@@ -1,22 +1,116 @@
 #include "ui/panels/MidiControl.h"
 
+#include "engine/ColourHex.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/MidiComponent.h"
+#include "ui/editor/EmptySlot.h"
+#include "ui/editor/MainLayout.h"
+#include "ui/editors/FullControls.h"
 
 FullMidiControlsWindow::FullMidiControlsWindow(const juce::String& title)
-    : juce::DocumentWindow(title, juce::Colours::black, juce::DocumentWindow::closeButton, false)
+    : juce::DocumentWindow(title, colourFromHex(juce::String(backgroundColourHex)), juce::DocumentWindow::closeButton,
+                           false)
 {
 }
 
-void FullMidiControlsWindow::closeButtonPressed() { setVisible(false); }
+void FullMidiControlsWindow::closeButtonPressed()
+{
+    setVisible(false);
+}
 
 MidiControl::MidiControl(std::shared_ptr<MidiComponent> m, MainLayout* l)
-    : module(std::move(m)), displayName(module->getDisplayName()), slot(module->id), layout(l),
-      fullControlsWindow(juce::String(displayName)), style(module->colour)
+    : module(std::move(m)), displayName(module->getDisplayName()), slot(module->id), layout(l), topBar(module),
+      lowerBar(module), fullControlsWindow(juce::String(displayName)), style(module->colour, juce::Colour())
 {
+    if (&getLookAndFeel() != &style)
+        setLookAndFeel(&style);
+    initialiseTopBar();
+    initialiseLowerBar();
 }
 
-MidiControl::~MidiControl() = default;
+MidiControl::~MidiControl()
+{
+    setLookAndFeel(nullptr);
+}
 
-void MidiControl::paint(juce::Graphics&) {}
+void MidiControl::initialiseTopBar()
+{
+    topBar.setInputChannelButtonsCallback(
+        [this](int channel, bool on)
+        {
+            if (channel < 1 || channel > 16)
+                return;
+            const auto bit = static_cast<uint16_t>(1u << (channel - 1));
+            if (on)
+                module->receivingMidiChannels.fetch_or(bit);
+            else
+                module->receivingMidiChannels.fetch_and(static_cast<uint16_t>(~bit));
+        },
+        [this](bool all) { module->receivingMidiChannels.store(all ? 0xFFFF : 0); });
+    topBar.fullButton.onClick = [this] { openFullControls(); };
+    addAndMakeVisible(topBar);
+}
 
-void MidiControl::resized() {}
+void MidiControl::initialiseLowerBar()
+{
+    lowerBar.copyButton.onClick = [this]
+    {
+        if (layout != nullptr)
+            layout->midiClipboard = module->toValueTree();
+    };
+    lowerBar.deleteButton.onClick = [this]
+    {
+        detachFromModule();
+        removeModule();
+    };
+    addAndMakeVisible(lowerBar);
+}
+
+void MidiControl::paint(juce::Graphics& g)
+{
+    paintModuleFrame(g, *this, module->colour, 0.5f);
+}
+
+void MidiControl::resized()
+{
+    auto area = getLocalBounds();
+    area.removeFromTop(juce::jmin(area.getHeight(), 2));
+    topBar.setBounds(area.removeFromTop(juce::jmin(area.getHeight(), 20)));
+    area.removeFromBottom(juce::jmin(area.getHeight(), 2));
+    lowerBar.setBounds(area.removeFromBottom(juce::jmin(area.getHeight(), 20)));
+    topBar.toFront(true);
+    lowerBar.toFront(true);
+    contentBounds = area;
+}
+
+void MidiControl::openFullControls()
+{
+    if (!fullControlsWindow.isVisible())
+    {
+        fullControlsWindow.setContentOwned(createFullControls(), true);
+        fullControlsWindow.setResizable(true, true);
+        fullControlsWindow.setUsingNativeTitleBar(true);
+        fullControlsWindow.setAlwaysOnTop(true);
+        fullControlsWindow.setResizeLimits(900, 600, 10000, 10000);
+        fullControlsWindow.centreWithSize(1500, 750);
+    }
+    fullControlsWindow.setAlwaysOnTop(true);
+    if (!fullControlsWindow.isOnDesktop())
+        fullControlsWindow.addToDesktop();
+    fullControlsWindow.setVisible(true);
+    fullControlsWindow.toFront(true);
+}
+
+void MidiControl::removeModule()
+{
+    // Locals only from here on: putting the empty slot in may release this panel.
+    auto* grid = layout;
+    const int emptySlot = slot;
+    const auto removed = module;
+
+    if (grid == nullptr)
+        return;
+    if (grid->registry != nullptr)
+        grid->registry->removeMidiComponent(removed);
+    grid->setMidiSlot(emptySlot, std::make_shared<MidiEmptySlot>(emptySlot, grid));
+}

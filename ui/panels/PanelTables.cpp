@@ -2,6 +2,12 @@
 
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
+#include "modules/Sequencer.h"
+#include "modules/Transposer.h"
+#include "modules/TuningRemapper.h"
+#include "ui/panels/SequencerControl.h"
+#include "ui/panels/TransposerControl.h"
+#include "ui/panels/TuningRemapperControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,22 +15,27 @@ namespace
 {
 // One row: the panel class for a module class, made from the module cast to its own class.
 template <typename Panel, typename Module, typename Base>
-std::pair<const std::type_index, std::function<std::shared_ptr<juce::Component>(const std::shared_ptr<Base>&, MainLayout*)>> row()
+std::pair<const std::type_index,
+          std::function<std::shared_ptr<juce::Component>(const std::shared_ptr<Base>&, MainLayout*)>>
+row()
 {
-    return { std::type_index(typeid(Module)), [](const std::shared_ptr<Base>& module, MainLayout* layout) {
-                return std::make_shared<Panel>(std::static_pointer_cast<Module>(module), layout);
-            } };
+    return {std::type_index(typeid(Module)), [](const std::shared_ptr<Base>& module, MainLayout* layout)
+            { return std::make_shared<Panel>(std::static_pointer_cast<Module>(module), layout); }};
 }
 } // namespace
 
 const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
 {
-    static const std::unordered_map<std::type_index, AudioPanelMaker> table {};
+    static const std::unordered_map<std::type_index, AudioPanelMaker> table{};
     return table;
 }
 
 const std::unordered_map<std::type_index, MidiPanelMaker>& midiPanelTable()
 {
-    static const std::unordered_map<std::type_index, MidiPanelMaker> table {};
+    static const std::unordered_map<std::type_index, MidiPanelMaker> table{
+        row<TransposerControl, Transposer, MidiComponent>(),
+        row<TuningRemapperControl, TuningRemapper, MidiComponent>(),
+        row<SequencerControl, Sequencer, MidiComponent>(),
+    };
     return table;
 }

@@ -397,3 +397,15 @@ TEST_F(UpdaterServer, ClosingDuringAStalledRequestReturnsAtOnce)
     uitest::pumpMessages(100);
     EXPECT_TRUE(dialogs.empty());
 }
+
+TEST_F(UpdaterServer, ClosingDuringADownloadLeavesNothingBehind)
+{
+    auto stall = LocalHttpServer::text("");
+    stall.stall = true;
+    downloadUpdate(stall, hashOf(payload(10)));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return server.requestedPaths().contains(linuxDownloadPath); }));
+    EXPECT_EQ(downloadFolders().size(), 1);
+
+    updater.reset();
+    EXPECT_TRUE(downloadFolders().isEmpty());
+}
