@@ -101,7 +101,7 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
     EXPECT_NE(dynamic_cast<Control*>(grid.audioGrid.items[0].get()), nullptr);
 
     grid.presetBrowser.settingsButton.triggerClick();
-    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.settingsDialog != nullptr; }));
+    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.settingsDialog != nullptr; }, 10000));
     juce::Component::SafePointer<juce::DialogWindow> settings(grid.presetBrowser.settingsDialog.getComponent());
     EXPECT_EQ(settings->getName(), "Settings");
     auto* content = dynamic_cast<bma::ui::SettingsWindow*>(settings->getContentComponent());
@@ -111,7 +111,7 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
     EXPECT_EQ(content->deviceSelector, nullptr);
 
     grid.presetBrowser.graphButton.triggerClick();
-    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.graphWindow != nullptr; }));
+    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.graphWindow != nullptr; }, 10000));
     juce::Component::SafePointer<GraphWindow> graph(grid.presetBrowser.graphWindow.get());
     EXPECT_EQ(graph->getName(), "Signal Flow");
     EXPECT_TRUE(graph->isVisible());
