@@ -2,9 +2,17 @@
 
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
+#include "modules/ClipDistortion.h"
+#include "modules/EQ5.h"
+#include "modules/Envelope.h"
+#include "modules/Mixer.h"
 #include "modules/Sequencer.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
+#include "ui/panels/ClipDistortionControl.h"
+#include "ui/panels/EQ5Control.h"
+#include "ui/panels/EnvelopeControl.h"
+#include "ui/panels/MixerControl.h"
 #include "ui/panels/SequencerControl.h"
 #include "ui/panels/TransposerControl.h"
 #include "ui/panels/TuningRemapperControl.h"
@@ -26,7 +34,12 @@ row()
 
 const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
 {
-    static const std::unordered_map<std::type_index, AudioPanelMaker> table{};
+    static const std::unordered_map<std::type_index, AudioPanelMaker> table{
+        row<MixerControl, Mixer, SynthComponent>(),
+        row<EQ5Control, EQ5, SynthComponent>(),
+        row<EnvelopeControl, Envelope, SynthComponent>(),
+        row<ClipDistortionControl, ClipDistortion, SynthComponent>(),
+    };
     return table;
 }
 
