@@ -2,18 +2,26 @@
 
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
+#include "modules/BiquadFilter.h"
 #include "modules/ClipDistortion.h"
 #include "modules/EQ5.h"
 #include "modules/Envelope.h"
 #include "modules/Mixer.h"
+#include "modules/Oscillator.h"
 #include "modules/Sequencer.h"
+#include "modules/StateVariableFilter.h"
+#include "modules/StereoLFO.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
+#include "ui/panels/BiquadFilterControl.h"
 #include "ui/panels/ClipDistortionControl.h"
 #include "ui/panels/EQ5Control.h"
 #include "ui/panels/EnvelopeControl.h"
 #include "ui/panels/MixerControl.h"
+#include "ui/panels/OscillatorControl.h"
 #include "ui/panels/SequencerControl.h"
+#include "ui/panels/StateVariableFilterControl.h"
+#include "ui/panels/StereoLFOControl.h"
 #include "ui/panels/TransposerControl.h"
 #include "ui/panels/TuningRemapperControl.h"
 
@@ -39,6 +47,10 @@ const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
         row<EQ5Control, EQ5, SynthComponent>(),
         row<EnvelopeControl, Envelope, SynthComponent>(),
         row<ClipDistortionControl, ClipDistortion, SynthComponent>(),
+        row<OscillatorControl, Oscillator, SynthComponent>(),
+        row<StateVariableFilterControl, StateVariableFilter, SynthComponent>(),
+        row<BiquadFilterControl, BiquadFilter, SynthComponent>(),
+        row<StereoLFOControl, StereoLFO, SynthComponent>(),
     };
     return table;
 }
