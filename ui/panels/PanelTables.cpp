@@ -5,9 +5,13 @@
 #include "modules/Amplifier.h"
 #include "modules/BinaryConverter.h"
 #include "modules/BiquadFilter.h"
+#include "modules/ClipDistortion.h"
 #include "modules/Compressor.h"
 #include "modules/DCGenerator.h"
+#include "modules/EQ5.h"
+#include "modules/Envelope.h"
 #include "modules/LevelDetector.h"
+#include "modules/Mixer.h"
 #include "modules/Oscillator.h"
 #include "modules/Sequencer.h"
 #include "modules/StateVariableFilter.h"
@@ -18,9 +22,13 @@
 #include "ui/panels/AmplifierControl.h"
 #include "ui/panels/BinaryConverterControl.h"
 #include "ui/panels/BiquadFilterControl.h"
+#include "ui/panels/ClipDistortionControl.h"
 #include "ui/panels/CompressorControl.h"
 #include "ui/panels/DCGeneratorControl.h"
+#include "ui/panels/EQ5Control.h"
+#include "ui/panels/EnvelopeControl.h"
 #include "ui/panels/LevelDetectorControl.h"
+#include "ui/panels/MixerControl.h"
 #include "ui/panels/OscillatorControl.h"
 #include "ui/panels/SequencerControl.h"
 #include "ui/panels/StateVariableFilterControl.h"
@@ -53,6 +61,10 @@ const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
         row<DCGeneratorControl, DCGenerator, SynthComponent>(),
         row<LevelDetectorControl, LevelDetector, SynthComponent>(),
         row<StereoDelayControl, StereoDelay, SynthComponent>(),
+        row<MixerControl, Mixer, SynthComponent>(),
+        row<EQ5Control, EQ5, SynthComponent>(),
+        row<EnvelopeControl, Envelope, SynthComponent>(),
+        row<ClipDistortionControl, ClipDistortion, SynthComponent>(),
         row<OscillatorControl, Oscillator, SynthComponent>(),
         row<StateVariableFilterControl, StateVariableFilter, SynthComponent>(),
         row<BiquadFilterControl, BiquadFilter, SynthComponent>(),
