@@ -3,13 +3,6 @@
 #include "modules/Compressor.h"
 #include "ui/panels/PanelLayout.h"
 
-void layoutEditorDialRows(juce::Rectangle<int> bounds, juce::Array<juce::Array<juce::Component*>> rows, float gap)
-{
-    const auto areas = splitIntoRows(bounds, rows.size());
-    for (int i = 0; i < rows.size() && i < areas.size(); ++i)
-        layoutDialRow(areas[i], rows.getReference(i), gap);
-}
-
 CompressorFullControls::CompressorFullControls(CompressorControl* p)
     : FullControls(p, p->compressor, true), compressor(p->compressor), panel(p)
 {

@@ -7,9 +7,6 @@
 
 class Compressor;
 
-// Dial rows from the top of bounds, each height / rows high (the last one taking the rest).
-void layoutEditorDialRows(juce::Rectangle<int> bounds, juce::Array<juce::Array<juce::Component*>> rows, float gap);
-
 // The compressor's full editor, in three columns: the input stage and detector settings, the
 // gain computer's dials, the four time dials. The panel's listeners keep it in step.
 class CompressorFullControls : public FullControls, public CompressorWidgets
