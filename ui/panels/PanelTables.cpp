@@ -2,9 +2,17 @@
 
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
+#include "modules/Chorus.h"
+#include "modules/DigitalReverb.h"
+#include "modules/Flanger.h"
+#include "modules/Phaser.h"
 #include "modules/Sequencer.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
+#include "ui/panels/ChorusControl.h"
+#include "ui/panels/DigitalReverbControl.h"
+#include "ui/panels/FlangerControl.h"
+#include "ui/panels/PhaserControl.h"
 #include "ui/panels/SequencerControl.h"
 #include "ui/panels/TransposerControl.h"
 #include "ui/panels/TuningRemapperControl.h"
@@ -26,7 +34,12 @@ row()
 
 const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
 {
-    static const std::unordered_map<std::type_index, AudioPanelMaker> table{};
+    static const std::unordered_map<std::type_index, AudioPanelMaker> table{
+        row<DigitalReverbControl, DigitalReverb, SynthComponent>(),
+        row<ChorusControl, Chorus, SynthComponent>(),
+        row<PhaserControl, Phaser, SynthComponent>(),
+        row<FlangerControl, Flanger, SynthComponent>(),
+    };
     return table;
 }
 
