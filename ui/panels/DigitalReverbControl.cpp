@@ -71,7 +71,9 @@ DigitalReverbControl::~DigitalReverbControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    DigitalReverbControl::detachFromModule();
+    // A panel detached already leaves the module alone: its listeners may be a newer panel's now.
+    if (*alive)
+        DigitalReverbControl::detachFromModule();
 }
 
 void DigitalReverbControl::installListeners()
