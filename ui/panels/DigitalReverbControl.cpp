@@ -145,15 +145,10 @@ void DigitalReverbControl::resized()
         return;
     currentPage->setBounds(pageArea);
 
-    const int x = pageArea.getX();
-    const int y = pageArea.getY();
-    const int w = pageArea.getWidth();
-    const int h = pageArea.getHeight();
-
     if (currentPage == &page0)
     {
-        layoutTwoDialRows({x + 5, y + 5, juce::jmax(0, w - 10), juce::jmax(0, h - 10)},
-                          {&dials.timeDial, &dials.stagesDial}, {&dials.dryDial, &dials.wetDial}, 0.0f);
+        layoutTwoDialRows(pageArea.reduced(5), {&dials.timeDial, &dials.stagesDial}, {&dials.dryDial, &dials.wetDial},
+                          0.0f);
         return;
     }
 
@@ -161,5 +156,5 @@ void DigitalReverbControl::resized()
     juce::Array<juce::Component*> upper, lower;
     for (size_t i = 0; i < delays.size(); ++i)
         (i < delays.size() / 2 ? upper : lower).add(delays[i].get());
-    layoutTwoDialRows({x + 2, y + 2, juce::jmax(0, w - 4), juce::jmax(0, h - 4)}, upper, lower, 0.0f);
+    layoutTwoDialRows(pageArea.reduced(2), upper, lower, 0.0f);
 }

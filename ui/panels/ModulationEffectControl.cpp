@@ -95,23 +95,19 @@ void ModulationEffectControl::resized()
         return;
     currentPage->setBounds(pageArea);
 
-    const int x = pageArea.getX();
-    const int y = pageArea.getY();
-    const int w = pageArea.getWidth();
-    const int h = pageArea.getHeight();
-
     if (currentPage == &page0)
     {
         juce::Array<juce::Component*> upper{&ratePair.rateDial};
         juce::Array<juce::Component*> lower;
         for (size_t i = 0; i < effectDials.size(); ++i)
             (i < upperRowCount ? upper : lower).add(effectDials[i].dial);
-        layoutTwoDialRows({x + 5, y + 5, juce::jmax(w - 10, 0), juce::jmax(h - 10, 0)}, upper, lower, 0.0f);
+        layoutTwoDialRows(pageArea.reduced(5), upper, lower, 0.0f);
         ratePair.alignSyncDial();
     }
     else if (currentPage == &page1)
     {
-        retriggerToggle.setBounds(x + 10, y + 10, juce::jmax(w - 20, 0), juce::jmin(juce::jmax(h - 20, 0), 25));
+        const auto area = pageArea.reduced(10);
+        retriggerToggle.setBounds(area.withHeight(juce::jmin(area.getHeight(), 25)));
     }
     ratePair.showMode();
 }
