@@ -54,7 +54,7 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
         const int value = e.data2 & 0x7F;
         if (n >= 64)
         {
-            midiState[MidiState::controllers + n] = static_cast<float>(value / 127.0);
+            midiState.storeShared(MidiState::controllers + n, static_cast<float>(value / 127.0));
             markMidiEntryChanged(MidiState::controllers + n);
         }
         else
@@ -64,8 +64,8 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
                 controllerMsb[c] = static_cast<uint8_t>(value);
             else
                 controllerLsb[c] = static_cast<uint8_t>(value);
-            midiState[MidiState::controllers + c] =
-                static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0);
+            midiState.storeShared(MidiState::controllers + c,
+                                  static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0));
             markMidiEntryChanged(MidiState::controllers + c);
         }
         lastController.store(n, std::memory_order_relaxed);
@@ -90,8 +90,8 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
 
 void SynthComponent::resetMidiState() noexcept
 {
-    for (auto& v : midiState.values)
-        v = 0.0f;
+    for (int i = 0; i < MidiState::size; ++i)
+        midiState.storeShared(i, 0.0f);
     for (int i = 0; i < numVoices; ++i)
         midiState[MidiState::velocity + i] = 100.0f;
     for (int i = 0; i < 32; ++i)

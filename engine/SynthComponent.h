@@ -36,6 +36,16 @@ struct MidiState
 
     float& operator[](int i) noexcept { return values[i]; }
     float operator[](int i) const noexcept { return values[i]; }
+
+    // For entries another thread reads while the audio thread writes them (MIDI learn polls the
+    // controller values on the message thread): relaxed atomic accesses, plain moves on x86.
+    void storeShared(int i, float v) noexcept { __atomic_store(&values[i], &v, __ATOMIC_RELAXED); }
+    float loadShared(int i) const noexcept
+    {
+        float v;
+        __atomic_load(&values[i], &v, __ATOMIC_RELAXED);
+        return v;
+    }
 };
 
 // The 17 stereo lanes of one output sample, laid out like an Input's lanes.
