@@ -417,20 +417,20 @@ TYPED_TEST(ModulationEffectPanelTest, StoredDivisionIsClampedToTheTableBeforeUse
     this->panel->detachFromModule();
 
     this->rig.layout->setAudioSlot(5, this->rig.layout->createControl(this->effect, 5));
-    auto* panel = this->rig.template panel<typename TypeParam::Panel>(5);
-    ASSERT_NE(panel, nullptr);
-    panel->setBounds(0, 0, 250, 300);
-    EXPECT_TRUE(this->showsDivision(panel->ratePair));
+    auto* reopened = this->rig.template panel<typename TypeParam::Panel>(5);
+    ASSERT_NE(reopened, nullptr);
+    reopened->setBounds(0, 0, 250, 300);
+    EXPECT_TRUE(this->showsDivision(reopened->ratePair));
     // "2/1" repeats at 0.25 Hz at 120 BPM, not at the rate's 1 Hz.
-    EXPECT_EQ(textOf(panel->ratePair.syncDial), "Rate\n2/1*");
+    EXPECT_EQ(textOf(reopened->ratePair.syncDial), "Rate\n2/1*");
     this->effect->rate.setValue(0.25f);
-    EXPECT_EQ(textOf(panel->ratePair.syncDial), "Rate\n2/1");
+    EXPECT_EQ(textOf(reopened->ratePair.syncDial), "Rate\n2/1");
 
     tree.setProperty("noteDivision", -7, nullptr);
     this->effect->fromValueTree(tree);
     this->effect->rate.setValue(16.0f);
-    panel->ratePair.syncDial.setValueFromModel(0.0f);
-    EXPECT_EQ(textOf(panel->ratePair.syncDial), "Rate\n1/32*"); // 1/32 is 16 Hz, the rate only 10
+    reopened->ratePair.syncDial.setValueFromModel(0.0f);
+    EXPECT_EQ(textOf(reopened->ratePair.syncDial), "Rate\n1/32*"); // 1/32 is 16 Hz, the rate only 10
 }
 
 TEST(ModulationEffectPanel, ADivisionFasterThanTheRateRangeKeepsTheRateClamped)
