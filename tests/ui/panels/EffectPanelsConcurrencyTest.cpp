@@ -132,11 +132,13 @@ TEST(EffectPanelsConcurrency, EffectPanelsComeAndGoWhileAudioRenders)
             openEditCloseOnce<Flanger, FlangerControl>(rig, 4, round);
             break;
         }
+        // Every round overlaps rendering, however slowly the audio thread runs (ThreadSanitizer).
+        for (const auto before = blocks.load(); blocks.load() == before;)
+            std::this_thread::yield();
     }
     stop = true;
     audio.join();
 
-    EXPECT_GT(blocks.load(), 50);
     // The panel that stayed shows the mode its module runs in.
     stayingFlanger->resized();
     EXPECT_EQ(stayingFlanger->ratePair.syncDial.isVisible(), flanger->tempo.isSynced());
