@@ -2,18 +2,26 @@
 
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
+#include "modules/BiquadFilter.h"
 #include "modules/Chorus.h"
 #include "modules/DigitalReverb.h"
 #include "modules/Flanger.h"
+#include "modules/Oscillator.h"
 #include "modules/Phaser.h"
 #include "modules/Sequencer.h"
+#include "modules/StateVariableFilter.h"
+#include "modules/StereoLFO.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
+#include "ui/panels/BiquadFilterControl.h"
 #include "ui/panels/ChorusControl.h"
 #include "ui/panels/DigitalReverbControl.h"
 #include "ui/panels/FlangerControl.h"
+#include "ui/panels/OscillatorControl.h"
 #include "ui/panels/PhaserControl.h"
 #include "ui/panels/SequencerControl.h"
+#include "ui/panels/StateVariableFilterControl.h"
+#include "ui/panels/StereoLFOControl.h"
 #include "ui/panels/TransposerControl.h"
 #include "ui/panels/TuningRemapperControl.h"
 
@@ -39,6 +47,10 @@ const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
         row<ChorusControl, Chorus, SynthComponent>(),
         row<PhaserControl, Phaser, SynthComponent>(),
         row<FlangerControl, Flanger, SynthComponent>(),
+        row<OscillatorControl, Oscillator, SynthComponent>(),
+        row<StateVariableFilterControl, StateVariableFilter, SynthComponent>(),
+        row<BiquadFilterControl, BiquadFilter, SynthComponent>(),
+        row<StereoLFOControl, StereoLFO, SynthComponent>(),
     };
     return table;
 }
