@@ -5,14 +5,18 @@
 #include "modules/Amplifier.h"
 #include "modules/BinaryConverter.h"
 #include "modules/BiquadFilter.h"
+#include "modules/Chorus.h"
 #include "modules/ClipDistortion.h"
 #include "modules/Compressor.h"
 #include "modules/DCGenerator.h"
+#include "modules/DigitalReverb.h"
 #include "modules/EQ5.h"
 #include "modules/Envelope.h"
+#include "modules/Flanger.h"
 #include "modules/LevelDetector.h"
 #include "modules/Mixer.h"
 #include "modules/Oscillator.h"
+#include "modules/Phaser.h"
 #include "modules/Sequencer.h"
 #include "modules/StateVariableFilter.h"
 #include "modules/StereoDelay.h"
@@ -22,14 +26,18 @@
 #include "ui/panels/AmplifierControl.h"
 #include "ui/panels/BinaryConverterControl.h"
 #include "ui/panels/BiquadFilterControl.h"
+#include "ui/panels/ChorusControl.h"
 #include "ui/panels/ClipDistortionControl.h"
 #include "ui/panels/CompressorControl.h"
 #include "ui/panels/DCGeneratorControl.h"
+#include "ui/panels/DigitalReverbControl.h"
 #include "ui/panels/EQ5Control.h"
 #include "ui/panels/EnvelopeControl.h"
+#include "ui/panels/FlangerControl.h"
 #include "ui/panels/LevelDetectorControl.h"
 #include "ui/panels/MixerControl.h"
 #include "ui/panels/OscillatorControl.h"
+#include "ui/panels/PhaserControl.h"
 #include "ui/panels/SequencerControl.h"
 #include "ui/panels/StateVariableFilterControl.h"
 #include "ui/panels/StereoDelayControl.h"
@@ -61,6 +69,10 @@ const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
         row<DCGeneratorControl, DCGenerator, SynthComponent>(),
         row<LevelDetectorControl, LevelDetector, SynthComponent>(),
         row<StereoDelayControl, StereoDelay, SynthComponent>(),
+        row<DigitalReverbControl, DigitalReverb, SynthComponent>(),
+        row<ChorusControl, Chorus, SynthComponent>(),
+        row<PhaserControl, Phaser, SynthComponent>(),
+        row<FlangerControl, Flanger, SynthComponent>(),
         row<MixerControl, Mixer, SynthComponent>(),
         row<EQ5Control, EQ5, SynthComponent>(),
         row<EnvelopeControl, Envelope, SynthComponent>(),
