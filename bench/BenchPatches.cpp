@@ -1,56 +1,9 @@
 #include "bench/BenchPatches.h"
 
-#include "engine/ModuleFactory.h"
-
-#include <stdexcept>
+#include "bench/PatchBuilder.h"
 
 namespace
 {
-// Collects module trees and connections by slot id, naming inputs by index.
-class PatchBuilder
-{
-public:
-    int add(const std::string& type)
-    {
-        auto module = createSynthComponent(nullptr, type);
-        if (module == nullptr)
-            throw std::runtime_error("unknown module type " + type);
-        module->id = nextId++;
-        modules.push_back(module);
-        patch.components.add(module->toValueTree());
-        return module->id;
-    }
-
-    void connect(int source, int destination, size_t inputIndex = 0, float scale = 1.0f)
-    {
-        ConnectionData c;
-        c.sourceId = source;
-        c.destinationId = destination;
-        c.inputName = modules.at(static_cast<size_t>(destination))->inputs.at(inputIndex)->name;
-        c.sliderScale = scale;
-        c.scale = scale;
-        patch.connections.add(c);
-    }
-
-    void toMainOut(int source, float scale = 1.0f)
-    {
-        ConnectionData c;
-        c.sourceId = source;
-        c.destinationId = -1;
-        c.sliderScale = scale;
-        c.scale = scale;
-        patch.connections.add(c);
-    }
-
-    size_t numInputs(int id) const { return modules.at(static_cast<size_t>(id))->inputs.size(); }
-
-    PresetData patch;
-
-private:
-    int nextId = 0;
-    std::vector<std::shared_ptr<SynthComponent>> modules;
-};
-
 struct VoiceIds
 {
     int amplifier;
@@ -66,7 +19,7 @@ VoiceIds addVoice(PatchBuilder& b)
     b.connect(osc, svf, 0);
     b.connect(svf, amp, 0);
     b.connect(env, amp, 1);
-    return { amp, svf };
+    return {amp, svf};
 }
 } // namespace
 

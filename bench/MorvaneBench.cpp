@@ -16,25 +16,25 @@ constexpr int blockSize = 512;
 
 double threadCpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-juce::MidiBuffer sixteenNotes()
+juce::MidiBuffer heldNotes(int count)
 {
     juce::MidiBuffer midi;
-    for (int n = 0; n < 16; ++n)
+    for (int n = 0; n < count; ++n)
         midi.addEvent(juce::MidiMessage::noteOn(1, 40 + n * 2, static_cast<juce::uint8>(100)), n);
     midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, 64), 20);
     return midi;
 }
 
-void run(const char* label, const PresetData& patch, double seconds)
+void run(const char* label, const PresetData& patch, double seconds, int notes = 16)
 {
     HeadlessRenderer renderer(sampleRate, blockSize);
     renderer.applyPatch(patch);
-    renderer.render(static_cast<int>(sampleRate * 0.25), sixteenNotes()); // warm up, notes held
+    renderer.render(static_cast<int>(sampleRate * 0.25), heldNotes(notes)); // warm up, notes held
 
     const int samples = static_cast<int>(sampleRate * seconds);
     const double cpuStart = threadCpuSeconds();
@@ -46,14 +46,15 @@ void run(const char* label, const PresetData& patch, double seconds)
 }
 } // namespace
 
-// Optional argument: the letters of the patches to run (default "abcd").
+// Optional argument: the letters of the patches to run (default "abcde"; e is patch (d) with 4 of
+// the 16 notes held, so most voice lanes are at rest).
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const std::string which = argc > 1 ? argv[1] : "abcd";
+    const std::string which = argc > 1 ? argv[1] : "abcde";
     const auto wanted = [&which](char c) { return which.find(c) != std::string::npos; };
 
-    std::printf("Morvane engine benchmark: 44.1 kHz, %d-sample blocks, 16 voices held\n", blockSize);
+    std::printf("Morvane engine benchmark: 44.1 kHz, %d-sample blocks, 16 voices held unless told\n", blockSize);
     if (wanted('a'))
         run("(a) empty patch", BenchPatches::empty(), 20.0);
     if (wanted('b'))
@@ -62,5 +63,7 @@ int main(int argc, char** argv)
         run("(c) voice + LFO, chorus, delay, reverb", BenchPatches::voiceWithEffects(), 5.0);
     if (wanted('d'))
         run("(d) 60 modules in chains", BenchPatches::fullGrid(), 2.0);
+    if (wanted('e'))
+        run("(e) (d) with 4 of 16 notes held", BenchPatches::fullGrid(), 2.0, 4);
     return 0;
 }

@@ -101,6 +101,11 @@ void AudioPluginAudioProcessor::prepareToPlay(double sampleRate, int maximumExpe
         m->reset();
     for (float* lanes : synth.activeInputBuffers())
         std::fill(lanes, lanes + Input::floatsPerInput, 0.0f);
+    // And what is waiting for the samples of the next run.
+    synth.mainOut->clearAll();
+    for (SynthComponent* c : synth.activeComponents())
+        for (const auto& in : c->inputs)
+            in->clearAll();
     synth.allNotesOff();
 }
 
@@ -250,7 +255,6 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     samplesSinceSync += numSamples;
     totalSamples += numSamples;
 }
-
 
 void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {

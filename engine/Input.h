@@ -12,6 +12,9 @@ class SynthComponent;
 constexpr int numVoices = 16;
 constexpr int numLanes = 17; // 16 voice lanes + the global lane
 constexpr int globalLane = 16;
+// The engine renders in runs of at most this many samples, each module over a whole run before
+// the next (see SynthRenderer).
+constexpr int maxRunLength = 32;
 
 struct StereoValue
 {
@@ -25,10 +28,8 @@ struct StereoValue
 class Input
 {
   public:
+    // The current sample: what the owning module reads while it computes that sample.
     alignas(16) float lanes[numLanes][2] = {};
-    // What the owning module sent into this input through its own connections during its current
-    // sample: held apart until the module's inputs are cleared, then it becomes the next sample's.
-    alignas(16) float selfFeedback[numLanes][2] = {};
     std::string name;
     std::string shortName;
     SynthComponent* owner = nullptr;
@@ -91,7 +92,66 @@ class Input
     }
     static constexpr int floatsPerInput = numLanes * 2;
 
+    // Contributions for the samples of the current run, one frame per sample, written by the
+    // modules that feed this input. Frame `count` (one past the run) holds what arrives at the
+    // first sample of the next run: a module's contribution into its own inputs or into a module
+    // earlier in the processing order lands one sample late.
+    float* frameForWriting(int frame, bool late) noexcept
+    {
+        written = true;
+        lateWritten = lateWritten || late;
+        return frameData(frame);
+    }
+
+    // Makes frame `frame` the current sample and empties it for the next run.
+    void takeFrame(int frame) noexcept
+    {
+        if (!written)
+        {
+            clear();
+            return;
+        }
+        float* __restrict src = frameData(frame);
+        float* __restrict dst = laneData();
+        for (int i = 0; i < floatsPerInput; ++i)
+        {
+            dst[i] = src[i];
+            src[i] = 0.0f;
+        }
+    }
+
+    // End of a run of `count` samples: what arrived late becomes frame 0 of the next run.
+    void endRun(int count) noexcept
+    {
+        written = false;
+        if (!lateWritten)
+            return;
+        lateWritten = false;
+        written = true;
+        float* __restrict src = frameData(count);
+        float* __restrict dst = frameData(0);
+        for (int i = 0; i < floatsPerInput; ++i)
+        {
+            dst[i] = src[i];
+            src[i] = 0.0f;
+        }
+    }
+
+    // Empties the current sample and every frame (processing is being prepared).
+    void clearAll() noexcept;
+
+    float* frameData(int frame) noexcept
+    {
+        return frames.get() + frame * frameStride;
+    }
+
   private:
+    // 36 floats a frame, so every frame starts on a 16-byte boundary.
+    static constexpr int frameStride = 36;
+    std::unique_ptr<float[]> frames;
+    bool written = false;
+    bool lateWritten = false;
+
     float sumLanes(int channel) const noexcept
     {
         float s = 0.0f;

@@ -54,7 +54,7 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
         const int value = e.data2 & 0x7F;
         if (n >= 64)
         {
-            midiState[MidiState::controllers + n] = static_cast<float>(value / 127.0);
+            midiState.storeShared(MidiState::controllers + n, static_cast<float>(value / 127.0));
             markMidiEntryChanged(MidiState::controllers + n);
         }
         else
@@ -64,8 +64,8 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
                 controllerMsb[c] = static_cast<uint8_t>(value);
             else
                 controllerLsb[c] = static_cast<uint8_t>(value);
-            midiState[MidiState::controllers + c] =
-                static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0);
+            midiState.storeShared(MidiState::controllers + c,
+                                  static_cast<float>((controllerMsb[c] * 128 + controllerLsb[c]) / 16383.0));
             markMidiEntryChanged(MidiState::controllers + c);
         }
         lastController.store(n, std::memory_order_relaxed);
@@ -90,8 +90,8 @@ void SynthComponent::updateMidiState(const MidiEvent& e) noexcept
 
 void SynthComponent::resetMidiState() noexcept
 {
-    for (auto& v : midiState.values)
-        v = 0.0f;
+    for (int i = 0; i < MidiState::size; ++i)
+        midiState.storeShared(i, 0.0f);
     for (int i = 0; i < numVoices; ++i)
         midiState[MidiState::velocity + i] = 100.0f;
     for (int i = 0; i < 32; ++i)
@@ -209,12 +209,7 @@ void SynthComponent::addAllLanesToConnections(const StereoLanes& out) noexcept
         if (d == nullptr)
             continue;
         const float g = c->getScale();
-        if (d->owner == this)
-        {
-            addAllSelfFeedback(*d, out, g);
-            continue;
-        }
-        float* __restrict dst = d->laneData();
+        float* __restrict dst = destinationFrame(*d);
         const float* __restrict src = &out[0][0];
         for (int i = 0; i < Input::floatsPerInput; ++i)
             dst[i] += src[i] * g;
@@ -229,48 +224,24 @@ void SynthComponent::addLaneToConnections(int lane, float left, float right) noe
         if (d == nullptr)
             continue;
         const float g = c->getScale();
-        if (d->owner == this)
-            addSelfFeedback(*d, lane, left * g, right * g);
-        else
-            d->add(lane, left * g, right * g);
+        float* dst = destinationFrame(*d) + 2 * lane;
+        dst[0] += left * g;
+        dst[1] += right * g;
     }
 }
 
-void SynthComponent::addSelfFeedback(Input& input, int lane, float left, float right) noexcept
+void SynthComponent::processRun(const SampleRun& run) noexcept
 {
-    input.selfFeedback[lane][0] += left;
-    input.selfFeedback[lane][1] += right;
-    selfFeedbackPending = true;
-}
-
-void SynthComponent::addAllSelfFeedback(Input& input, const StereoLanes& out, float g) noexcept
-{
-    float* __restrict dst = &input.selfFeedback[0][0];
-    const float* __restrict src = &out[0][0];
-    for (int i = 0; i < Input::floatsPerInput; ++i)
-        dst[i] += src[i] * g;
-    selfFeedbackPending = true;
-}
-
-void SynthComponent::applySelfFeedback() noexcept
-{
-    for (const auto& in : inputs)
+    for (int f = run.first; f < run.first + run.count; ++f)
     {
-        std::memcpy(in->lanes, in->selfFeedback, sizeof(in->lanes));
-        std::memset(in->selfFeedback, 0, sizeof(in->selfFeedback));
+        runFrame = f;
+        for (const auto& in : inputs)
+            in->takeFrame(f);
+        const double t = run.timeOf(f);
+        handleEvents(t);
+        updateMidiModulation();
+        processSample(t);
     }
-    selfFeedbackPending = false;
-}
-
-void SynthComponent::clearInputs() noexcept
-{
-    if (selfFeedbackPending)
-    {
-        applySelfFeedback();
-        return;
-    }
-    for (const auto& in : inputs)
-        in->clear();
 }
 
 bool isAttached(const Connection& connection)

@@ -36,10 +36,34 @@ struct MidiState
 
     float& operator[](int i) noexcept { return values[i]; }
     float operator[](int i) const noexcept { return values[i]; }
+
+    // For entries another thread reads while the audio thread writes them (MIDI learn polls the
+    // controller values on the message thread): relaxed atomic accesses, plain moves on x86.
+    void storeShared(int i, float v) noexcept { __atomic_store(&values[i], &v, __ATOMIC_RELAXED); }
+    float loadShared(int i) const noexcept
+    {
+        float v;
+        __atomic_load(&values[i], &v, __ATOMIC_RELAXED);
+        return v;
+    }
 };
 
 // The 17 stereo lanes of one output sample, laid out like an Input's lanes.
 using StereoLanes = float[numLanes][2];
+
+// A run of consecutive samples of one block that a module computes in one call: frames
+// first .. first + count - 1 of its inputs' run storage, sample (blockOffset + frame) of the block.
+struct SampleRun
+{
+    double blockStart = 0.0;
+    double rate = 44100.0;
+    int blockOffset = 0;
+    int first = 0;
+    int count = 0;
+
+    // The time of a frame's sample in seconds, as the per-sample loop has always computed it.
+    double timeOf(int frame) const noexcept { return blockStart + static_cast<double>(blockOffset + frame) / rate; }
+};
 
 // Base class of every audio module.
 class alignas(64) SynthComponent
@@ -82,6 +106,10 @@ class alignas(64) SynthComponent
     virtual void fromValueTree(const juce::ValueTree& tree) = 0;
     virtual void handleEvents(double time) = 0;
     virtual void processSample(double time) = 0;
+    // Computes the samples of a run. For each sample in turn: the sample's inputs become current,
+    // then its events, MIDI modulation and processing, exactly as one sample at a time. A module
+    // may compute a run in its own way as long as every sample comes out the same.
+    virtual void processRun(const SampleRun& run) noexcept;
 
     std::string getDisplayName(bool abbreviated) const;
 
@@ -105,9 +133,13 @@ class alignas(64) SynthComponent
     void addAllLanesToConnections(const StereoLanes& output) noexcept;
     // Adds a single lane into every destination.
     void addLaneToConnections(int lane, float left, float right) noexcept;
-    // Sets every lane of every input of this module to 0, then feeds back what the module sent
-    // into its own inputs this sample, so a self-connection arrives at the next sample.
-    void clearInputs() noexcept;
+
+    // Audio thread, set by the renderer: the module's place in the processing order of the current
+    // run, the last place of a module that feeds back into it (-1 for none), and the frame of the
+    // sample being computed.
+    int32_t orderIndex = -1;
+    int32_t loopEnd = -1;
+    int32_t runFrame = 0;
 
   private:
     // Smoothed entries that may still move: an entry whose smoothing step leaves it unchanged
@@ -119,12 +151,15 @@ class alignas(64) SynthComponent
     double smoothingRate = 0.0;
     float smoothingStep = 0.0f;
 
-    void addSelfFeedback(Input& input, int lane, float left, float right) noexcept;
-    void addAllSelfFeedback(Input& input, const StereoLanes& output, float scale) noexcept;
-    void applySelfFeedback() noexcept;
-
-    // Set when this sample sent anything into the module's own inputs.
-    bool selfFeedbackPending = false;
+    // Where this sample's contribution into `destination` goes: the same sample when the
+    // destination runs later in the order (or is the main output), the next sample when it is this
+    // module or one that has already run.
+    float* destinationFrame(Input& destination) noexcept
+    {
+        const SynthComponent* o = destination.owner;
+        const bool late = o != nullptr && o->orderIndex <= orderIndex;
+        return destination.frameForWriting(runFrame + (late ? 1 : 0), late);
+    }
 };
 
 // A connection still listed by its source module (not merely kept alive by a viewer or by a

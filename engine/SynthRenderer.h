@@ -18,9 +18,10 @@ void runMidiStage(Synth& synth, double blockStart) noexcept;
 // Gives a note-on, note-off or aftertouch its voice slot (stealing the oldest when all are busy).
 void allocateVoice(Synth& synth, MidiEvent& event) noexcept;
 
-// Renders `numSamples` samples into `left`/`right` (either may alias the sidechain input).
+// Renders `numSamples` samples into `left`/`right` (either may alias the sidechain input), in
+// runs of up to maxRunLength samples: each module computes a whole run before the next one,
+// except the modules of a feedback loop (a module feeding itself or one earlier in the order, and
+// everything between), which take the run sample by sample. The result is the same as computing
+// every module one sample at a time.
 void renderSamples(Synth& synth, float* left, float* right, int numSamples, double blockStart) noexcept;
-
-// Runs one module for one sample: events, MIDI modulation, processing, then clears its inputs.
-void runModule(class SynthComponent& module, double time) noexcept;
 } // namespace SynthRenderer

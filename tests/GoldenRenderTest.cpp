@@ -6,6 +6,7 @@
 //   MORVANE_WRITE_GOLDEN=1 build/release/tests/MorvaneTests --gtest_filter='GoldenRender*'
 #include "engine/ModuleFactory.h"
 #include "modules/DigitalReverb.h"
+#include "support/GoldenFile.h"
 #include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
@@ -167,33 +168,13 @@ std::string caseName(const std::string& type, PolyphonyMode mode, int variant)
     return type + (mode == Poly ? "-Poly-" : "-Mono-") + std::to_string(variant);
 }
 
-std::map<std::string, std::vector<float>> readGolden()
-{
-    std::map<std::string, std::vector<float>> cases;
-    std::ifstream file(goldenPath);
-    std::string line;
-    while (std::getline(file, line))
-    {
-        std::istringstream fields(line);
-        std::string name;
-        fields >> name;
-        std::vector<float> values;
-        for (float x; fields >> x;)
-            values.push_back(x);
-        cases[name] = values;
-    }
-    return cases;
-}
 } // namespace
 
 TEST(GoldenRenderTest, EveryModuleSoundsAsRecorded)
 {
-    const bool write = std::getenv("MORVANE_WRITE_GOLDEN") != nullptr;
-    const auto golden = write ? std::map<std::string, std::vector<float>>() : readGolden();
-    ASSERT_TRUE(write || !golden.empty()) << "no golden data at " << goldenPath;
+    GoldenFile golden(goldenPath);
+    ASSERT_TRUE(golden.isRecording() || golden.hasCases()) << "no golden data at " << goldenPath;
 
-    std::ostringstream recorded;
-    recorded.precision(9);
     for (const auto& type : audioModuleTypeNames())
         for (PolyphonyMode mode : {Poly, Mono})
             for (int variant = 0; variant < numVariants; ++variant)
@@ -201,36 +182,16 @@ TEST(GoldenRenderTest, EveryModuleSoundsAsRecorded)
                 const auto name = caseName(type, mode, variant);
                 const auto actual = renderCase(type, mode, variant);
                 ASSERT_FALSE(actual.empty()) << name;
-                if (write)
-                {
-                    recorded << name;
-                    for (float x : actual)
-                        recorded << ' ' << x;
-                    recorded << '\n';
-                    continue;
-                }
-
-                const auto found = golden.find(name);
-                ASSERT_NE(found, golden.end()) << "no golden data for " << name;
-                const auto& expected = found->second;
-                ASSERT_EQ(expected.size(), actual.size()) << name;
-                float peak = 0.0f;
-                for (float x : expected)
-                    peak = std::max(peak, std::abs(x));
-                // Relative to the value, with a floor at a thousandth of the case's loudest window
-                // so a near-silent window does not demand more precision than the text holds.
-                for (size_t i = 0; i < expected.size(); ++i)
-                {
-                    const float tolerance = 1.0e-5f * std::max(std::abs(expected[i]), 1.0e-3f * peak) + 1.0e-9f;
-                    ASSERT_NEAR(actual[i], expected[i], tolerance)
-                        << name << ", lane " << i / (2 * numWindows) << ", channel " << i / numWindows % 2
-                        << ", window " << i % numWindows;
-                }
+                ASSERT_TRUE(golden.matches(name, actual,
+                                           [](size_t i)
+                                           {
+                                               return "lane " + std::to_string(i / (2 * numWindows)) + ", channel " +
+                                                      std::to_string(i / numWindows % 2) + ", window " +
+                                                      std::to_string(i % numWindows);
+                                           }));
             }
 
-    if (write)
-    {
-        std::ofstream(goldenPath) << recorded.str();
+    golden.finishRecording();
+    if (golden.isRecording())
         GTEST_SKIP() << "recorded " << goldenPath;
-    }
 }

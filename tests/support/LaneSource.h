@@ -49,14 +49,7 @@ class LaneSource : public SynthComponent
             generator(sample, out);
         ++sample;
         // Always all lanes: the source's own polyphony mode must not hide lanes from the module under test.
-        for (const auto& c : connections.audioView())
-        {
-            if (c->destination == nullptr)
-                continue;
-            const float g = c->getScale();
-            for (int v = 0; v < numLanes; ++v)
-                c->destination->add(v, out[v][0] * g, out[v][1] * g);
-        }
+        addAllLanesToConnections(out);
     }
 
   private:
