@@ -139,7 +139,6 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
     choose(dialog->librarySelector, "A");
     choose(dialog->bankSelector, "Bank");
     dialog->getTextEditor("presetName")->setText("Lea/d");
-    find("A", "Bank", "Lead");
     const_cast<Preset*>(find("A", "Bank", "Lead"))->metadata.name = "Lea_d";
     ASSERT_TRUE(browsertest::answer(dialog, 1));
     EXPECT_EQ(newest()->getMessage(), "A preset named 'Lea_d' already exists. Overwrite it?");
