@@ -28,6 +28,7 @@ class PresetBarDialogsTest : public ::testing::Test
     // User libraries A and B both hold a "Pad"; A also a "Lead". Each has its own volume.
     void SetUp() override
     {
+        loadDefaultUiFont();
         auto& store = processor->presetStore;
         auto& a = addBank(addLibrary(store, "A"), "Bank");
         a.presets.add(withVolume("Pad", 0.2f));
@@ -356,7 +357,6 @@ TEST_F(PresetBarDialogsTest, ClosingTheEditorWithDialogsOpenLeavesNothingBehind)
 
 TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
 {
-    loadDefaultUiFont();
     bar->loadPreset({"A", "Bank", "Lead"});
     auto image = uitest::snapshot(*bar);
     uitest::saveArtefact(image, "browser-bar.png");
