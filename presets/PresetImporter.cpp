@@ -127,7 +127,8 @@ juce::File PresetImporter::userBankFolder(const juce::String& library, const juc
                            presetmanifest::forBank(name, {}));
 }
 
-PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const juce::File& bankFolder)
+PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const juce::File& bankFolder,
+                                                juce::Array<juce::Uuid>& idsInBank)
 {
     const auto xml = source.existsAsFile() ? juce::parseXML(source) : nullptr;
     if (xml == nullptr || !xml->hasTagName("PRESET"))
@@ -136,13 +137,14 @@ PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const 
     auto preset = Preset::fromValueTree(juce::ValueTree::fromXml(*xml));
     if (preset.metadata.name.isEmpty())
         preset.metadata.name = source.getFileNameWithoutExtension();
-    if (preset.uuid.isNull() || presetIdsIn(bankFolder).contains(preset.uuid))
+    if (preset.uuid.isNull() || idsInBank.contains(preset.uuid))
         preset.uuid = juce::Uuid();
 
     const auto target =
         freeChild(bankFolder, safeFileStem(source.getFileNameWithoutExtension()), presetmanifest::presetExtension);
     if (target == juce::File() || !staysInside(target, store.userDir) || !preset.writeToFile(target))
         return Copy::failed;
+    idsInBank.add(preset.uuid);
     return Copy::copied;
 }
 
@@ -153,8 +155,9 @@ bool PresetImporter::mergeBank(const juce::File& source, const juce::File& sourc
     if (resolvedFile(source) == resolvedFile(target))
         return true;
 
+    auto ids = presetIdsIn(target);
     for (const auto& file : childrenInside(source, sourceRoot, juce::File::findFiles, presetmanifest::presetExtension))
-        if (copyPreset(file, target) == Copy::failed)
+        if (copyPreset(file, target, ids) == Copy::failed)
             return false;
     return true;
 }
@@ -205,7 +208,10 @@ bool PresetImporter::importPreset(const juce::File& item, const juce::String& li
     if (libraryFolder == juce::File())
         return false;
     const auto bankFolder = userBankFolder(library, libraryFolder, bank.isNotEmpty() ? bank : defaultBank);
-    return bankFolder != juce::File() && copyPreset(item, bankFolder) == Copy::copied;
+    if (bankFolder == juce::File())
+        return false;
+    auto ids = presetIdsIn(bankFolder);
+    return copyPreset(item, bankFolder, ids) == Copy::copied;
 }
 
 bool PresetImporter::importModulePreset(const juce::File& item)

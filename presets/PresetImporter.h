@@ -57,7 +57,8 @@ class PresetImporter
     juce::File userLibraryFolder(const juce::String& name);
     juce::File userBankFolder(const juce::String& library, const juce::File& libraryFolder, const juce::String& name);
     bool mergeBank(const juce::File& source, const juce::File& sourceRoot, const juce::File& target);
-    Copy copyPreset(const juce::File& source, const juce::File& bankFolder);
+    // Gives the copy a new id when its own is missing or among idsInBank, then adds it there.
+    Copy copyPreset(const juce::File& source, const juce::File& bankFolder, juce::Array<juce::Uuid>& idsInBank);
 
     PresetStore& store;
 };

@@ -2,10 +2,18 @@
 
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
+#include "modules/BiquadFilter.h"
+#include "modules/Oscillator.h"
 #include "modules/Sequencer.h"
+#include "modules/StateVariableFilter.h"
+#include "modules/StereoLFO.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
+#include "ui/panels/BiquadFilterControl.h"
+#include "ui/panels/OscillatorControl.h"
 #include "ui/panels/SequencerControl.h"
+#include "ui/panels/StateVariableFilterControl.h"
+#include "ui/panels/StereoLFOControl.h"
 #include "ui/panels/TransposerControl.h"
 #include "ui/panels/TuningRemapperControl.h"
 
@@ -26,7 +34,12 @@ row()
 
 const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
 {
-    static const std::unordered_map<std::type_index, AudioPanelMaker> table{};
+    static const std::unordered_map<std::type_index, AudioPanelMaker> table{
+        row<OscillatorControl, Oscillator, SynthComponent>(),
+        row<StateVariableFilterControl, StateVariableFilter, SynthComponent>(),
+        row<BiquadFilterControl, BiquadFilter, SynthComponent>(),
+        row<StereoLFOControl, StereoLFO, SynthComponent>(),
+    };
     return table;
 }
 

@@ -2,6 +2,7 @@
 
 #include "TemporaryHome.h"
 #include "engine/AudioPluginAudioProcessor.h"
+#include "engine/ModuleFactory.h"
 #include "support/UiTestSupport.h"
 #include "ui/browser/PresetDialog.h"
 
@@ -26,6 +27,18 @@ inline bool answer(PresetDialog* dialog, int result)
     juce::Component::SafePointer<PresetDialog> open(dialog);
     dialog->exitModalState(result);
     return uitest::pumpUntil([&open] { return open == nullptr; });
+}
+
+// A preset whose patch holds one module of the type in the slot, at a master volume.
+inline Preset presetWithModule(const juce::String& name, const std::string& type, int slot, float volume)
+{
+    Preset p;
+    p.metadata.name = name;
+    auto module = createSynthComponent(nullptr, type);
+    module->id = slot;
+    p.data.components.add(module->toValueTree());
+    p.data.globalSettings.setProperty("volume", volume, nullptr);
+    return p;
 }
 
 // "library|bank|preset" of every preset, sorted, as a fresh read of the folders gives them.

@@ -28,6 +28,7 @@ class PresetBarDialogsTest : public ::testing::Test
     // User libraries A and B both hold a "Pad"; A also a "Lead". Each has its own volume.
     void SetUp() override
     {
+        loadDefaultUiFont();
         auto& store = processor->presetStore;
         auto& a = addBank(addLibrary(store, "A"), "Bank");
         a.presets.add(withVolume("Pad", 0.2f));
@@ -139,7 +140,6 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
     choose(dialog->librarySelector, "A");
     choose(dialog->bankSelector, "Bank");
     dialog->getTextEditor("presetName")->setText("Lea/d");
-    find("A", "Bank", "Lead");
     const_cast<Preset*>(find("A", "Bank", "Lead"))->metadata.name = "Lea_d";
     ASSERT_TRUE(browsertest::answer(dialog, 1));
     EXPECT_EQ(newest()->getMessage(), "A preset named 'Lea_d' already exists. Overwrite it?");
@@ -357,7 +357,6 @@ TEST_F(PresetBarDialogsTest, ClosingTheEditorWithDialogsOpenLeavesNothingBehind)
 
 TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
 {
-    loadDefaultUiFont();
     bar->loadPreset({"A", "Bank", "Lead"});
     auto image = uitest::snapshot(*bar);
     uitest::saveArtefact(image, "browser-bar.png");

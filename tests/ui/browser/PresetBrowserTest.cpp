@@ -1,5 +1,6 @@
 #include "ui/browser/PresetBrowser.h"
 #include "../editor/EditorFixture.h"
+#include "BrowserTestSupport.h"
 #include "ui/editor/SettingsWindow.h"
 #include "ui/panels/MidiControl.h"
 
@@ -8,16 +9,9 @@ namespace
 class PresetBrowserTest : public EditorFixture
 {
   protected:
-    // A preset whose patch holds one module of the type in the slot.
     static Preset preset(const juce::String& name, const std::string& type, int slot, float volume = 0.5f)
     {
-        Preset p;
-        p.metadata.name = name;
-        auto module = createSynthComponent(nullptr, type);
-        module->id = slot;
-        p.data.components.add(module->toValueTree());
-        p.data.globalSettings.setProperty("volume", volume, nullptr);
-        return p;
+        return browsertest::presetWithModule(name, type, slot, volume);
     }
 
     void addLibrary(const juce::String& library, const juce::String& bank, juce::Array<Preset> presets)

@@ -1,0 +1,170 @@
+// The oscillator, filter and stereo LFO panels are opened, edited and closed while the audio
+// thread renders and a host keeps changing the tempo, so the synced frequencies are rewritten on
+// the audio thread all the time. Run under ThreadSanitizer (tsan.sh) it must report nothing; in
+// the normal build it must not crash.
+#include "modules/BiquadFilter.h"
+#include "modules/Oscillator.h"
+#include "modules/StateVariableFilter.h"
+#include "modules/StereoLFO.h"
+#include "ui/editors/FilterFullControls.h"
+#include "ui/editors/OscillatorFullControls.h"
+#include "ui/editors/StereoLFOFullControls.h"
+#include "ui/panels/BiquadFilterControl.h"
+#include "ui/panels/ModulePanelRig.h"
+#include "ui/panels/OscillatorControl.h"
+#include "ui/panels/StateVariableFilterControl.h"
+#include "ui/panels/StereoLFOControl.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// Turns the panel's and its editor's widgets and switches their modes, as a user would.
+void edit(OscillatorControl& panel, int round)
+{
+    auto* editor = panel.fullEditor;
+    rightClick(panel.frequencyDial.mode == 0   ? (juce::Component&)panel.frequencyDial.freqDial
+               : panel.frequencyDial.mode == 1 ? (juce::Component&)panel.frequencyDial.syncDial
+                                               : (juce::Component&)panel.frequencyDial.noteDial);
+    panel.frequencyDial.syncDial.setValue(round % 16, juce::sendNotificationSync);
+    panel.startPhaseDial.setValue(round % 100, juce::sendNotificationSync);
+    if (editor != nullptr)
+    {
+        editor->frequencyDial.setMode(1, [&panel](bool on) { panel.oscillator->fixedFreqTempoSynced = on; });
+        editor->startPhaseDial.setValue((round * 7) % 100, juce::sendNotificationSync);
+        editor->levelSlider.setValue((round % 10) / 10.0, juce::sendNotificationSync);
+    }
+}
+
+void edit(StereoLFOControl& panel, int round)
+{
+    rightClick(panel.rateDial.mode == 0 ? (juce::Component&)panel.rateDial.freqDial
+                                        : (juce::Component&)panel.rateDial.syncDial);
+    rightClick(panel.rateLeftDial.mode == 0 ? (juce::Component&)panel.rateLeftDial.freqDial
+                                            : (juce::Component&)panel.rateLeftDial.syncDial);
+    panel.rateDial.syncDial.setValue(round % 16, juce::sendNotificationSync);
+    panel.phaseDial.setValue(round % 100, juce::sendNotificationSync);
+    if (auto* editor = panel.fullEditor)
+    {
+        rightClick(editor->rateRightDial.mode == 0 ? (juce::Component&)editor->rateRightDial.freqDial
+                                                   : (juce::Component&)editor->rateRightDial.syncDial);
+        editor->phaseLeftDial.setValue((round * 3) % 100, juce::sendNotificationSync);
+        editor->curveDials[0].setValue(round % 6, juce::sendNotificationSync);
+    }
+}
+
+void edit(FilterControl& panel, int round)
+{
+    panel.cutoffDial.setValue((round * 997) % 20000, juce::sendNotificationSync);
+    panel.modeSelector.box.setSelectedId(1 + round % 8, juce::sendNotificationSync);
+    if (auto* editor = panel.fullEditor)
+        editor->orderDial.setValue(1 + round % 4, juce::sendNotificationSync);
+}
+
+template <typename Module, typename Panel> void openEditCloseOnce(ModulePanelRig& rig, int slot, int round)
+{
+    auto module = std::make_shared<Module>();
+    if constexpr (std::is_same_v<Module, Oscillator>)
+        module->fixedFreqTempoSynced = true;
+    if constexpr (std::is_same_v<Module, StereoLFO>)
+    {
+        module->tempoSyncedL = true;
+        module->tempoSyncedR = round % 2 == 0;
+    }
+    module->id = slot;
+    rig.processor->registry.addComponent(module);
+    rig.layout->setAudioSlot(slot, rig.layout->createControl(module, slot));
+    auto* panel = rig.panel<Panel>(slot);
+    ASSERT_NE(panel, nullptr);
+    panel->setBounds(0, 0, 250, 300);
+
+    for (int step = 0; step < 4; ++step)
+    {
+        if (step == 1)
+            panel->openFullEditor();
+        if (step == 2 && round % 3 == 0)
+            rig.reopenEditor(*panel);
+        panel->showPage(step % 3);
+        edit(*panel, round + step);
+        // Lets the parameter poller deliver what the audio thread changed.
+        uitest::pumpMessages(3);
+    }
+
+    // Sometimes the panel goes with its module, sometimes only the grid drops it.
+    if (round % 2 == 0)
+    {
+        Control::removeFromGrid(panel);
+    }
+    else
+    {
+        panel->detachFromModule();
+        rig.layout->setAudioSlot(slot, std::make_shared<EmptySlot>(slot, rig.layout.get()));
+        rig.processor->registry.removeComponent(module);
+    }
+}
+
+TEST(ModulePanelsConcurrency, OscillatorFilterAndLfoPanelsComeAndGoWhileAudioRenders)
+{
+    ModulePanelRig rig;
+    rig.setHostTempo(120.0);
+    // A synced oscillator and LFO that stay, so every block rescales something.
+    auto osc = rig.place<Oscillator>(10);
+    osc->fixedFreqTempoSynced = true;
+    auto lfo = rig.place<StereoLFO>(11);
+    lfo->tempoSyncedL = true;
+    lfo->tempoSyncedR = true;
+
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, ModulePanelRig::blockSize);
+            juce::MidiBuffer midi;
+            double tempo = 120.0;
+            while (!stop.load())
+            {
+                tempo = tempo >= 180.0 ? 80.0 : tempo + 7.0;
+                rig.processor->synth.hostBpm = tempo;
+                buffer.clear();
+                rig.processor->processBlock(buffer, midi);
+                blocks.fetch_add(1);
+            }
+        });
+
+    // A fixed number of rounds: each opens real windows, which takes its time on a busy machine.
+    constexpr int rounds = 12;
+    for (int round = 0; round < rounds; ++round)
+    {
+        switch (round % 4)
+        {
+        case 0:
+            openEditCloseOnce<Oscillator, OscillatorControl>(rig, 1, round);
+            break;
+        case 1:
+            openEditCloseOnce<StereoLFO, StereoLFOControl>(rig, 2, round);
+            break;
+        case 2:
+            openEditCloseOnce<StateVariableFilter, StateVariableFilterControl>(rig, 3, round);
+            break;
+        default:
+            openEditCloseOnce<BiquadFilter, BiquadFilterControl>(rig, 4, round);
+            break;
+        }
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_GT(blocks.load(), 50);
+    // The panels that stayed show the rescaled frequencies once the poller has run.
+    uitest::pumpMessages(2 * ParameterUiPoller::intervalMs);
+    auto* oscPanel = rig.panel<OscillatorControl>(10);
+    ASSERT_NE(oscPanel, nullptr);
+    const auto shown = textOf(oscPanel->frequencyDial.freqDial);
+    oscPanel->frequencyDial.refreshFromModel();
+    EXPECT_EQ(textOf(oscPanel->frequencyDial.freqDial), shown);
+}
+} // namespace
