@@ -56,6 +56,9 @@ public:
     // listener with the current value. Returns whether it did.
     bool dispatchPendingUiChange();
 
+    // Whether a change made elsewhere still waits for dispatchPendingUiChange.
+    bool hasPendingUiChange() const noexcept { return uiChangePending.load(std::memory_order_acquire); }
+
 private:
     std::atomic<bool> uiChangePending { false };
 };

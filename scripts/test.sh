@@ -11,4 +11,4 @@ cmake --build build/release --parallel "$jobs"
 
 cd build/release
 # Some tests open real windows, so the whole suite runs on a virtual display.
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$jobs" --timeout 900
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure --parallel "$jobs" --timeout 900

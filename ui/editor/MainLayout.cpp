@@ -60,7 +60,7 @@ std::shared_ptr<juce::Component> MainLayout::createControl(std::shared_ptr<Synth
     const auto& table = audioPanelTable();
     if (const auto row = table.find(std::type_index(typeid(*module))); row != table.end())
         return row->second(module, this);
-    // Modules whose panel is not built yet show a plain frame with their name.
+    // A type without a panel of its own (a test's stand-in type) shows a plain frame with its name.
     return std::make_shared<PlainControl>(module, this);
 }
 

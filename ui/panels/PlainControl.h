@@ -6,9 +6,9 @@
 
 #include <memory>
 
-// Stands in for the panel of a module type whose own panel is not built yet: the panel frame
-// with the module's name on its first page and an empty full editor, so the module can already
-// be placed, copied, moved and removed in the grid.
+// Panel of a module type that has no panel of its own (the stand-in types tests register with the
+// module factory): the panel frame with the module's name on its first page and an empty full
+// editor, so such a module can still be placed, copied, moved and removed in the grid.
 class PlainControl : public Control
 {
   public:

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// Stands in for the panel of a MIDI module type whose own panel is not built yet: the MIDI
+// Panel of a MIDI module type that has no panel of its own (a test's stand-in type): the MIDI
 // panel frame with the module's name and an empty full editor.
 class PlainMidiControl : public MidiControl
 {

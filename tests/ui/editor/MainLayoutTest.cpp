@@ -2,6 +2,7 @@
 #include "support/TestModules.h"
 #include "ui/editor/GraphWindow.h"
 #include "ui/panels/MidiControl.h"
+#include "ui/panels/PlainControl.h"
 
 #include <algorithm>
 
@@ -140,6 +141,7 @@ TEST_F(MainLayoutTest, EveryMenuModuleIsCreatedInItsSlot)
             EXPECT_TRUE(isActive(module.get())) << item.text;
             ASSERT_NE(controlAt(slot), nullptr) << item.text;
             EXPECT_EQ(controlAt(slot)->module, module);
+            EXPECT_EQ(dynamic_cast<PlainControl*>(controlAt(slot)), nullptr) << item.text << " has no panel";
             created.push_back(item.type);
             ++slot;
         }

@@ -159,8 +159,9 @@ TEST(ModulePanelsConcurrency, OscillatorFilterAndLfoPanelsComeAndGoWhileAudioRen
     audio.join();
 
     EXPECT_GT(blocks.load(), 50);
-    // The panels that stayed show the rescaled frequencies once the poller has run.
-    uitest::pumpMessages(2 * ParameterUiPoller::intervalMs);
+    // The panels that stayed show the rescaled frequencies once the poller has run; on a busy
+    // machine its timer can take several intervals to come round.
+    ASSERT_TRUE(uitest::pumpUntil([&] { return !osc->fixedFrequencyValue.hasPendingUiChange(); }, 10000));
     auto* oscPanel = rig.panel<OscillatorControl>(10);
     ASSERT_NE(oscPanel, nullptr);
     const auto shown = textOf(oscPanel->frequencyDial.freqDial);
