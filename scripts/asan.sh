@@ -10,4 +10,4 @@ cmake --build build/asan --parallel "$(nproc)" --target MorvaneTests
 # JUCE keeps a few singletons until exit on purpose; leaks are not what this run looks for.
 ASAN_OPTIONS="halt_on_error=1 detect_leaks=0" \
     xvfb-run -a -s "-screen 0 1920x1080x24" \
-    build/asan/tests/MorvaneTests --gtest_filter='*Lifetime*'
+    build/asan/tests/MorvaneTests --gtest_filter='*Lifetime*:MainLayoutTest*:EditorTest*:PresetBrowserTest*'

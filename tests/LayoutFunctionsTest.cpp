@@ -100,6 +100,43 @@ TEST(PanelLayout, DialRowsKeepTheLowest20PixelsFree)
     EXPECT_EQ(tinyBottom[0].getHeight(), 0);
 }
 
+TEST(PanelLayout, EditorDialRowsShareTheWholeHeight)
+{
+    Parts top(5), bottom(5);
+    layoutEditorDialRows({10, 10, 530, 381}, {top.pointers, bottom.pointers}, 0.0f);
+    // Rows of 190 and 191 px, none kept free: squares of min(530 / 5, 0.95 x 190) = 106.
+    EXPECT_EQ(top[0].getWidth(), 106);
+    EXPECT_NEAR(top[0].getCentreY(), 10 + 95, 1);
+    EXPECT_NEAR(bottom[4].getCentreY(), 200 + 95.5, 1);
+    // Five squares fill the 530 px exactly.
+    EXPECT_NEAR(bottom[4].getCentreX(), 10 + 530 - 53, 1);
+}
+
+TEST(PanelLayout, VerticalSliderRowsAreSpreadAndShrinkToFit)
+{
+    Parts sliders(4);
+    layoutVerticalSliderRow({5, 27, 290, 190}, sliders.pointers);
+    // Four items of 64 px (slider and margins) with the 34 px left over spread around them.
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(sliders[i].getWidth(), 60);
+        EXPECT_EQ(sliders[i].getHeight(), 180);
+        EXPECT_NEAR(sliders[i].getCentreY(), 27 + 95, 1);
+        EXPECT_NEAR(sliders[i].getX(), 5 + 4.25 + 2 + i * (64 + 8.5), 1);
+    }
+
+    layoutVerticalSliderRow({0, 0, 290, 100}, sliders.pointers);
+    EXPECT_EQ(sliders[0].getHeight(), 100);
+
+    // Too narrow for four sliders of 60: they share the width.
+    layoutVerticalSliderRow({0, 0, 200, 100}, sliders.pointers);
+    EXPECT_LE(sliders[3].getRight(), 200);
+    EXPECT_NEAR(sliders[0].getWidth(), 46, 1);
+
+    layoutVerticalSliderRow({0, 0, -5, -5}, sliders.pointers);
+    EXPECT_EQ(sliders[0].getHeight(), 0);
+}
+
 TEST(LayoutUtilities, ButtonRowsAndTwoColumns)
 {
     Parts one(1);

@@ -44,6 +44,7 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor(AudioPluginAudi
     : juce::AudioProcessorEditor(p), processor(p), lookInstalled(installLook(style)), mainLayout(p)
 {
     addAndMakeVisible(mainLayout);
+    listenToWindowKeys(this);
 
     const bool standalone = p.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     const auto size = firstEditorSize(standalone, juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
@@ -58,7 +59,24 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor(AudioPluginAudi
 
 AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
 {
+    listenToWindowKeys(nullptr);
     uninstallLook(style);
+}
+
+void AudioPluginAudioProcessorEditor::parentHierarchyChanged()
+{
+    listenToWindowKeys(getTopLevelComponent());
+}
+
+void AudioPluginAudioProcessorEditor::listenToWindowKeys(juce::Component* window)
+{
+    if (keyWindow.getComponent() == window)
+        return;
+    if (auto* old = keyWindow.getComponent())
+        old->removeKeyListener(&windowKeys);
+    keyWindow = window;
+    if (window != nullptr)
+        window->addKeyListener(&windowKeys);
 }
 
 void AudioPluginAudioProcessorEditor::paint(juce::Graphics& g)

@@ -17,6 +17,7 @@ class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     AudioPluginAudioProcessor& processor;
     // Declared before the grid so it outlives every component that draws with it.
@@ -31,5 +32,23 @@ class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor
     MainLayout mainLayout;
 
   private:
+    // Hands the keys typed anywhere in the editor's window to the grid. The grid has the focus
+    // only once something in it is clicked, and the window gives the focus first to its own
+    // buttons (the standalone's "Options"), so without this the keys would do nothing.
+    class WindowKeys : public juce::KeyListener
+    {
+      public:
+        explicit WindowKeys(MainLayout& layout) : grid(layout) {}
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return grid.keyPressed(key); }
+
+      private:
+        MainLayout& grid;
+    };
+
+    void listenToWindowKeys(juce::Component* window);
+
+    WindowKeys windowKeys{mainLayout};
+    juce::Component::SafePointer<juce::Component> keyWindow;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AudioPluginAudioProcessorEditor)
 };

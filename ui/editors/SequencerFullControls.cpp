@@ -71,9 +71,7 @@ void SequencerFullControls::setupParameterControls()
         octaveDials[i]->bindToParameter(s.octaves[i], juce::String("Oct\n%.0f"));
         lengthDials[i]->bindToParameter(s.lengths[i], juce::String("Len\n%.0f"));
         bindMidiUnitDial(*velocityDials[i], s.velocities[i], "Vel\n%.0f");
-        velocityDials[i]->setDefaultValue(toMidiUnits(s.velocities[i].defaultValue));
         bindMidiUnitDial(*ccAmountDials[i], s.ccAmounts[i], "CC\n%.0f");
-        ccAmountDials[i]->setDefaultValue(toMidiUnits(s.ccAmounts[i].defaultValue));
         ccTypeSelectors[i].setup(controllerNumbers, controllerText, s.ccTypes[i]);
     }
 }

@@ -3,14 +3,30 @@
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
 #include "modules/BiquadFilter.h"
+#include "modules/Chorus.h"
+#include "modules/ClipDistortion.h"
+#include "modules/DigitalReverb.h"
+#include "modules/EQ5.h"
+#include "modules/Envelope.h"
+#include "modules/Flanger.h"
+#include "modules/Mixer.h"
 #include "modules/Oscillator.h"
+#include "modules/Phaser.h"
 #include "modules/Sequencer.h"
 #include "modules/StateVariableFilter.h"
 #include "modules/StereoLFO.h"
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
 #include "ui/panels/BiquadFilterControl.h"
+#include "ui/panels/ChorusControl.h"
+#include "ui/panels/ClipDistortionControl.h"
+#include "ui/panels/DigitalReverbControl.h"
+#include "ui/panels/EQ5Control.h"
+#include "ui/panels/EnvelopeControl.h"
+#include "ui/panels/FlangerControl.h"
+#include "ui/panels/MixerControl.h"
 #include "ui/panels/OscillatorControl.h"
+#include "ui/panels/PhaserControl.h"
 #include "ui/panels/SequencerControl.h"
 #include "ui/panels/StateVariableFilterControl.h"
 #include "ui/panels/StereoLFOControl.h"
@@ -35,6 +51,14 @@ row()
 const std::unordered_map<std::type_index, AudioPanelMaker>& audioPanelTable()
 {
     static const std::unordered_map<std::type_index, AudioPanelMaker> table{
+        row<DigitalReverbControl, DigitalReverb, SynthComponent>(),
+        row<ChorusControl, Chorus, SynthComponent>(),
+        row<PhaserControl, Phaser, SynthComponent>(),
+        row<FlangerControl, Flanger, SynthComponent>(),
+        row<MixerControl, Mixer, SynthComponent>(),
+        row<EQ5Control, EQ5, SynthComponent>(),
+        row<EnvelopeControl, Envelope, SynthComponent>(),
+        row<ClipDistortionControl, ClipDistortion, SynthComponent>(),
         row<OscillatorControl, Oscillator, SynthComponent>(),
         row<StateVariableFilterControl, StateVariableFilter, SynthComponent>(),
         row<BiquadFilterControl, BiquadFilter, SynthComponent>(),

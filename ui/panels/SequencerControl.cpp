@@ -47,6 +47,7 @@ void bindMidiUnitDial(bma::ui::Dial& dial, Parameter& parameter, juce::String fo
 {
     dial.setValueAndCallback([&parameter](float v) { parameter.setValue(v / 127.0f); },
                              [&parameter] { return toMidiUnits(parameter.getValue()); }, std::move(format));
+    dial.setDefaultValue(toMidiUnits(parameter.defaultValue));
 }
 
 namespace
@@ -139,6 +140,8 @@ void SequencerControl::setupCallbacks()
     Sequencer& s = *module;
     stepsDial.setValueAndCallback([&s](float v) { s.steps.setValue(v); }, [&s] { return s.steps.getValue(); },
                                   "Steps\n%.0f");
+    // A double-click gives the parameter's default, as in the editor.
+    stepsDial.setDefaultValue(s.steps.defaultValue);
     bindStartModeSelector(startModeSelector, s.startMode);
 
     for (size_t i = 0; i < numSteps; ++i)
@@ -149,6 +152,7 @@ void SequencerControl::setupCallbacks()
         Parameter& octave = s.octaves[i];
         octaveDials[i]->setValueAndCallback([&octave](float v) { octave.setValue(v); },
                                             [&octave] { return octave.getValue(); }, "Oct\n%.0f");
+        octaveDials[i]->setDefaultValue(octave.defaultValue);
         bindMidiUnitDial(*velocityDials[i], s.velocities[i], "Vel\n%.0f");
     }
     setupModelCallbacks();

@@ -21,7 +21,8 @@ std::string_view sequencerStartModeName(int mode);
 void bindStartModeSelector(bma::ui::LabeledSelector& selector, Parameter& startMode);
 void bindNoteSelector(bma::ui::LabeledSelector& selector, Parameter& note);
 // A dial over MIDI units 0 to 127 for a parameter of 0 to 1: it shows the value times 127 and
-// writes the dial value / 127, so every whole MIDI value survives the round trip.
+// writes the dial value / 127, so every whole MIDI value survives the round trip. A double-click
+// gives the parameter's default.
 void bindMidiUnitDial(bma::ui::Dial& dial, Parameter& parameter, juce::String format);
 // A parameter value of 0 to 1 in MIDI units.
 float toMidiUnits(float value);

@@ -51,6 +51,9 @@ TEST_F(EditorGallery, Editor)
     processor->registry.connect(*osc, amp->inputs.at(0));
     processor->registry.connect(*env, amp->inputs.at(1));
     processor->registry.connect(*amp, processor->synth.mainOut);
+    auto transposer = createMidiComponent(&processor->synth, "Transposer");
+    transposer->id = 2;
+    processor->registry.addMidiComponent(transposer);
     auto e = editor();
     // A pending move shows the drop targets.
     e->mainLayout.beginMove(dynamic_cast<Control*>(e->mainLayout.audioGrid.items[10].get()));

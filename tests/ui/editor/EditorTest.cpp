@@ -86,6 +86,12 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
     auto& grid = editor->mainLayout;
     uitest::pumpMessages(50);
 
+    // Keys typed into the window reach the grid.
+    ASSERT_NE(editor->getPeer(), nullptr);
+    EXPECT_TRUE(editor->getPeer()->handleKeyPress(juce::KeyPress('v', {}, 'v')));
+    EXPECT_TRUE(grid.showingMidiGrid);
+    grid.switchGrid();
+
     // The slot's menu item makes the module (the click that opens the menu is tested with the
     // grid).
     auto* slot = dynamic_cast<EmptySlot*>(grid.audioGrid.items[0].get());
@@ -95,7 +101,7 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
     EXPECT_NE(dynamic_cast<Control*>(grid.audioGrid.items[0].get()), nullptr);
 
     grid.presetBrowser.settingsButton.triggerClick();
-    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.settingsDialog != nullptr; }));
+    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.settingsDialog != nullptr; }, 10000));
     juce::Component::SafePointer<juce::DialogWindow> settings(grid.presetBrowser.settingsDialog.getComponent());
     EXPECT_EQ(settings->getName(), "Settings");
     auto* content = dynamic_cast<bma::ui::SettingsWindow*>(settings->getContentComponent());
@@ -105,7 +111,7 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
     EXPECT_EQ(content->deviceSelector, nullptr);
 
     grid.presetBrowser.graphButton.triggerClick();
-    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.graphWindow != nullptr; }));
+    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.graphWindow != nullptr; }, 10000));
     juce::Component::SafePointer<GraphWindow> graph(grid.presetBrowser.graphWindow.get());
     EXPECT_EQ(graph->getName(), "Signal Flow");
     EXPECT_TRUE(graph->isVisible());

@@ -355,12 +355,16 @@ TEST_F(MainLayoutTest, KeysSwitchGridsResetModulesAndOpenTheGraph)
     EXPECT_EQ(layout->presetBrowser.graphWindow, nullptr);
 
     auto* firstPanel = controlAt(2);
+    // Each switch shows the other grid from its top, however far this one was scrolled.
+    layout->viewport.setViewPosition(0, 900);
+    ASSERT_EQ(layout->viewport.getViewPositionY(), 900);
     EXPECT_TRUE(layout->keyPressed(key('v', none, 'v')));
     EXPECT_TRUE(layout->showingMidiGrid);
     EXPECT_EQ(layout->viewport.getViewedComponent(), &layout->midiGrid);
     EXPECT_EQ(layout->viewport.getViewPositionY(), 0);
     EXPECT_TRUE(layout->keyPressed(key('v', none, 'v')));
     EXPECT_EQ(layout->viewport.getViewedComponent(), &layout->audioGrid);
+    EXPECT_EQ(layout->viewport.getViewPositionY(), 0);
     EXPECT_EQ(controlAt(2), firstPanel);
 
     // The reset reaches the modules through the audio thread's next block, never directly.
@@ -425,5 +429,42 @@ TEST_F(MainLayoutTest, LowerBarCopiesMovesAndRemovesThroughTheGrid)
     EXPECT_NE(emptySlotAt(9), nullptr);
     EXPECT_TRUE(osc->connections.empty());
     EXPECT_EQ(layout->getControls().size(), 2);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MainLayoutTest, EmptySlotsDrawTheirMarks)
+{
+    makeLayout();
+    EmptySlot slot(3, layout.get());
+    MidiEmptySlot midi(3, layout.get());
+    slot.setSize(250, 300);
+    midi.setSize(250, 300);
+
+    // The "+" crosses at the centre; the box is black inside; the outline runs along the edge.
+    auto sample = [](juce::Component& c)
+    {
+        const auto image = uitest::snapshot(c);
+        return std::make_tuple(image.getPixelAt(125, 150), image.getPixelAt(40, 60), image.getPixelAt(125, 0));
+    };
+    const auto red = juce::Colour(0xffff0000), white = juce::Colours::white, black = juce::Colours::black;
+
+    auto [plus, inside, edge] = sample(slot);
+    EXPECT_TRUE(uitest::sameColour(plus, white, 40));
+    EXPECT_TRUE(uitest::sameColour(inside, black));
+    EXPECT_GT(edge.getBlue(), edge.getRed());
+
+    slot.markedAsDropTarget = true;
+    std::tie(plus, inside, edge) = sample(slot);
+    EXPECT_TRUE(uitest::sameColour(plus, red, 40));
+    EXPECT_GT(edge.getRed(), edge.getBlue() + 20);
+
+    auto [midiPlus, midiInside, midiEdge] = sample(midi);
+    EXPECT_TRUE(uitest::sameColour(midiPlus, white, 40));
+    EXPECT_TRUE(uitest::sameColour(midiInside, black));
+    // The MIDI slot's outline is twice as thick, so its edge shows brighter.
+    slot.markedAsDropTarget = false;
+    EXPECT_GT(midiEdge.getBrightness(), std::get<2>(sample(slot)).getBrightness());
 }
 } // namespace

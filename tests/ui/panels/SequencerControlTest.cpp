@@ -65,6 +65,31 @@ TEST_F(SequencerControlTest, StepWidgetsShowAndEditTheirSteps)
     EXPECT_EQ(panel->startModeSelector.box.getText(), "Relative");
 }
 
+// A double-click on a step dial, in the panel or the editor, returns the step to its default.
+TEST_F(SequencerControlTest, DoubleClickGivesTheParametersDefault)
+{
+    auto panel = rig.panelFor<SequencerControl>(module);
+    auto editor = openEditor(*panel);
+    struct Case
+    {
+        bma::ui::Dial* dial;
+        Parameter* parameter;
+        float moved;
+        juce::String shown;
+    };
+    for (const auto& c : {Case{&panel->stepsDial, &module->steps, 3.0f, "Steps\n16"},
+                          Case{panel->octaveDials[2].get(), &module->octaves[2], 9.0f, "Oct\n4"},
+                          Case{panel->velocityDials[2].get(), &module->velocities[2], 0.0f, "Vel\n89"},
+                          Case{editor->velocityDials[3].get(), &module->velocities[3], 0.0f, "Vel\n89"},
+                          Case{editor->ccAmountDials[3].get(), &module->ccAmounts[3], 1.0f, "CC\n0"}})
+    {
+        c.parameter->setValue(c.moved);
+        c.dial->mouseDoubleClick(uitest::mouseEvent(*c.dial, {5.0f, 5.0f}, {}, 2));
+        ASSERT_TRUE(uitest::pumpUntil([&] { return c.dial->getValueText() == c.shown; })) << c.shown;
+        EXPECT_NEAR(c.parameter->getValue(), c.parameter->defaultValue, 0.5f / 127.0f) << c.shown;
+    }
+}
+
 // The panel's and the editor's velocity and controller dials show 0..127 and store 0..1: every
 // whole value written by a dial comes back as the same value, in a fresh panel too.
 TEST_F(SequencerControlTest, MidiUnitDialsRoundTripEveryValue)

@@ -1,0 +1,145 @@
+// The mixer, equaliser, envelope and clip distortion panels are opened, edited and closed while
+// the audio thread renders the modules they edit. Run under ThreadSanitizer (tsan.sh) it must
+// report nothing; in the normal build it must not crash.
+#include "modules/ClipDistortion.h"
+#include "modules/EQ5.h"
+#include "modules/Envelope.h"
+#include "modules/Mixer.h"
+#include "ui/editors/ClipDistortionFullControls.h"
+#include "ui/editors/EQ5FullControls.h"
+#include "ui/editors/EnvelopeFullControls.h"
+#include "ui/editors/MixerFullControls.h"
+#include "ui/panels/ClipDistortionControl.h"
+#include "ui/panels/EQ5Control.h"
+#include "ui/panels/EnvelopeControl.h"
+#include "ui/panels/MixerControl.h"
+#include "ui/panels/ModulePanelRig.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// Moves the panel's and its editor's widgets as a user would.
+void edit(MixerControl& panel, int round)
+{
+    panel.levelSliders()[(size_t)round % 4]->setValue((round % 10) / 10.0, juce::sendNotificationSync);
+    panel.panDial3.setValue(round % 90, juce::sendNotificationSync);
+    if (auto* editor = panel.fullEditor)
+        editor->panDials()[(size_t)round % 4]->setValue(-(round % 90), juce::sendNotificationSync);
+}
+
+void edit(EQ5Control& panel, int round)
+{
+    panel.hpCutoffDialPage2.setValue((round * 997) % 20000, juce::sendNotificationSync);
+    panel.midGainDial.setValue(round % 19, juce::sendNotificationSync);
+    if (auto* editor = panel.fullEditor)
+        editor->midQDial.setValue(round % 20, juce::sendNotificationSync);
+}
+
+void edit(EnvelopeControl& panel, int round)
+{
+    panel.attackSlider.setValue((round % 20) / 100.0, juce::sendNotificationSync);
+    panel.trueMonoToggle.triggerClick();
+    if (auto* editor = panel.fullEditor)
+    {
+        editor->releaseSlider.setValue((round % 10) / 10.0, juce::sendNotificationSync);
+        editor->decayCurveDial.setValue(round % 6, juce::sendNotificationSync);
+    }
+}
+
+void edit(ClipDistortionControl& panel, int round)
+{
+    panel.gainDial.setValue(1 + round % 49, juce::sendNotificationSync);
+    panel.modeSelector.box.setSelectedId(1 + round % 3, juce::sendNotificationSync);
+    if (auto* editor = panel.fullEditor)
+    {
+        editor->positionSelector.box.setSelectedId(1 + round % 2, juce::sendNotificationSync);
+        editor->cutoffDial.setValue((round * 331) % 20000, juce::sendNotificationSync);
+    }
+}
+
+template <typename Module, typename Panel> void openEditCloseOnce(ModulePanelRig& rig, int slot, int round)
+{
+    auto module = rig.place<Module>(slot);
+    auto* panel = rig.panel<Panel>(slot);
+    ASSERT_NE(panel, nullptr);
+    panel->setBounds(0, 0, 250, 300);
+    // Sound through the module, so the audio thread reads what the panel writes.
+    rig.processor->registry.connect(*module, rig.processor->synth.mainOut);
+
+    for (int step = 0; step < 4; ++step)
+    {
+        if (step == 1)
+            panel->openFullEditor();
+        if (step == 2 && round % 3 == 0)
+            rig.reopenEditor(*panel);
+        panel->showPage(step % 3);
+        edit(*panel, round + step);
+        uitest::pumpMessages(3);
+    }
+
+    // Sometimes the panel goes with its module, sometimes only the grid drops it.
+    if (round % 2 == 0)
+    {
+        Control::removeFromGrid(panel);
+    }
+    else
+    {
+        panel->detachFromModule();
+        rig.layout->setAudioSlot(slot, std::make_shared<EmptySlot>(slot, rig.layout.get()));
+        rig.processor->registry.removeComponent(module);
+    }
+}
+
+TEST(ModulePanelsConcurrency, MixerEqEnvelopeAndDistortionPanelsComeAndGoWhileAudioRenders)
+{
+    ModulePanelRig rig;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, ModulePanelRig::blockSize);
+            juce::MidiBuffer midi;
+            int block = 0;
+            while (!stop.load())
+            {
+                buffer.clear();
+                midi.clear();
+                // Notes keep the envelopes running.
+                if (++block % 8 == 0)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 60 + block % 12, 0.8f), 0);
+                if (block % 8 == 4)
+                    midi.addEvent(juce::MidiMessage::allNotesOff(1), 0);
+                rig.processor->processBlock(buffer, midi);
+                blocks.fetch_add(1);
+            }
+        });
+
+    constexpr int rounds = 12;
+    for (int round = 0; round < rounds; ++round)
+    {
+        switch (round % 4)
+        {
+        case 0:
+            openEditCloseOnce<Mixer, MixerControl>(rig, 1, round);
+            break;
+        case 1:
+            openEditCloseOnce<EQ5, EQ5Control>(rig, 2, round);
+            break;
+        case 2:
+            openEditCloseOnce<Envelope, EnvelopeControl>(rig, 3, round);
+            break;
+        default:
+            openEditCloseOnce<ClipDistortion, ClipDistortionControl>(rig, 4, round);
+            break;
+        }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(blocks.load(), 20);
+}
+} // namespace
