@@ -266,15 +266,14 @@ void SynthComponent::processRun(const SampleRun& run) noexcept
     }
 }
 
-bool SynthComponent::midiModulationIsQuiet() const noexcept
+namespace
 {
-    if (unsmoothedPending || smoothingRate != getSampleRate())
-        return false;
-    if ((smoothingPending[0] | smoothingPending[1] | smoothingPending[2]) != 0)
-        return false;
-    const float* s = smoothedMidiState.values;
-    const int numInputs = static_cast<int>(inputs.size());
-    for (const auto& route : midiConnections.audioView())
+// Whether every MIDI route adds exactly zero, and goes on adding zero however its smoothing moves
+// (both the smoothed and the raw value give zero).
+bool midiRoutesAreSilent(const SynthComponent& c) noexcept
+{
+    const int numInputs = static_cast<int>(c.inputs.size());
+    for (const auto& route : c.midiConnections.audioView())
     {
         if (route.source < 0 || route.source >= MidiState::size || route.destination < 0 ||
             route.destination >= numInputs)
@@ -282,10 +281,20 @@ bool SynthComponent::midiModulationIsQuiet() const noexcept
         const bool perVoice = route.source == MidiState::keytrack || route.source == MidiState::velocity ||
                               route.source == MidiState::polyAftertouch;
         for (int v = 0; v < (perVoice ? numVoices : 1); ++v)
-            if (route.scale * s[route.source + v] != 0.0f)
+            if (route.scale * c.smoothedMidiState[route.source + v] != 0.0f ||
+                route.scale * c.midiState[route.source + v] != 0.0f)
                 return false;
     }
     return true;
+}
+} // namespace
+
+bool SynthComponent::midiModulationIsQuiet() const noexcept
+{
+    // Nothing left to smooth, and every route adds zero.
+    if (unsmoothedPending || smoothingRate != getSampleRate())
+        return false;
+    return (smoothingPending[0] | smoothingPending[1] | smoothingPending[2]) == 0 && midiRoutesAreSilent(*this);
 }
 
 void SynthComponent::renderRun(const SampleRun& run) noexcept
@@ -298,8 +307,9 @@ void SynthComponent::renderRun(const SampleRun& run) noexcept
         // Events are taken at the first sample of a run, as processRun would take them.
         runFrame = run.first;
         handleEvents(run.timeOf(run.first));
-        silent = midiModulationIsQuiet();
-        if (silent && isAtRest())
+        // Modulation that adds only zeros leaves a silent state silent.
+        silent = midiRoutesAreSilent(*this);
+        if (silent && midiModulationIsQuiet() && isAtRest())
         {
             // What processing would read from inputs nothing reached.
             for (const auto& in : inputs)
