@@ -81,28 +81,27 @@ std::optional<float> parseScaleText(const juce::String& text)
 
 namespace
 {
-int countShownCharacters(const juce::String& text)
-{
-    int n = 0;
-    for (auto c : text)
-        n += (c != ' ' && c != '.') ? 1 : 0;
-    return n;
-}
+constexpr float smallestRowFontHeight = 7.0f;
+// As a label does, a line may be squeezed to 70 percent of its width.
+constexpr float narrowestSqueeze = 0.7f;
 
-// Whether drawFittedText lays out all of the text, without cutting any off for an ellipsis.
-bool fitsWhole(const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
-               juce::Justification justification, int lines)
+// The text broken into lines of at most `width` between words, filling each line greedily; empty
+// when a word alone is wider.
+juce::StringArray wrapWords(const juce::Font& font, const juce::String& text, float width)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText(font, text, 0.0f, 0.0f, static_cast<float>(area.getWidth()),
-                         static_cast<float>(area.getHeight()), justification, lines, 0.7f);
-    int shown = 0;
-    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    juce::StringArray lines;
+    for (const auto& word : juce::StringArray::fromTokens(text, " ", {}))
     {
-        const auto c = glyphs.getGlyph(i).getCharacter();
-        shown += (c != ' ' && c != '.') ? 1 : 0;
+        if (word.isEmpty())
+            continue;
+        if (font.getStringWidthFloat(word) > width)
+            return {};
+        if (!lines.isEmpty() && font.getStringWidthFloat(lines[lines.size() - 1] + " " + word) <= width)
+            lines.set(lines.size() - 1, lines[lines.size() - 1] + " " + word);
+        else
+            lines.add(word);
     }
-    return shown >= countShownCharacters(text);
+    return lines;
 }
 } // namespace
 
@@ -111,6 +110,27 @@ RowLabel::RowLabel(int lines) : maxLines(lines)
     setJustificationType(juce::Justification::centred);
     setColour(juce::Label::textColourId, white);
     setFont(defaultUiFont.withHeight(rowFontHeight));
+    // The row already leaves 4 px between its cells; narrow cells need all of their width.
+    setBorderSize(juce::BorderSize<int>(1, 0, 1, 0));
+}
+
+juce::StringArray RowLabel::linesIn(const juce::Font& shown) const
+{
+    const auto area = getBorderSize().subtractedFrom(getLocalBounds());
+    const int room =
+        juce::jlimit(0, maxLines, static_cast<int>(static_cast<float>(area.getHeight()) / shown.getHeight()));
+    auto lines = wrapWords(shown, getText(), static_cast<float>(area.getWidth()) / narrowestSqueeze);
+    if (lines.size() > room)
+        lines.clear();
+    return lines;
+}
+
+juce::Font RowLabel::fittedFont() const
+{
+    auto fitted = getFont();
+    while (fitted.getHeight() > smallestRowFontHeight && getText().isNotEmpty() && linesIn(fitted).isEmpty())
+        fitted.setHeight(fitted.getHeight() - 1.0f);
+    return fitted;
 }
 
 void RowLabel::paint(juce::Graphics& g)
@@ -119,13 +139,21 @@ void RowLabel::paint(juce::Graphics& g)
     if (isBeingEdited())
         return;
     const auto area = getBorderSize().subtractedFrom(getLocalBounds());
-    auto font = getFont();
-    const auto lines = [&] { return juce::jlimit(1, maxLines, static_cast<int>(area.getHeight() / font.getHeight())); };
-    while (font.getHeight() > 7.0f && !fitsWhole(font, getText(), area, getJustificationType(), lines()))
-        font.setHeight(font.getHeight() - 1.0f);
+    const auto fitted = fittedFont();
     g.setColour(findColour(juce::Label::textColourId));
-    g.setFont(font);
-    g.drawFittedText(getText(), area, getJustificationType(), lines(), 0.7f);
+    g.setFont(fitted);
+    const auto lines = linesIn(fitted);
+    if (lines.isEmpty())
+    {
+        // Too long even at the smallest size: squeezed, with an ellipsis if need be.
+        g.drawFittedText(getText(), area, getJustificationType(), juce::jmax(1, maxLines), narrowestSqueeze);
+        return;
+    }
+    const int lineHeight = juce::roundToInt(fitted.getHeight());
+    auto line = area.withSizeKeepingCentre(area.getWidth(), lineHeight * lines.size());
+    const auto horizontal = getJustificationType().getOnlyHorizontalFlags() | juce::Justification::verticallyCentred;
+    for (const auto& text : lines)
+        g.drawFittedText(text, line.removeFromTop(lineHeight), horizontal, 1, narrowestSqueeze);
 }
 
 void ConnectionsContainer::clearRows()

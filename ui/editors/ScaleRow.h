@@ -35,15 +35,23 @@ ScaleSplit splitScale(float scale);
 std::optional<float> parseScaleText(const juce::String& text);
 
 // A label that draws its text in its own font (the look-and-feel gives every label the editor's
-// default size), on at most `maxLines` lines. In narrow rows (a panel's page) it draws the text
-// smaller rather than cut it off.
+// default size), on as many lines as its height holds, at most `maxLines`. In narrow rows (a
+// panel's page) it draws the text smaller rather than cut it off or break a word.
 class RowLabel : public juce::Label
 {
   public:
-    explicit RowLabel(int maxLines = 2);
+    explicit RowLabel(int maxLines = 3);
     void paint(juce::Graphics& g) override;
 
+    // The font the text is drawn in: the label's own, made smaller until the whole text fits
+    // with every word on one line, squeezed to 70 percent of its width at most (down to 7 px).
+    juce::Font fittedFont() const;
+
   private:
+    // The text broken between words into the lines that fit the label in `shown`; empty when it
+    // does not fit.
+    juce::StringArray linesIn(const juce::Font& shown) const;
+
     int maxLines;
 };
 
