@@ -79,53 +79,11 @@ std::optional<float> parseScaleText(const juce::String& text)
     return value;
 }
 
-namespace
-{
-int countShownCharacters(const juce::String& text)
-{
-    int n = 0;
-    for (auto c : text)
-        n += (c != ' ' && c != '.') ? 1 : 0;
-    return n;
-}
-
-// Whether drawFittedText lays out all of the text, without cutting any off for an ellipsis.
-bool fitsWhole(const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
-               juce::Justification justification, int lines)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText(font, text, 0.0f, 0.0f, static_cast<float>(area.getWidth()),
-                         static_cast<float>(area.getHeight()), justification, lines, 0.7f);
-    int shown = 0;
-    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
-    {
-        const auto c = glyphs.getGlyph(i).getCharacter();
-        shown += (c != ' ' && c != '.') ? 1 : 0;
-    }
-    return shown >= countShownCharacters(text);
-}
-} // namespace
-
-RowLabel::RowLabel(int lines) : maxLines(lines)
+RowLabel::RowLabel(int lines) : FittedLabel(lines, 7.0f, true)
 {
     setJustificationType(juce::Justification::centred);
     setColour(juce::Label::textColourId, white);
     setFont(defaultUiFont.withHeight(rowFontHeight));
-}
-
-void RowLabel::paint(juce::Graphics& g)
-{
-    g.fillAll(findColour(juce::Label::backgroundColourId));
-    if (isBeingEdited())
-        return;
-    const auto area = getBorderSize().subtractedFrom(getLocalBounds());
-    auto font = getFont();
-    const auto lines = [&] { return juce::jlimit(1, maxLines, static_cast<int>(area.getHeight() / font.getHeight())); };
-    while (font.getHeight() > 7.0f && !fitsWhole(font, getText(), area, getJustificationType(), lines()))
-        font.setHeight(font.getHeight() - 1.0f);
-    g.setColour(findColour(juce::Label::textColourId));
-    g.setFont(font);
-    g.drawFittedText(getText(), area, getJustificationType(), lines(), 0.7f);
 }
 
 void ConnectionsContainer::clearRows()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editors/RightClickComponent.h"
+#include "ui/kit/FittedLabel.h"
 #include "ui/kit/Slider.h"
 #include "ui/kit/Style.h"
 
@@ -37,14 +38,10 @@ std::optional<float> parseScaleText(const juce::String& text);
 // A label that draws its text in its own font (the look-and-feel gives every label the editor's
 // default size), on at most `maxLines` lines. In narrow rows (a panel's page) it draws the text
 // smaller rather than cut it off.
-class RowLabel : public juce::Label
+class RowLabel : public FittedLabel
 {
   public:
     explicit RowLabel(int maxLines = 2);
-    void paint(juce::Graphics& g) override;
-
-  private:
-    int maxLines;
 };
 
 // The black content of a scrolling list of connection rows; it owns the rows, in order.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Parameter.h"
+#include "ui/kit/FittedLabel.h"
 #include "ui/kit/ParameterUiPoller.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,7 +39,8 @@ class Dial : public juce::Slider
     juce::String getValueText() const { return valueLabel.getText(); }
 
     float displayScale;
-    juce::Label valueLabel;
+    // Title and value lines stay one line each and shrink to fit a narrow dial.
+    FittedLabel valueLabel;
 
   protected:
     // The value text of a number already multiplied by the display scale.
