@@ -84,6 +84,8 @@ RowLabel::RowLabel(int lines) : FittedLabel(lines, 7.0f, true)
     setJustificationType(juce::Justification::centred);
     setColour(juce::Label::textColourId, white);
     setFont(defaultUiFont.withHeight(rowFontHeight));
+    // The row already leaves 4 px between its cells; narrow cells need all of their width.
+    setBorderSize(juce::BorderSize<int>(1, 0, 1, 0));
 }
 
 void ConnectionsContainer::clearRows()

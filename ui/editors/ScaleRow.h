@@ -36,12 +36,16 @@ ScaleSplit splitScale(float scale);
 std::optional<float> parseScaleText(const juce::String& text);
 
 // A label that draws its text in its own font (the look-and-feel gives every label the editor's
-// default size), on at most `maxLines` lines. In narrow rows (a panel's page) it draws the text
-// smaller rather than cut it off.
+// default size), on as many lines as its height holds, at most `maxLines`. In narrow rows (a
+// panel's page) it draws the text smaller rather than cut it off or break a word.
 class RowLabel : public FittedLabel
 {
   public:
-    explicit RowLabel(int maxLines = 2);
+    explicit RowLabel(int maxLines = 3);
+
+    // The font the text is drawn in: the label's own, made smaller until the whole text fits
+    // with every word on one line, squeezed to 70 percent of its width at most (down to 7 px).
+    juce::Font fittedFont() { return fittedText().font; }
 };
 
 // The black content of a scrolling list of connection rows; it owns the rows, in order.

@@ -355,12 +355,16 @@ TEST_F(MainLayoutTest, KeysSwitchGridsResetModulesAndOpenTheGraph)
     EXPECT_EQ(layout->presetBrowser.graphWindow, nullptr);
 
     auto* firstPanel = controlAt(2);
+    // Each switch shows the other grid from its top, however far this one was scrolled.
+    layout->viewport.setViewPosition(0, 900);
+    ASSERT_EQ(layout->viewport.getViewPositionY(), 900);
     EXPECT_TRUE(layout->keyPressed(key('v', none, 'v')));
     EXPECT_TRUE(layout->showingMidiGrid);
     EXPECT_EQ(layout->viewport.getViewedComponent(), &layout->midiGrid);
     EXPECT_EQ(layout->viewport.getViewPositionY(), 0);
     EXPECT_TRUE(layout->keyPressed(key('v', none, 'v')));
     EXPECT_EQ(layout->viewport.getViewedComponent(), &layout->audioGrid);
+    EXPECT_EQ(layout->viewport.getViewPositionY(), 0);
     EXPECT_EQ(controlAt(2), firstPanel);
 
     // The reset reaches the modules through the audio thread's next block, never directly.

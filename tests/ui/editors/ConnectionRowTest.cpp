@@ -114,6 +114,31 @@ TEST(ConnectionRow, LaysOutAudioAndMidiRowsByTheirWeights)
     EXPECT_TRUE(audio.scaleSlider.getBounds().isEmpty());
 }
 
+// In a panel's page (rows 236 px wide) the labels' cells are narrower than some names: the text
+// gets smaller (and may be squeezed to 70 percent), but stays whole and never breaks inside a word.
+TEST(ConnectionRow, NarrowLabelsShrinkTheirTextWithoutBreakingWords)
+{
+    Wiring w;
+    auto connection = w.toDestination();
+    SingleConnectionView audio(connection.get(), true);
+    w.destination->midiConnections.push_back({51, 0, 1.0f});
+    SingleMidiConnectionView midi(0, w.destination);
+    audio.rightLabel.setText("Const 2 (In)", juce::dontSendNotification);
+
+    const std::pair<ScaleRow*, RowLabel*> labels[] = {{&audio, &audio.rightLabel}, {&midi, &midi.leftLabel}};
+    for (auto [row, label] : labels)
+        for (int width : {400, 236})
+        {
+            row->setSize(width, 45);
+            const auto font = label->fittedFont();
+            EXPECT_GT(font.getHeight(), 7.0f) << label->getText() << " " << width;
+            for (const auto& word : juce::StringArray::fromTokens(label->getText(), " ", {}))
+                EXPECT_LE(font.getStringWidthFloat(word) * 0.7f, static_cast<float>(label->getWidth()))
+                    << word << " " << width;
+        }
+    EXPECT_EQ(midi.sourceLabel.getText(), "Mod Wheel (CC1)");
+}
+
 TEST(ConnectionRow, SplitsAScaleIntoSignMultiplierAndPercent)
 {
     const struct

@@ -60,6 +60,12 @@ TEST_F(MidiControlTest, ChannelTogglesAllAndNoneWriteTheReceiveMask)
     module->receivingMidiChannels = 0x00FF;
     auto panel = rig.panelFor<TransposerControl>(module);
     auto& bar = panel->topBar;
+    EXPECT_EQ(bar.inChannelsLabel.getText(), "In Channels:");
+    EXPECT_EQ(bar.allButton.getButtonText(), "All");
+    EXPECT_EQ(bar.noneButton.getButtonText(), "None");
+    EXPECT_EQ(bar.outChannelLabel.getText(), "Out Channel:");
+    EXPECT_EQ(bar.fullButton.getButtonText(), "Full");
+    EXPECT_EQ(panel->lowerBar.deleteButton.getButtonText(), "X");
 
     click(*bar.channelButtons[4]);
     EXPECT_EQ(module->receivingMidiChannels.load(), 0x00EF);

@@ -84,6 +84,73 @@ TEST_F(PanelLifetimeTest, RemoveClickTakesTheModuleOutWithEverythingOpen)
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
+// After a module is removed no other panel's list, full editor list or strip shows a connection
+// of it, and no row listens to one any more: the views are rebuilt from what is left.
+TEST_F(PanelLifetimeTest, OtherPanelsConnectionViewsForgetARemovedModule)
+{
+    rig.registry().connect(*a, c->inputs[0]);
+    rig.panel(1)->refreshEveryPanelsConnectionViews();
+    std::vector<std::weak_ptr<Connection>> ofB;
+    for (const auto& connection : b->connections)
+        ofB.push_back(connection);
+    for (const auto& entry : b->incomingConnections)
+        ofB.push_back(entry);
+    ASSERT_EQ(ofB.size(), 4u);
+
+    auto& panelA = *rig.panel(1);
+    auto& panelC = *rig.panel(3);
+    panelA.toggleConnectionsView();
+    panelC.toggleConnectionsView();
+    panelA.toggleStrip();
+    panelA.openFullEditor();
+    auto* editorA = panelA.fullEditor;
+    ASSERT_NE(editorA, nullptr);
+    ASSERT_EQ(panelA.connectionsView.getNumRows(), 2);
+    ASSERT_EQ(panelC.connectionsView.getNumRows(), 1);
+    ASSERT_EQ(editorA->incomingConnectionsView.getNumRows(), 1);
+    ASSERT_TRUE(panelC.connectionsStrip.getItem(0).hasConnection);
+
+    rig.panel(2)->lowerBar.removeButton.triggerClick();
+    ASSERT_TRUE(uitest::pumpUntil([&] { return rig.panel(2) == nullptr; }));
+
+    const auto involvesB = [&](const Connection* connection)
+    { return connection->source == b.get() || connection->destination->owner == b.get(); };
+    for (auto* list : {&panelA.connectionsView, &panelC.connectionsView, &editorA->outgoingConnectionsView,
+                       &editorA->incomingConnectionsView})
+    {
+        for (int i = 0; i < list->getNumRows(); ++i)
+            EXPECT_FALSE(involvesB(list->getRow(i)->connection)) << list->getRow(i)->rightLabel.getText();
+    }
+    for (auto* strip : {&panelA.connectionsStrip, &panelC.connectionsStrip, &editorA->connectionsStrip})
+    {
+        for (int i = 0; i < ConnectionsStrip::numItems; ++i)
+        {
+            if (strip->getItem(i).hasConnection)
+            {
+                EXPECT_FALSE(involvesB(strip->getItem(i).connection)) << strip->getItem(i).text;
+            }
+        }
+    }
+
+    // What is left is shown again: A's connection into C, as a row and as the first chip.
+    ASSERT_EQ(panelA.connectionsView.getNumRows(), 1);
+    EXPECT_EQ(panelA.connectionsView.getRow(0)->connection->destination->owner, c.get());
+    EXPECT_EQ(editorA->outgoingConnectionsView.getNumRows(), 1);
+    EXPECT_EQ(editorA->incomingConnectionsView.getNumRows(), 0);
+    EXPECT_EQ(panelC.connectionsView.getNumRows(), 0);
+    EXPECT_EQ(panelA.connectionsStrip.getItem(0).connection, a->connections[0].get());
+    EXPECT_TRUE(panelA.connectionsStrip.getItem(0).expanded);
+    EXPECT_FALSE(panelA.connectionsStrip.getItem(1).hasConnection);
+    EXPECT_FALSE(panelC.connectionsStrip.getItem(0).hasConnection);
+    for (const auto& entry : ofB)
+    {
+        if (auto connection = entry.lock()) // the engine may still hold it until the audio thread moves on
+        {
+            EXPECT_TRUE(connection->scaleListeners.empty());
+        }
+    }
+}
+
 TEST_F(PanelLifetimeTest, ClosingTheEditorLeavesNothingBehind)
 {
     openEverything(*rig.panel(1));
