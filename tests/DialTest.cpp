@@ -37,6 +37,21 @@ TEST(Dials, TextShowsScaledValueAndNeverANegativeZero)
     EXPECT_EQ(dial.getValueText(), "0.0 %");
 }
 
+TEST(Dials, TheStepMeantAsZeroWritesAndShowsZeroFromANegativeMinimum)
+{
+    // -1 + 100 x 0.01f misses 0 by a rounding error: the model still gets 0 and the text no sign.
+    Parameter level("level", -1.0f, 1.0f, 0.0f);
+    level.setValue(0.3f);
+    Dial dial(-1.0f, 1.0f, 0.01f, 1.0f);
+    dial.bindToParameter(level, juce::String("%.2f"));
+    dial.setValue(0.0, juce::sendNotificationSync);
+    EXPECT_EQ(level.getValue(), 0.0f);
+    EXPECT_EQ(dial.getValueText(), "0.00");
+    dial.setValue(-0.01, juce::sendNotificationSync);
+    EXPECT_NEAR(level.getValue(), -0.01f, 1e-6f);
+    EXPECT_EQ(dial.getValueText(), "-0.01");
+}
+
 TEST(Dials, ModelChangesNeverCallTheSetter)
 {
     int setterCalls = 0;

@@ -75,8 +75,9 @@ void Dial::setValueAndCallback(std::function<void(float)> set, std::function<flo
 
     onValueChange = [this, set = std::move(set)]
     {
-        set((float)getValue());
-        showValueText((float)(displayScale * getValue()));
+        set((float)modelValue());
+        // The setter may have moved the dial (a value the model clamped): show where it is now.
+        showValueText((float)(displayScale * modelValue()));
     };
 
     setValue(getter(), juce::dontSendNotification);
@@ -91,12 +92,21 @@ void Dial::setValueAndCallbackWithStringFormatter(std::function<void(float)> set
 
     onValueChange = [this, set = std::move(set)]
     {
-        set((float)getValue());
-        showValueText((float)(displayScale * getValue()));
+        set((float)modelValue());
+        // The setter may have moved the dial (a value the model clamped): show where it is now.
+        showValueText((float)(displayScale * modelValue()));
     };
 
     setValue(getter(), juce::dontSendNotification);
     showValueText(getter() * displayScale);
+}
+
+double Dial::modelValue() const
+{
+    // The slider snaps to a float step counted from its minimum, so from a negative minimum the
+    // grid point meant as 0 lies a rounding error away from it (-1 + 100 x 0.01f).
+    const double value = getValue();
+    return std::abs(value) < getInterval() * 1e-3 ? 0.0 : value;
 }
 
 void Dial::setValueFromModel(float value)

@@ -43,6 +43,8 @@ class Dial : public juce::Slider
     FittedLabel valueLabel;
 
   protected:
+    // The slider's value as the model gets it: a grid point within a rounding error of 0 is 0.
+    double modelValue() const;
     // The value text of a number already multiplied by the display scale.
     juce::String valueText(float x) const;
     void showValueText(float x);
