@@ -103,6 +103,12 @@ class Input
         return frameData(frame);
     }
 
+    // Whether anything was routed into a frame of the current run (frames nobody wrote hold zeros).
+    bool isWritten() const noexcept
+    {
+        return written;
+    }
+
     // Makes frame `frame` the current sample and empties it for the next run.
     void takeFrame(int frame) noexcept
     {

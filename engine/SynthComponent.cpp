@@ -201,8 +201,27 @@ void SynthComponent::addToConnections(const StereoLanes& out) noexcept
     addLaneToConnections(globalLane, out[globalLane][0], out[globalLane][1]);
 }
 
+namespace
+{
+// Whether every value is +0: adding such an output changes no sum (beyond turning a -0 into +0),
+// and leaving the destination unwritten lets it rest.
+bool onlyPositiveZeros(const float* values, int count) noexcept
+{
+    uint32_t any = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, values + i, sizeof(bits));
+        any |= bits;
+    }
+    return any == 0;
+}
+} // namespace
+
 void SynthComponent::addAllLanesToConnections(const StereoLanes& out) noexcept
 {
+    if (onlyPositiveZeros(&out[0][0], Input::floatsPerInput))
+        return;
     for (const auto& c : connections.audioView())
     {
         Input* d = c->destination;
@@ -218,6 +237,9 @@ void SynthComponent::addAllLanesToConnections(const StereoLanes& out) noexcept
 
 void SynthComponent::addLaneToConnections(int lane, float left, float right) noexcept
 {
+    const float pair[2] = {left, right};
+    if (onlyPositiveZeros(pair, 2))
+        return;
     for (const auto& c : connections.audioView())
     {
         Input* d = c->destination;
@@ -242,6 +264,63 @@ void SynthComponent::processRun(const SampleRun& run) noexcept
         updateMidiModulation();
         processSample(t);
     }
+}
+
+namespace
+{
+// Whether every MIDI route adds exactly zero, and goes on adding zero however its smoothing moves
+// (both the smoothed and the raw value give zero).
+bool midiRoutesAreSilent(const SynthComponent& c) noexcept
+{
+    const int numInputs = static_cast<int>(c.inputs.size());
+    for (const auto& route : c.midiConnections.audioView())
+    {
+        if (route.source < 0 || route.source >= MidiState::size || route.destination < 0 ||
+            route.destination >= numInputs)
+            continue;
+        const bool perVoice = route.source == MidiState::keytrack || route.source == MidiState::velocity ||
+                              route.source == MidiState::polyAftertouch;
+        for (int v = 0; v < (perVoice ? numVoices : 1); ++v)
+            if (route.scale * c.smoothedMidiState[route.source + v] != 0.0f ||
+                route.scale * c.midiState[route.source + v] != 0.0f)
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+bool SynthComponent::midiModulationIsQuiet() const noexcept
+{
+    // Nothing left to smooth, and every route adds zero.
+    if (unsmoothedPending || smoothingRate != getSampleRate())
+        return false;
+    return (smoothingPending[0] | smoothingPending[1] | smoothingPending[2]) == 0 && midiRoutesAreSilent(*this);
+}
+
+void SynthComponent::renderRun(const SampleRun& run) noexcept
+{
+    bool silent = true;
+    for (const auto& in : inputs)
+        silent = silent && !in->isWritten();
+    if (silent)
+    {
+        // Events are taken at the first sample of a run, as processRun would take them.
+        runFrame = run.first;
+        handleEvents(run.timeOf(run.first));
+        // Modulation that adds only zeros leaves a silent state silent.
+        silent = midiRoutesAreSilent(*this);
+        if (silent && midiModulationIsQuiet() && isAtRest())
+        {
+            // What processing would read from inputs nothing reached.
+            for (const auto& in : inputs)
+                in->clear();
+            restRun(run);
+            return;
+        }
+    }
+    if (!silent)
+        silentSinceReset = false;
+    processRun(run);
 }
 
 bool isAttached(const Connection& connection)

@@ -111,6 +111,18 @@ class alignas(64) SynthComponent
     // may compute a run in its own way as long as every sample comes out the same.
     virtual void processRun(const SampleRun& run) noexcept;
 
+    // Whether processing would now give exactly zero in every lane of every output, and leave the
+    // module's state as it is, for as long as its inputs stay silent and no event arrives, apart
+    // from what restRun advances. A module at rest is not processed (restRun runs instead) until
+    // an input or an event wakes it.
+    virtual bool isAtRest() const noexcept { return false; }
+    // Runs instead of processRun while the module is at rest: advances what moves on its own in
+    // silence (an LFO's phase, a delay line's position) exactly as processing the run would.
+    virtual void restRun(const SampleRun&) noexcept {}
+    // Called by the renderer for a module outside every feedback loop: processes the run, or rests
+    // through it when nothing reaches the module and it is at rest.
+    void renderRun(const SampleRun& run) noexcept;
+
     std::string getDisplayName(bool abbreviated) const;
 
     void updateMidiState(const MidiEvent& event) noexcept;
@@ -141,7 +153,15 @@ class alignas(64) SynthComponent
     int32_t loopEnd = -1;
     int32_t runFrame = 0;
 
+  protected:
+    // True from construction and from each reset (a module's reset() sets it) until a run brings
+    // signal or MIDI modulation: the state is still the silent one reset left.
+    bool silentSinceReset = true;
+
   private:
+    // True when one sample of MIDI modulation would change nothing and add only zeros to the inputs.
+    bool midiModulationIsQuiet() const noexcept;
+
     // Smoothed entries that may still move: an entry whose smoothing step leaves it unchanged
     // stays unchanged until its raw value (or the step size) changes, so it is skipped.
     void markMidiEntryChanged(int index) noexcept { smoothingPending[index >> 6] |= uint64_t{1} << (index & 63); }

@@ -205,7 +205,7 @@ void runModules(const std::vector<SynthComponent*>& order, SampleRun run) noexce
         int32_t last = order[i]->loopEnd;
         if (last < static_cast<int32_t>(i))
         {
-            order[i]->processRun(run);
+            order[i]->renderRun(run);
             ++i;
             continue;
         }

@@ -14,6 +14,8 @@ class Amplifier : public SynthComponent
 
     void handleEvents(double) override {}
     void processSample(double time) override;
+    // Keeps no state: silence in gives silence out.
+    bool isAtRest() const noexcept override { return true; }
 
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;

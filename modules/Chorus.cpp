@@ -131,29 +131,42 @@ StereoSample Chorus::mixTaps(StereoSample in, int lane, int n, float m) noexcept
     return {sum.left * k * m + in.left * dry, sum.right * k * m + in.right * dry};
 }
 
-void Chorus::processSample(double)
+int Chorus::stepModulation(bool poly) noexcept
 {
     const float base = getTempoSyncedRate();
-    const bool bypassed = isBypassed();
-    const Input& mainIn = *inputs[mainInput];
-    StereoLanes out = {};
-
-    // Every lane's rate, depth and mix, read once a sample.
+    // Every lane's rate and depth, read once a sample.
     alignas(64) float rates[numLanes];
     alignas(64) float depths[numLanes];
-    alignas(64) float mixes[numLanes];
     modulatedLeftLanes(*inputs[rateInput], base, rates);
     modulatedLeftLanes(*inputs[depthInput], depth.getValue(), depths);
-    modulatedLeftLanes(*inputs[mixInput], mix.getValue(), mixes);
-    const int n = static_cast<int>(clampFinite(voices.getValue(), 1.0f, 4.0f));
-
-    if (isPoly())
+    SharedSineLFOStep shared[numTaps];
+    if (poly)
     {
         // Lanes whose LFOs run in step (no retrigger, no rate modulation) share one sine per tap.
-        SharedSineLFOStep shared[numTaps];
         for (int v = 0; v < numLanes; ++v)
             stepLfos(v, rates[v], shared);
         updateAllDelayTimes(depths);
+    }
+    else
+    {
+        stepLfos(globalLane, rates[globalLane], shared);
+        updateDelayTime(globalLane, globalLane, depths[globalLane]);
+    }
+    return static_cast<int>(clampFinite(voices.getValue(), 1.0f, 4.0f));
+}
+
+void Chorus::processSample(double)
+{
+    const bool bypassed = isBypassed();
+    const bool poly = isPoly();
+    const Input& mainIn = *inputs[mainInput];
+    StereoLanes out = {};
+    alignas(64) float mixes[numLanes];
+    modulatedLeftLanes(*inputs[mixInput], mix.getValue(), mixes);
+    const int n = stepModulation(poly);
+
+    if (poly)
+    {
         for (int v = 0; v < numLanes; ++v)
         {
             const StereoValue in = mainIn.getStereoValue({}, v);
@@ -165,15 +178,37 @@ void Chorus::processSample(double)
     }
     else
     {
-        SharedSineLFOStep shared[numTaps];
-        stepLfos(globalLane, rates[globalLane], shared);
-        updateDelayTime(globalLane, globalLane, depths[globalLane]);
         const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
         const StereoSample y = bypassed ? in : mixTaps(in, globalLane, n, mixes[globalLane]);
         out[globalLane][0] = y.left;
         out[globalLane][1] = y.right;
     }
     addToConnections(out);
+}
+
+bool Chorus::isAtRest() const noexcept
+{
+    // With every line silent, silence in mixes to exactly zero out.
+    for (const auto& lane : delayLines)
+        for (const auto& line : lane)
+            if (!line.isSilent())
+                return false;
+    return true;
+}
+
+void Chorus::restRun(const SampleRun& run) noexcept
+{
+    for (int f = 0; f < run.count; ++f)
+    {
+        const bool bypassed = isBypassed();
+        const bool poly = isPoly();
+        const int n = stepModulation(poly);
+        if (bypassed)
+            continue;
+        for (int v = poly ? 0 : globalLane; v < numLanes; ++v)
+            for (int t = 0; t < n; ++t)
+                delayLines[v][t].skip(1);
+    }
 }
 
 juce::ValueTree Chorus::toValueTree()

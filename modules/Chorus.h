@@ -38,6 +38,8 @@ class Chorus : public SynthComponent
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double time) override;
     void processSample(double time) override;
+    bool isAtRest() const noexcept override;
+    void restRun(const SampleRun& run) noexcept override;
 
     float getTempoSyncedRate() const noexcept;
     void resetPhases() noexcept;
@@ -52,6 +54,9 @@ class Chorus : public SynthComponent
     };
 
     void restartLane(int lane) noexcept;
+    // Steps the LFOs and the delay times of one sample (they run on in silence); returns the
+    // number of taps heard.
+    int stepModulation(bool poly) noexcept;
     void stepLfos(int lane, float rate, SharedSineLFOStep* shared) noexcept;
     void updateDelayTime(int lane, int lfoLane, float depth) noexcept;
     void updateAllDelayTimes(const float* depths) noexcept;

@@ -58,6 +58,7 @@ void ClipDistortion::applyFilterMode() noexcept
 
 void ClipDistortion::reset()
 {
+    silentSinceReset = true;
     for (auto& lane : previousDriven)
         lane[0] = lane[1] = 0.0f;
 

@@ -51,6 +51,8 @@ class ClipDistortion : public SynthComponent
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double) override {}
     void processSample(double time) override;
+    // Reset clears every filter and clipper state, and silence keeps them clear.
+    bool isAtRest() const noexcept override { return silentSinceReset; }
 
     StereoValue clip(StereoValue pair, int v) noexcept;
     StereoValue filterOutput(StereoValue pair, int v) noexcept;

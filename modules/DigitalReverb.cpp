@@ -167,9 +167,8 @@ void DigitalReverb::processVoice(StereoSample in, int lane) noexcept
     }
 }
 
-void DigitalReverb::processSample(double)
+void DigitalReverb::takeDelayTimes() noexcept
 {
-    const Input& mainIn = *inputs[mainInput];
     for (int i = 0; i < numChannels; ++i)
     {
         const float t = modulatedValue(*inputs[static_cast<size_t>(firstDiffuserTimeInput + i)],
@@ -179,6 +178,59 @@ void DigitalReverb::processSample(double)
         fdnDelays[i] =
             modulatedValue(*inputs[static_cast<size_t>(firstFdnTimeInput + i)], fdnTimes[i].getValue(), globalLane, 0);
     }
+}
+
+bool DigitalReverb::isAtRest() const noexcept
+{
+    // Every line silent and every filter and feedback path at zero: silence in gives zero out.
+    for (int v = 0; v < numLanes; ++v)
+        for (int k = 0; k < numChannels; ++k)
+        {
+            const StereoOnePole& d = dampingFilters[v][k];
+            if (!fdnLines[v][k].isSilent() || feedback[v][k].left != 0.0f || feedback[v][k].right != 0.0f ||
+                d.yLeft != 0.0f || d.yRight != 0.0f)
+                return false;
+        }
+    for (const auto& stage : stages)
+        for (int v = 0; v < numLanes; ++v)
+            for (int i = 0; i < numChannels; ++i)
+            {
+                const AllpassBiquad& ap = stage.allpasses[v][i];
+                if (!stage.lines[v][i].isSilent() || ap.s1.left != 0.0f || ap.s1.right != 0.0f || ap.s2.left != 0.0f ||
+                    ap.s2.right != 0.0f)
+                    return false;
+            }
+    return true;
+}
+
+void DigitalReverb::restRun(const SampleRun& run) noexcept
+{
+    for (int f = 0; f < run.count; ++f)
+    {
+        takeDelayTimes();
+        if (isBypassed())
+            continue;
+        // processVoice's moves in silence: each processed lane steps every heard stage's LFOs (a
+        // shared step leaves the phase an own step would) and moves every line one position.
+        for (int lane = isPoly() ? 0 : globalLane; lane < numLanes; ++lane)
+        {
+            const float stageCount = diffusionStages.getValue();
+            for (int s = 0; s < numStages && static_cast<float>(s) < stageCount; ++s)
+                for (int i = 0; i < numChannels; ++i)
+                {
+                    stages[s].lfos[i].advance();
+                    stages[s].lines[lane][i].skip(1);
+                }
+            for (int k = 0; k < numChannels; ++k)
+                fdnLines[lane][k].skip(1);
+        }
+    }
+}
+
+void DigitalReverb::processSample(double)
+{
+    const Input& mainIn = *inputs[mainInput];
+    takeDelayTimes();
 
     const bool bypassed = isBypassed();
     StereoLanes out = {};

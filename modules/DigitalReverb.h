@@ -60,6 +60,8 @@ class DigitalReverb : public SynthComponent
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double) override {}
     void processSample(double time) override;
+    bool isAtRest() const noexcept override;
+    void restRun(const SampleRun& run) noexcept override;
 
     // Reverberates one lane's input; the wet result is left in lineOutputs[lane].
     void processVoice(StereoSample in, int lane) noexcept;
@@ -77,6 +79,9 @@ class DigitalReverb : public SynthComponent
         firstDiffuserTimeInput,
         firstFdnTimeInput = firstDiffuserTimeInput + numChannels
     };
+
+    // Takes this sample's diffuser and network delays from the settings and inputs.
+    void takeDelayTimes() noexcept;
 
     // The network delays of this sample (seconds), the same for every lane.
     float fdnDelays[numChannels] = {};

@@ -77,15 +77,11 @@ StereoSample Flanger::processDelay(StereoSample in, int lane) noexcept
     return {wet.left * m + in.left, wet.right * m + in.right};
 }
 
-void Flanger::processSample(double)
+void Flanger::stepModulation(bool poly) noexcept
 {
     const float base = getTempoSyncedRate();
-    const bool bypassed = isBypassed();
     const Input& rateIn = *inputs[rateInput];
-    const Input& mainIn = *inputs[mainInput];
-    StereoLanes out = {};
-
-    if (isPoly())
+    if (poly)
     {
         // Lanes whose LFOs run in step share one sine.
         SharedSineLFOStep shared;
@@ -96,8 +92,27 @@ void Flanger::processSample(double)
             lfoValues[v] = shared.step(lfos[v]);
         }
         for (int v = 0; v < numLanes; ++v)
-        {
             updateDelayTime(v, v);
+        return;
+    }
+    const float r = rateIn.getValue(base, globalLane, 0);
+    lfos[globalLane].rate = r > 0.0f ? r : 0.0f;
+    lfoValues[globalLane] = lfos[globalLane].step();
+    updateDelayTime(globalLane, globalLane);
+}
+
+void Flanger::processSample(double)
+{
+    const bool bypassed = isBypassed();
+    const bool poly = isPoly();
+    const Input& mainIn = *inputs[mainInput];
+    StereoLanes out = {};
+    stepModulation(poly);
+
+    if (poly)
+    {
+        for (int v = 0; v < numLanes; ++v)
+        {
             const StereoValue in = mainIn.getStereoValue({}, v);
             const StereoSample y = bypassed ? StereoSample{in.left, in.right} : processDelay({in.left, in.right}, v);
             out[v][0] = y.left;
@@ -106,16 +121,35 @@ void Flanger::processSample(double)
     }
     else
     {
-        const float r = rateIn.getValue(base, globalLane, 0);
-        lfos[globalLane].rate = r > 0.0f ? r : 0.0f;
-        lfoValues[globalLane] = lfos[globalLane].step();
-        updateDelayTime(globalLane, globalLane);
         const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
         const StereoSample y = bypassed ? in : processDelay(in, globalLane);
         out[globalLane][0] = y.left;
         out[globalLane][1] = y.right;
     }
     addToConnections(out);
+}
+
+bool Flanger::isAtRest() const noexcept
+{
+    // Silent lines and no feedback left: silence in gives exactly zero out.
+    for (int v = 0; v < numLanes; ++v)
+        if (!delayLines[v].isSilent() || feedbackState[v].left != 0.0f || feedbackState[v].right != 0.0f)
+            return false;
+    return true;
+}
+
+void Flanger::restRun(const SampleRun& run) noexcept
+{
+    for (int f = 0; f < run.count; ++f)
+    {
+        const bool bypassed = isBypassed();
+        const bool poly = isPoly();
+        stepModulation(poly);
+        if (bypassed)
+            continue;
+        for (int v = poly ? 0 : globalLane; v < numLanes; ++v)
+            delayLines[v].skip(1);
+    }
 }
 
 juce::ValueTree Flanger::toValueTree()

@@ -36,6 +36,8 @@ class Flanger : public SynthComponent
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double time) override;
     void processSample(double time) override;
+    bool isAtRest() const noexcept override;
+    void restRun(const SampleRun& run) noexcept override;
 
     float getTempoSyncedRate() const noexcept;
 
@@ -49,6 +51,8 @@ class Flanger : public SynthComponent
         mixInput
     };
 
+    // Steps the LFOs and the delay times of one sample: they run on in silence.
+    void stepModulation(bool poly) noexcept;
     void updateDelayTime(int lane, int lfoLane) noexcept;
     StereoSample processDelay(StereoSample in, int lane) noexcept;
 };

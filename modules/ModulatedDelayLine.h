@@ -39,6 +39,9 @@ class ModulatedDelayLine
     float delayInSamples() const noexcept;
     const StereoSample* data() const noexcept { return buffer.data(); }
 
+    // Moves the write position as `count` calls of process() with silence would on a silent line.
+    void skip(int32_t count) noexcept { writeIndex = (writeIndex + count) % size; }
+
     // Every position holds +0 (the last `length()` frames written were +0).
     bool isSilent() const noexcept { return zeroRun >= size; }
 

@@ -96,19 +96,23 @@ void Phaser::setCorners(int lane, float dep, float freq) noexcept
         st[i].coefficient = cornerCoefficients[i];
 }
 
-StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
+void Phaser::updateLfoRate(int lane) noexcept
 {
     const float base = tempoSyncedRate(tempo.isSynced(), tempo.division(), rate.getValue(), effectBpm(synth));
     const float r = modulatedValue(*inputs[rateInput], base, lane, 0);
+    SineLFO& lfo = lfos[lane];
+    if (std::abs(static_cast<double>(lfo.rate) - static_cast<double>(r)) > 1e-6)
+        lfo.rate = r > 0.0f ? r : 0.0f;
+}
+
+StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
+{
+    updateLfoRate(lane);
     const float dep = modulatedValue(*inputs[depthInput], depth.getValue(), lane, 0);
     const float freq = modulatedValue(*inputs[frequencyInput], frequency.getValue(), lane, 0);
     // Beyond unity gain the loop would grow without bound.
     const float fb = clampFinite(modulatedValue(*inputs[feedbackInput], feedback.getValue(), lane, 0), -1.0f, 1.0f);
     const float m = modulatedValue(*inputs[mixInput], mix.getValue(), lane, 0);
-
-    SineLFO& lfo = lfos[lane];
-    if (std::abs(static_cast<double>(lfo.rate) - static_cast<double>(r)) > 1e-6)
-        lfo.rate = r > 0.0f ? r : 0.0f;
 
     AllpassStage* st = stages[lane];
     setCorners(lane, dep, freq);
@@ -164,6 +168,37 @@ void Phaser::processSample(double)
         out[globalLane][1] = y.right;
     }
     addToConnections(out);
+}
+
+bool Phaser::isAtRest() const noexcept
+{
+    // All-pass and feedback states at zero: silence in gives exactly zero out.
+    for (int v = 0; v < numLanes; ++v)
+    {
+        if (feedbackState[v].left != 0.0f || feedbackState[v].right != 0.0f)
+            return false;
+        for (const auto& s : stages[v])
+            if (s.x1[0] != 0.0f || s.x1[1] != 0.0f || s.y1[0] != 0.0f || s.y1[1] != 0.0f)
+                return false;
+    }
+    return true;
+}
+
+void Phaser::restRun(const SampleRun& run) noexcept
+{
+    for (int f = 0; f < run.count; ++f)
+    {
+        const bool bypassed = isBypassed();
+        const int first = isPoly() ? 0 : globalLane;
+        for (int v = first; v < numLanes; ++v)
+        {
+            lfos[v].advance();
+            lfoPhases[v] = lfos[v].phase;
+        }
+        if (!bypassed)
+            for (int v = first; v < numLanes; ++v)
+                updateLfoRate(v);
+    }
 }
 
 juce::ValueTree Phaser::toValueTree()

@@ -44,6 +44,8 @@ class Phaser : public SynthComponent
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double time) override;
     void processSample(double time) override;
+    bool isAtRest() const noexcept override;
+    void restRun(const SampleRun& run) noexcept override;
 
   private:
     enum InputIndex
@@ -67,6 +69,8 @@ class Phaser : public SynthComponent
     };
 
     StereoSample processVoice(StereoSample in, int lane) noexcept;
+    // Follows the rate setting with a lane's LFO (it runs on in silence).
+    void updateLfoRate(int lane) noexcept;
     void computeCorners(const CornerKey& key) noexcept;
     // Sets a lane's all-pass corners for this sample from its depth and centre frequency.
     void setCorners(int lane, float depth, float frequency) noexcept;

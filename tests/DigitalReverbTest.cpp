@@ -221,6 +221,8 @@ TEST(DigitalReverb, DiffusionStagesRunUpToTheirCount)
 TEST(DigitalReverb, ModulationSwitchFreezesTheDiffuserDelays)
 {
     ReverbRig rig;
+    // A reverb at rest sets no delays: give it something to reverberate.
+    rig.source->generator = [](int64_t, StereoLanes& out) { out[globalLane][0] = 0.25f; };
     rig.h.render(500);
     EXPECT_NE(rig.fx->stages[2].lines[globalLane][5].delayTime, rig.fx->stages[2].baseDelays[5]);
 

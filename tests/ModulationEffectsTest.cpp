@@ -297,6 +297,8 @@ TEST(Phaser, SweepSpansTheDepthAroundTheCentreWithinItsLimits)
         rig.fx->frequency.setValue(c.frequency);
         rig.fx->depth.setValue(c.depth);
         rig.fx->phaseSpread.setValue(0.0f);
+        // A phaser at rest sets no corners: give it something to filter.
+        rig.source->generator = [](int64_t, StereoLanes& out) { out[globalLane][0] = 0.25f; };
         auto mod = rig.h.add(std::make_shared<LaneSource>());
         rig.h.connect(*mod, *rig.fx, 2);
         auto freqMod = rig.h.add(std::make_shared<LaneSource>());
