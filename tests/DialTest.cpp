@@ -117,7 +117,7 @@ TEST(Dials, UnboundDialDoubleClickWritesNothing)
 {
     Dial dial(2.0f, 5.0f, 1.0f, 1.0f);
     dial.mouseDoubleClick(uitest::mouseEvent(dial, {1.0f, 1.0f}, leftButton, 2));
-    uitest::pumpMessages(30);
+    ASSERT_TRUE(uitest::pumpPostedMessages());
     EXPECT_DOUBLE_EQ(dial.getValue(), 2.0); // the default 0, limited to the range
     EXPECT_EQ(dial.getValueText(), "NULL");
 }
@@ -211,7 +211,7 @@ TEST(DialsConcurrency, AudioThreadChangesReachTheDialThroughThePoller)
     std::thread audio([&] { p.setValue(0.42f); });
     audio.join();
     EXPECT_EQ(dial->getValueText(), "0"); // delivered on the message thread only
-    ASSERT_TRUE(uitest::pumpUntil([&] { return dial->getValueText() == "42"; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return dial->getValueText() == "42"; }));
 
     // Once the dial is gone its parameter is no longer visited.
     *alive = false;

@@ -67,13 +67,13 @@ TEST(SyncedListBoxes, TheListScrolledLastLeadsTheOthers)
     EXPECT_EQ(columns.leader, &columns.second);
     const int scrolled = scrollY(columns.second);
     EXPECT_GT(scrolled, 60);
-    ASSERT_TRUE(uitest::pumpUntil(
-        [&] { return scrollY(columns.first) == scrolled && scrollY(columns.third) == scrolled; }, 200));
+    ASSERT_TRUE(
+        uitest::pumpUntil([&] { return scrollY(columns.first) == scrolled && scrollY(columns.third) == scrolled; }));
 
     columns.wheelOver(columns.first, -1.0f);
     EXPECT_EQ(columns.leader, &columns.first);
     const int further = scrollY(columns.first);
     EXPECT_GT(further, scrolled);
-    ASSERT_TRUE(uitest::pumpUntil([&] { return scrollY(columns.second) == further; }, 200));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return scrollY(columns.second) == further; }));
     EXPECT_EQ(columns.sharedY, further);
 }

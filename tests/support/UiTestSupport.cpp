@@ -19,6 +19,18 @@ bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+bool pumpPostedMessages(int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        auto handled = std::make_shared<bool>(false);
+        juce::MessageManager::callAsync([handled] { *handled = true; });
+        if (!pumpUntil([handled] { return *handled; }))
+            return false;
+    }
+    return true;
+}
+
 juce::Image snapshot(juce::Component& component)
 {
     return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f)

@@ -11,8 +11,19 @@ namespace uitest
 // Runs the message loop for the given time.
 void pumpMessages(int milliseconds);
 
-// Runs the message loop until condition holds or the time is up; returns whether it held.
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 2000);
+// How long a test waits for something the message loop is to bring about. Generous, since a
+// loaded machine can take seconds for a few messages; a passing wait returns as soon as its
+// condition holds.
+inline constexpr int patientWaitMs = 60000;
+
+// Runs the message loop until condition holds or the time is up; returns whether it held. Wait
+// for an outcome with this rather than with a fixed pumpMessages, which fails under load.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = patientWaitMs);
+
+// Runs the message loop until every message posted before the call has been handled (a button's
+// triggerClick, a callAsync), and the messages those post in turn, `rounds` deep. For checks that
+// something did not happen, where there is no condition to wait for.
+bool pumpPostedMessages(int rounds = 1);
 
 // The component painted with its look-and-feel into an ARGB image of its size.
 juce::Image snapshot(juce::Component& component);

@@ -79,81 +79,13 @@ std::optional<float> parseScaleText(const juce::String& text)
     return value;
 }
 
-namespace
-{
-constexpr float smallestRowFontHeight = 7.0f;
-// As a label does, a line may be squeezed to 70 percent of its width.
-constexpr float narrowestSqueeze = 0.7f;
-
-// The text broken into lines of at most `width` between words, filling each line greedily; empty
-// when a word alone is wider.
-juce::StringArray wrapWords(const juce::Font& font, const juce::String& text, float width)
-{
-    juce::StringArray lines;
-    for (const auto& word : juce::StringArray::fromTokens(text, " ", {}))
-    {
-        if (word.isEmpty())
-            continue;
-        if (font.getStringWidthFloat(word) > width)
-            return {};
-        if (!lines.isEmpty() && font.getStringWidthFloat(lines[lines.size() - 1] + " " + word) <= width)
-            lines.set(lines.size() - 1, lines[lines.size() - 1] + " " + word);
-        else
-            lines.add(word);
-    }
-    return lines;
-}
-} // namespace
-
-RowLabel::RowLabel(int lines) : maxLines(lines)
+RowLabel::RowLabel(int lines) : FittedLabel(lines, 7.0f, true)
 {
     setJustificationType(juce::Justification::centred);
     setColour(juce::Label::textColourId, white);
     setFont(defaultUiFont.withHeight(rowFontHeight));
     // The row already leaves 4 px between its cells; narrow cells need all of their width.
     setBorderSize(juce::BorderSize<int>(1, 0, 1, 0));
-}
-
-juce::StringArray RowLabel::linesIn(const juce::Font& shown) const
-{
-    const auto area = getBorderSize().subtractedFrom(getLocalBounds());
-    const int room =
-        juce::jlimit(0, maxLines, static_cast<int>(static_cast<float>(area.getHeight()) / shown.getHeight()));
-    auto lines = wrapWords(shown, getText(), static_cast<float>(area.getWidth()) / narrowestSqueeze);
-    if (lines.size() > room)
-        lines.clear();
-    return lines;
-}
-
-juce::Font RowLabel::fittedFont() const
-{
-    auto fitted = getFont();
-    while (fitted.getHeight() > smallestRowFontHeight && getText().isNotEmpty() && linesIn(fitted).isEmpty())
-        fitted.setHeight(fitted.getHeight() - 1.0f);
-    return fitted;
-}
-
-void RowLabel::paint(juce::Graphics& g)
-{
-    g.fillAll(findColour(juce::Label::backgroundColourId));
-    if (isBeingEdited())
-        return;
-    const auto area = getBorderSize().subtractedFrom(getLocalBounds());
-    const auto fitted = fittedFont();
-    g.setColour(findColour(juce::Label::textColourId));
-    g.setFont(fitted);
-    const auto lines = linesIn(fitted);
-    if (lines.isEmpty())
-    {
-        // Too long even at the smallest size: squeezed, with an ellipsis if need be.
-        g.drawFittedText(getText(), area, getJustificationType(), juce::jmax(1, maxLines), narrowestSqueeze);
-        return;
-    }
-    const int lineHeight = juce::roundToInt(fitted.getHeight());
-    auto line = area.withSizeKeepingCentre(area.getWidth(), lineHeight * lines.size());
-    const auto horizontal = getJustificationType().getOnlyHorizontalFlags() | juce::Justification::verticallyCentred;
-    for (const auto& text : lines)
-        g.drawFittedText(text, line.removeFromTop(lineHeight), horizontal, 1, narrowestSqueeze);
 }
 
 void ConnectionsContainer::clearRows()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editors/RightClickComponent.h"
+#include "ui/kit/FittedLabel.h"
 #include "ui/kit/Slider.h"
 #include "ui/kit/Style.h"
 
@@ -37,22 +38,14 @@ std::optional<float> parseScaleText(const juce::String& text);
 // A label that draws its text in its own font (the look-and-feel gives every label the editor's
 // default size), on as many lines as its height holds, at most `maxLines`. In narrow rows (a
 // panel's page) it draws the text smaller rather than cut it off or break a word.
-class RowLabel : public juce::Label
+class RowLabel : public FittedLabel
 {
   public:
     explicit RowLabel(int maxLines = 3);
-    void paint(juce::Graphics& g) override;
 
     // The font the text is drawn in: the label's own, made smaller until the whole text fits
     // with every word on one line, squeezed to 70 percent of its width at most (down to 7 px).
-    juce::Font fittedFont() const;
-
-  private:
-    // The text broken between words into the lines that fit the label in `shown`; empty when it
-    // does not fit.
-    juce::StringArray linesIn(const juce::Font& shown) const;
-
-    int maxLines;
+    juce::Font fittedFont() { return fittedText().font; }
 };
 
 // The black content of a scrolling list of connection rows; it owns the rows, in order.

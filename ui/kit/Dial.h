@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Parameter.h"
+#include "ui/kit/FittedLabel.h"
 #include "ui/kit/ParameterUiPoller.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,7 +39,8 @@ class Dial : public juce::Slider
     juce::String getValueText() const { return valueLabel.getText(); }
 
     float displayScale;
-    juce::Label valueLabel;
+    // Title and value lines stay one line each and shrink to fit a narrow dial.
+    FittedLabel valueLabel;
 
   protected:
     // The slider's value as the model gets it: a grid point within a rounding error of 0 is 0.

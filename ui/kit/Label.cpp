@@ -2,7 +2,7 @@
 
 namespace bma::ui
 {
-Label::Label() : juce::Label({}, {}) {}
+Label::Label() = default;
 
 Label::~Label() = default;
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "ui/kit/FittedLabel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 namespace bma::ui
 {
-// A Label that runs a callback on a double-click instead of starting an edit.
-class Label : public juce::Label
+// A label that runs a callback on a double-click instead of starting an edit; its text shrinks
+// to fit like every kit label's.
+class Label : public FittedLabel
 {
   public:
     Label();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/FittedLabel.h"
 #include "ui/kit/Slider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,8 +31,8 @@ class LabeledSlider : public juce::Component
     void resized() override;
 
     bma::ui::Slider slider;
-    juce::Label nameLabel;
-    juce::Label valueLabel;
+    FittedLabel nameLabel;
+    FittedLabel valueLabel;
 
   private:
     juce::String textOf(float modelValue) const;

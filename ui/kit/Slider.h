@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Parameter.h"
+#include "ui/kit/FittedLabel.h"
 #include "ui/kit/ParameterUiPoller.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,7 +34,8 @@ class Slider : public juce::Slider
 
     float getDefaultValue() const noexcept { return defaultValue; }
 
-    juce::Label valueLabel;
+    // Title and value lines stay one line each and shrink to fit the strip.
+    FittedLabel valueLabel;
     float displayScale;
 
   private:

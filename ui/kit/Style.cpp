@@ -1,6 +1,7 @@
 #include "ui/kit/Style.h"
 
 #include "engine/ColourHex.h"
+#include "ui/kit/FittedLabel.h"
 #include "ui/kit/IconFont.h"
 #include "ui/kit/UiFonts.h"
 
@@ -242,6 +243,14 @@ void Style::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
 
     label.setBounds(4, 1, box.getWidth() - 24, box.getHeight() - 2);
     label.setFont(getComboBoxFont(box));
+}
+
+juce::Label* Style::createComboBoxTextBox(juce::ComboBox&)
+{
+    auto* label = new FittedLabel();
+    // A narrow box (a panel's voice mode) leaves little room beside its arrow: small margins.
+    label->setBorderSize({1, 2, 1, 2});
+    return label;
 }
 
 juce::Font Style::getLabelFont(juce::Label& label)

@@ -12,7 +12,8 @@ inline const std::string textColourHex = "#ffffff";
 // The look-and-feel of the whole editor: flat and dark, white text, one accent colour for
 // outlines, value arcs and selections. Three component properties change single components:
 // "iconButton" (text in the icon font), "topBottomBorderOnly" (square box with accent lines at
-// top and bottom) and "noArrow" (combo box without arrow, small centred text).
+// top and bottom) and "noArrow" (combo box without arrow, small centred text). A combo box
+// text too long for its box shrinks to fit (FittedLabel).
 class Style : public juce::LookAndFeel_V4
 {
   public:
@@ -46,6 +47,8 @@ class Style : public juce::LookAndFeel_V4
                       int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont(juce::ComboBox&) override;
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
+    // The box's text shrinks to fit a narrow box rather than turning into "...".
+    juce::Label* createComboBoxTextBox(juce::ComboBox&) override;
 
     juce::Font getLabelFont(juce::Label&) override;
 

@@ -350,8 +350,8 @@ TEST_F(PresetBarDialogsTest, ClosingTheEditorWithDialogsOpenLeavesNothingBehind)
     ASSERT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 3);
 
     layout.reset();
-    uitest::pumpMessages(50);
-    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE(
+        uitest::pumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
     EXPECT_EQ(browsertest::presetsOnDisk(*processor).size(), 4);
 }
 

@@ -198,7 +198,7 @@ TEST_F(PresetBarInEditorTest, SidechainMenuSetsTheEnginesDestinationUntilItsPane
 
     // Removing the module's panel takes its input away; the button no longer names it.
     panelAt(3)->lowerBar.removeButton.onClick();
-    uitest::pumpMessages(20);
+    ASSERT_TRUE(uitest::pumpUntil([&] { return processor->registry.findComponent(3) == nullptr; }));
     EXPECT_EQ(processor->registry.findComponent(3), nullptr);
     EXPECT_EQ(bar.sidechainButton.getTooltip(), "No sidechain destination");
     EXPECT_EQ(bar.sidechainStyle.accentColour, juce::Colour(0xff00d979));

@@ -157,7 +157,7 @@ TEST_F(PresetBrowserTest, ViewButtonSwitchesGridsLikeTheKey)
 {
     makeLayout();
     bar().viewButton.triggerClick();
-    uitest::pumpMessages(20);
+    ASSERT_TRUE(uitest::pumpUntil([&] { return layout->showingMidiGrid; }));
     EXPECT_TRUE(layout->showingMidiGrid);
     EXPECT_EQ(layout->viewport.getViewedComponent(), &layout->midiGrid);
     layout->keyPressed(juce::KeyPress('v', {}, 'v'));

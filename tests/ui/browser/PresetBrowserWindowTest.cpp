@@ -353,7 +353,7 @@ TEST(FolderBrowser, GetsThePathAsOneArgumentThatNoShellReads)
     juce::ChildProcess process;
     ASSERT_TRUE(startFolderBrowser(process, folder));
     // The launcher is not waited for; its record appears once it has run.
-    EXPECT_TRUE(uitest::pumpUntil([&record] { return record.getSize() > 0; }, 5000));
+    EXPECT_TRUE(uitest::pumpUntil([&record] { return record.getSize() > 0; }));
     ::setenv("PATH", path.toRawUTF8(), 1);
 
     EXPECT_EQ(record.loadFileAsString(), folder.getFullPathName() + "\n");
@@ -380,8 +380,8 @@ TEST_F(PresetBrowserWindowTest, ClosingTheWindowWithDialogsOpenLeavesNothingBehi
 
     window.reset();
     EXPECT_EQ(first, nullptr);
-    uitest::pumpMessages(50);
-    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE(
+        uitest::pumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
     EXPECT_EQ(processor->presetStore.findLibrary("Some"), nullptr);
 }
 
@@ -444,7 +444,7 @@ TEST_F(PresetBrowserWindowTest, TheFileDialogOffersFoldersAndFilesFromTheHomeFol
 
     // Cancelled: nothing is imported.
     dialog->exitModalState(0);
-    uitest::pumpMessages(50);
-    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_TRUE(uitest::pumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    ASSERT_TRUE(uitest::pumpPostedMessages());
     EXPECT_EQ(processor->presetStore.findLibrary("Brass"), nullptr);
 }

@@ -94,7 +94,7 @@ TEST(DialogTracker, ClosesWhatIsStillOpenAndHandlersSeeNoConfirmation)
         EXPECT_NE(open->findButton("OK"), nullptr);
     }
     EXPECT_EQ(open, nullptr);
-    uitest::pumpMessages(50);
+    ASSERT_TRUE(uitest::pumpUntil([&results] { return !results.isEmpty(); }));
     EXPECT_EQ(results, juce::Array<int>{0});
 }
 

@@ -88,7 +88,7 @@ class EditorFixture : public ::testing::Test
         button.triggerClick();
         // The click message is handled after the one posted here.
         juce::MessageManager::callAsync([&handled] { handled = true; });
-        uitest::pumpUntil([&handled] { return handled; }, 10000);
+        uitest::pumpUntil([&handled] { return handled; });
     }
 
     void TearDown() override

@@ -84,7 +84,7 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
 
     auto editor = openEditor(*processor);
     auto& grid = editor->mainLayout;
-    uitest::pumpMessages(50);
+    ASSERT_TRUE(uitest::pumpPostedMessages());
 
     // Keys typed into the window reach the grid.
     ASSERT_NE(editor->getPeer(), nullptr);
@@ -101,7 +101,7 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
     EXPECT_NE(dynamic_cast<Control*>(grid.audioGrid.items[0].get()), nullptr);
 
     grid.presetBrowser.settingsButton.triggerClick();
-    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.settingsDialog != nullptr; }, 10000));
+    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.settingsDialog != nullptr; }));
     juce::Component::SafePointer<juce::DialogWindow> settings(grid.presetBrowser.settingsDialog.getComponent());
     EXPECT_EQ(settings->getName(), "Settings");
     auto* content = dynamic_cast<bma::ui::SettingsWindow*>(settings->getContentComponent());
@@ -111,14 +111,14 @@ TEST_F(EditorTest, ClosesWithItsWindowsOpen)
     EXPECT_EQ(content->deviceSelector, nullptr);
 
     grid.presetBrowser.graphButton.triggerClick();
-    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.graphWindow != nullptr; }, 10000));
+    ASSERT_TRUE(uitest::pumpUntil([&grid] { return grid.presetBrowser.graphWindow != nullptr; }));
     juce::Component::SafePointer<GraphWindow> graph(grid.presetBrowser.graphWindow.get());
     EXPECT_EQ(graph->getName(), "Signal Flow");
     EXPECT_TRUE(graph->isVisible());
-    uitest::pumpMessages(50);
+    ASSERT_TRUE(uitest::pumpPostedMessages());
 
     editor = nullptr;
-    uitest::pumpMessages(50);
+    EXPECT_TRUE(uitest::pumpUntil([&] { return desktop.getNumComponents() == windowsBefore; }));
     EXPECT_EQ(settings.getComponent(), nullptr);
     EXPECT_EQ(graph.getComponent(), nullptr);
     EXPECT_EQ(desktop.getNumComponents(), windowsBefore);

@@ -424,7 +424,7 @@ TEST_F(MainLayoutTest, LowerBarCopiesMovesAndRemovesThroughTheGrid)
     // "X" on the panel of a pending move ends the move with the panel.
     press(*controlAt(9), juce::ModifierKeys::rightButtonModifier);
     controlAt(9)->lowerBar.removeButton.triggerClick();
-    uitest::pumpMessages(20);
+    ASSERT_TRUE(uitest::pumpUntil([&] { return emptySlotAt(9) != nullptr; }));
     EXPECT_FALSE(layout->moveMode);
     EXPECT_FALSE(anyDropTarget());
     EXPECT_EQ(processor->registry.findComponent(9), nullptr);

@@ -38,7 +38,7 @@ TEST_F(SettingsWindowTest, BpmFollowsHostSync)
     EXPECT_EQ(synth.hostBpm.load(), 133.0);
 
     window.hostSyncToggle.triggerClick();
-    uitest::pumpMessages(20);
+    ASSERT_TRUE(uitest::pumpUntil([&] { return !synth.useHostBpm.load(); }));
     EXPECT_FALSE(synth.useHostBpm.load());
     EXPECT_EQ(window.bpmSlider.valueLabel.getText(), "100");
     window.bpmSlider.slider.setValue(150.0, juce::sendNotificationSync);
@@ -62,7 +62,7 @@ TEST_F(SettingsWindowTest, KeytrackAndResetReachTheEngine)
 
     // The reset is requested; the audio thread performs it at its next block.
     window.resetButton.triggerClick();
-    uitest::pumpMessages(20);
+    ASSERT_TRUE(uitest::pumpPostedMessages());
     EXPECT_EQ(module->resets, resets);
     synth.handleResetRequest();
     EXPECT_EQ(module->resets, resets + 1);

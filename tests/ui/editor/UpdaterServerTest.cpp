@@ -71,7 +71,7 @@ class UpdaterServer : public ::testing::Test
     const UpdateDialog& nextDialog()
     {
         const auto wanted = shown + 1;
-        EXPECT_TRUE(uitest::pumpUntil([&] { return dialogs.size() >= wanted; }, 15000));
+        EXPECT_TRUE(uitest::pumpUntil([&] { return dialogs.size() >= wanted; }));
         if (dialogs.size() < wanted)
         {
             static const UpdateDialog none;
@@ -230,7 +230,7 @@ TEST_F(UpdaterServer, StandaloneInstallsAVerifiedDownloadAndThenQuits)
     downloadUpdate(LocalHttpServer::bytes(body), hashOf(body), true);
 
     const auto scriptArguments = home.folder().getChildFile("script-arguments");
-    ASSERT_TRUE(uitest::pumpUntil([&] { return scriptArguments.existsAsFile() && quits > 0; }, 15000))
+    ASSERT_TRUE(uitest::pumpUntil([&] { return scriptArguments.existsAsFile() && quits > 0; }))
         << "last dialog: " << dialogs.back().title << " / " << dialogs.back().message << "; quits " << quits;
     EXPECT_EQ(server.requestedPaths(), juce::StringArray({"api/latestversion", "api/download/LinuxInstaller"}));
     EXPECT_EQ(dialogs.size(), 1u) << "a successful update shows nothing more";

@@ -20,7 +20,7 @@ bma::ui::AlertWindow* shownAlert()
 
 bma::ui::AlertWindow* waitForAlert()
 {
-    uitest::pumpUntil([] { return shownAlert() != nullptr; }, 15000);
+    uitest::pumpUntil([] { return shownAlert() != nullptr; });
     return shownAlert();
 }
 

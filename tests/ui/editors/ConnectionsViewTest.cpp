@@ -161,7 +161,7 @@ TEST(ConnectionEditorsLifetime, ARowWhoseSourceWasReleasedDeletesWithoutTouching
     // released module (an AddressSanitizer build catches any access).
     incoming.getRow(0)->scaleSlider.setValue(20.0, juce::sendNotificationSync);
     incoming.getRow(0)->deleteButton.triggerClick();
-    uitest::pumpMessages(50);
+    ASSERT_TRUE(uitest::pumpPostedMessages(2));
     EXPECT_TRUE(lists(c->connections, kept));
     EXPECT_TRUE(lists(b->incomingConnections, kept));
 }
@@ -249,6 +249,6 @@ TEST(ConnectionEditorsLifetime, ARemovalPostedBeforeTheEditorClosedDoesNothing)
     panel.reset();
     rig->layout.clearPanels();
     rig.reset(); // the grid and the processor go before the posted removal runs
-    uitest::pumpMessages(20);
+    ASSERT_TRUE(uitest::pumpPostedMessages());
     EXPECT_TRUE(lists(a->connections, connection));
 }

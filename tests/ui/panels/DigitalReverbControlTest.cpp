@@ -88,8 +88,8 @@ TEST_F(DigitalReverbPanelTest, WidgetsAreBoundWithTheirRangesTextsAndDefaults)
                 parameter->setValue(0.0005f);
                 EXPECT_EQ(textOf(*dial), juce::String(name) + juce::String(i) + "\n0.50ms");
                 doubleClick(*dial);
-                EXPECT_TRUE(uitest::pumpUntil(
-                    [&] { return std::abs(parameter->getValue() - defaultMs / 1000.0f) < 1e-6f; }, 1000));
+                EXPECT_TRUE(
+                    uitest::pumpUntil([&] { return std::abs(parameter->getValue() - defaultMs / 1000.0f) < 1e-6f; }));
             }
         }
     }

@@ -22,7 +22,7 @@ void renderPanelAndEditor(Control& panel, const juce::String& name)
         buttons[page]->triggerClick();
         ASSERT_TRUE(uitest::pumpUntil([&] { return panel.currentPage == pages[page]; }));
         // The other page buttons let go of their toggles in the same message round.
-        uitest::pumpMessages(20);
+        ASSERT_TRUE(uitest::pumpPostedMessages());
         const auto file =
             uitest::saveArtefact(uitest::snapshot(panel), name + "-page" + juce::String(page + 1) + ".png");
         EXPECT_TRUE(file.existsAsFile());

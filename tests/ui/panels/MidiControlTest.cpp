@@ -97,7 +97,7 @@ TEST_F(MidiControlTest, OutChannelMenuShowsAndWritesTheSendChannel)
         EXPECT_EQ(box.getItemId(n), n);
     }
     EXPECT_EQ(box.getText(), "Ch 3");
-    uitest::pumpMessages(20); // the selection's own notification stores the same channel again
+    ASSERT_TRUE(uitest::pumpPostedMessages()); // the selection's own notification stores the same channel again
     EXPECT_EQ(module->sendingMidiChannel.load(), 3);
 
     choose(box, "Any");

@@ -47,7 +47,7 @@ TEST(MidiPanelLifetime, PanelsGoWithTheirEditorsOpen)
     layout->clearPanels();
     renderer.applyPatch(PresetData());
     layout->rebuildMidiGrid();
-    uitest::pumpMessages(20);
+    ASSERT_TRUE(uitest::pumpPostedMessages());
     EXPECT_TRUE(layout->getMidiControls().isEmpty());
 
     // The editor closes with a panel's editor window open.
@@ -56,6 +56,5 @@ TEST(MidiPanelLifetime, PanelsGoWithTheirEditorsOpen)
     click(panelAt(5)->topBar.fullButton);
     ASSERT_TRUE(panelAt(5)->fullControlsWindow.isVisible());
     layout.reset();
-    uitest::pumpMessages(20);
-    EXPECT_EQ(transposer.use_count(), 2); // the registry and this test
+    EXPECT_TRUE(uitest::pumpUntil([&] { return transposer.use_count() == 2; })); // the registry and this test
 }

@@ -310,12 +310,12 @@ TYPED_TEST(ModulationEffectPanelTest, DoubleClicksRestoreTheDefaultRateAndItsDiv
         this->effect->tempo.noteDivision = 0;
         EXPECT_FLOAT_EQ(pair->syncDial.getDefaultValue(), 11.0f);
         pair->syncDial.mouseDoubleClick(uitest::mouseEvent(pair->syncDial, {}, {}, 2));
-        EXPECT_TRUE(uitest::pumpUntil([&] { return this->division() == 11; }, 1000));
+        EXPECT_TRUE(uitest::pumpUntil([&] { return this->division() == 11; }));
         EXPECT_TRUE(this->synced());
         EXPECT_FLOAT_EQ(m.rate.getValue(), 0.5f); // "1/2" at 60 BPM
 
         pair->rateDial.mouseDoubleClick(uitest::mouseEvent(pair->rateDial, {}, {}, 2));
-        EXPECT_TRUE(uitest::pumpUntil([&] { return std::abs(m.rate.getValue() - 1.0f) < 1e-3f; }, 1000));
+        EXPECT_TRUE(uitest::pumpUntil([&] { return std::abs(m.rate.getValue() - 1.0f) < 1e-3f; }));
     }
 }
 
@@ -362,7 +362,7 @@ TYPED_TEST(ModulationEffectPanelTest, PanelAndEditorSwitchAndFollowTogether)
         EXPECT_EQ(panelDials[i].text(), editorDials[i].text());
     }
     p.retriggerToggle.triggerClick();
-    EXPECT_TRUE(uitest::pumpUntil([&] { return editor->retriggerToggle.getToggleState(); }, 1000));
+    EXPECT_TRUE(uitest::pumpUntil([&] { return editor->retriggerToggle.getToggleState(); }));
 
     // A module preset reaches both; its mode shows on the panel at its next layout.
     p.saveModulePreset("Slow");

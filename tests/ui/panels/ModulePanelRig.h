@@ -151,7 +151,7 @@ inline void expectBinding(const WidgetBinding& b)
     // Exponential dials step in positions, so their values come within a step of the target.
     const auto near = [](float value, float target)
     { return std::abs(value - target) <= 5e-3f * std::max(1.0f, std::abs(target)); };
-    EXPECT_TRUE(uitest::pumpUntil([&] { return near(b.parameter->getValue(), b.doubleClick); }, 1000))
+    EXPECT_TRUE(uitest::pumpUntil([&] { return near(b.parameter->getValue(), b.doubleClick); }))
         << "double-click gave " << b.parameter->getValue();
 
     b.widget->setValue(b.widgetValue, juce::sendNotificationSync);
@@ -165,7 +165,7 @@ inline void expectToggleBinding(juce::Button& toggle, Parameter& parameter, cons
     EXPECT_EQ(toggle.getButtonText(), text);
     parameter.setValue(0.0f);
     toggle.triggerClick();
-    EXPECT_TRUE(uitest::pumpUntil([&] { return parameter.getValue() == 1.0f; }, 1000));
+    EXPECT_TRUE(uitest::pumpUntil([&] { return parameter.getValue() == 1.0f; }));
     parameter.setValue(0.0f);
     EXPECT_FALSE(toggle.getToggleState());
 }

@@ -195,7 +195,7 @@ TEST_F(OscillatorPanelTest, FrequencyModesCycleAndFollowTheHostTempo)
     rig.renderOffThread();
     EXPECT_FLOAT_EQ(osc->fixedFrequencyValue.getValue(), 1.5f);
     EXPECT_EQ(textOf(dial.freqDial), "Freq\n2.00Hz");
-    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(dial.freqDial) == "Freq\n1.50Hz"; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(dial.freqDial) == "Freq\n1.50Hz"; }));
     EXPECT_EQ(textOf(editor->frequencyDial.freqDial), "Freq\n1.50Hz");
     EXPECT_EQ(textOf(dial.syncDial), "Freq\n1/4");
 
@@ -264,7 +264,7 @@ TEST_F(OscillatorPanelTest, PanelEditorAndModuleFollowEachOther)
     for (auto& slider : panel->waveSliders)
         EXPECT_EQ(textOf(slider), "Wave: Square");
     editor->fixedFrequencyToggle.triggerClick();
-    ASSERT_TRUE(uitest::pumpUntil([&] { return panel->fixedFrequencyToggle.getToggleState(); }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return panel->fixedFrequencyToggle.getToggleState(); }));
 
     // The editor took the start-phase listener over: its dial at once, the panel's on the next
     // pass of the message loop.
@@ -273,7 +273,7 @@ TEST_F(OscillatorPanelTest, PanelEditorAndModuleFollowEachOther)
     osc->startPhase.setValue(0.6f);
     EXPECT_EQ(textOf(editor->startPhaseDial), "Start Phase\n60%");
     EXPECT_EQ(textOf(panel->startPhaseDial), "Phase\n0%");
-    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(panel->startPhaseDial) == "Phase\n60%"; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(panel->startPhaseDial) == "Phase\n60%"; }));
 
     // A module preset reaches both, the portamento type included.
     panel->saveModulePreset("Bright");

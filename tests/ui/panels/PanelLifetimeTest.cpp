@@ -46,7 +46,7 @@ class PanelLifetimeTest : public ::testing::Test
         panel.topBar.showRenameDialog();
         panel.topBar.showColourSelector();
         panel.openPresetOverlay();
-        uitest::pumpMessages(20);
+        ASSERT_TRUE(uitest::pumpPostedMessages());
     }
 
     PanelFrameRig rig;

@@ -128,7 +128,7 @@ TEST_F(StereoLFOPanelTest, LinkedWidgetsWriteBothChannelsAndShowDesyncedPairs)
     EXPECT_EQ(textOf(p.rateDial.freqDial), "Freq\n20.0Hz");
     EXPECT_EQ(textOf(editor->rateDial.freqDial), "Freq\n20.0Hz");
     p.rateDial.freqDial.mouseDoubleClick(uitest::mouseEvent(p.rateDial.freqDial, {}, {}, 2));
-    ASSERT_TRUE(uitest::pumpUntil([&] { return std::abs(m.frequency_r.getValue() - 1.0f) < 1e-3f; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return std::abs(m.frequency_r.getValue() - 1.0f) < 1e-3f; }));
     EXPECT_NEAR(m.frequency_l.getValue(), 1.0f, 1e-3f);
 
     m.pulse_width_l.setValue(0.3f);
@@ -136,28 +136,28 @@ TEST_F(StereoLFOPanelTest, LinkedWidgetsWriteBothChannelsAndShowDesyncedPairs)
     EXPECT_EQ(textOf(p.pulseWidthDial), "PW\nDesynced");
     EXPECT_EQ(textOf(editor->pulseWidthDial), "PW\nDesynced");
     p.pulseWidthDial.mouseDoubleClick(uitest::mouseEvent(p.pulseWidthDial, {}, {}, 2));
-    ASSERT_TRUE(uitest::pumpUntil([&] { return m.pulse_width_r.getValue() == 0.5f; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return m.pulse_width_r.getValue() == 0.5f; }));
     EXPECT_EQ(m.pulse_width_l.getValue(), 0.5f);
     EXPECT_EQ(textOf(p.pulseWidthDial), "PW\n50%");
     // The editor's linked dial has no double-click value: the lowest width.
     editor->pulseWidthDial.mouseDoubleClick(uitest::mouseEvent(editor->pulseWidthDial, {}, {}, 2));
-    ASSERT_TRUE(uitest::pumpUntil([&] { return m.pulse_width_r.getValue() == 0.05f; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return m.pulse_width_r.getValue() == 0.05f; }));
     EXPECT_EQ(m.pulse_width_l.getValue(), 0.05f);
 
     m.start_phase_l.setValue(0.1f);
     m.start_phase_r.setValue(0.9f);
     EXPECT_EQ(textOf(editor->phaseDial), "Phase\nDesynced");
-    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(p.phaseDial) == "Phase\nDesynced"; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(p.phaseDial) == "Phase\nDesynced"; }));
     p.phaseDial.setValue(25, juce::sendNotificationSync);
     EXPECT_EQ(m.start_phase_l.getValue(), 0.25f);
     EXPECT_EQ(m.start_phase_r.getValue(), 0.25f);
-    uitest::pumpMessages(20); // the editor's posted updates of the panel's dial come first
+    ASSERT_TRUE(uitest::pumpPostedMessages()); // the editor's posted updates of the panel's dial come first
     p.phaseDial.mouseDoubleClick(uitest::mouseEvent(p.phaseDial, {}, {}, 2));
-    ASSERT_TRUE(uitest::pumpUntil([&] { return m.start_phase_r.getValue() == 0.0f; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return m.start_phase_r.getValue() == 0.0f; }));
     EXPECT_EQ(m.start_phase_l.getValue(), 0.0f);
     editor->phaseLeftDial.setValue(50, juce::sendNotificationSync);
     editor->phaseLeftDial.mouseDoubleClick(uitest::mouseEvent(editor->phaseLeftDial, {}, {}, 2));
-    ASSERT_TRUE(uitest::pumpUntil([&] { return m.start_phase_l.getValue() == 0.0f; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return m.start_phase_l.getValue() == 0.0f; }));
 }
 
 TEST_F(StereoLFOPanelTest, RateCompositesStartInTheModesOfTheSyncFlags)
@@ -267,7 +267,7 @@ TEST_F(StereoLFOPanelTest, EditorStartPhaseListenersReachThePanelOnTheNextPass)
     EXPECT_EQ(textOf(editor->phaseDial), "Phase\n40%");
     EXPECT_EQ(textOf(editor->phaseLeftDial), "Phase L\n40%");
     EXPECT_EQ(textOf(panel->phaseDial), "Phase\n0%");
-    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(panel->phaseDial) == "Phase\n40%"; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(panel->phaseDial) == "Phase\n40%"; }));
 
     // An update posted by an editor that is gone by the time it runs does nothing.
     m.start_phase_l.setValue(0.7f);
@@ -279,7 +279,7 @@ TEST_F(StereoLFOPanelTest, EditorStartPhaseListenersReachThePanelOnTheNextPass)
     m.start_phase_l.setValue(0.2f);
     m.start_phase_r.setValue(0.2f);
     EXPECT_EQ(textOf(second->phaseDial), "Phase\n20%");
-    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(panel->phaseDial) == "Phase\n20%"; }, 1000));
+    ASSERT_TRUE(uitest::pumpUntil([&] { return textOf(panel->phaseDial) == "Phase\n20%"; }));
 }
 
 TEST_F(StereoLFOPanelTest, PanelAndEditorFollowEachOtherAndModulePresets)
