@@ -12,6 +12,7 @@
 #include "ui/panels/DigitalReverbControl.h"
 #include "ui/panels/FlangerControl.h"
 #include "ui/panels/ModulePanelRig.h"
+#include "ui/panels/PanelStress.h"
 #include "ui/panels/PhaserControl.h"
 
 #include <gtest/gtest.h>
@@ -55,36 +56,8 @@ void edit(DigitalReverbControl& panel, int round)
 
 template <typename Module, typename Panel> void openEditCloseOnce(ModulePanelRig& rig, int slot, int round)
 {
-    auto module = std::make_shared<Module>();
-    module->id = slot;
-    rig.processor->registry.addComponent(module);
-    rig.layout->setAudioSlot(slot, rig.layout->createControl(module, slot));
-    auto* panel = rig.panel<Panel>(slot);
-    ASSERT_NE(panel, nullptr);
-    panel->setBounds(0, 0, 250, 300);
-
-    for (int step = 0; step < 4; ++step)
-    {
-        if (step == 1)
-            panel->openFullEditor();
-        if (step == 2 && round % 3 == 0)
-            rig.reopenEditor(*panel);
-        panel->showPage(step % 3);
-        edit(*panel, round + step);
-        uitest::pumpMessages(3);
-    }
-
-    // Sometimes the panel goes with its module, sometimes only the grid drops it.
-    if (round % 2 == 0)
-    {
-        Control::removeFromGrid(panel);
-    }
-    else
-    {
-        panel->detachFromModule();
-        rig.layout->setAudioSlot(slot, std::make_shared<EmptySlot>(slot, rig.layout.get()));
-        rig.processor->registry.removeComponent(module);
-    }
+    ::openEditCloseOnce<Module, Panel>(
+        rig, slot, round, [](Module&) {}, [](Panel& panel, int step) { edit(panel, step); });
 }
 
 TEST(EffectPanelsConcurrency, EffectPanelsComeAndGoWhileAudioRenders)

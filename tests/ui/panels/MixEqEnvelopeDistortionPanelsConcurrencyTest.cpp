@@ -14,6 +14,7 @@
 #include "ui/panels/EnvelopeControl.h"
 #include "ui/panels/MixerControl.h"
 #include "ui/panels/ModulePanelRig.h"
+#include "ui/panels/PanelStress.h"
 
 #include <gtest/gtest.h>
 
@@ -63,35 +64,8 @@ void edit(ClipDistortionControl& panel, int round)
 
 template <typename Module, typename Panel> void openEditCloseOnce(ModulePanelRig& rig, int slot, int round)
 {
-    auto module = rig.place<Module>(slot);
-    auto* panel = rig.panel<Panel>(slot);
-    ASSERT_NE(panel, nullptr);
-    panel->setBounds(0, 0, 250, 300);
-    // Sound through the module, so the audio thread reads what the panel writes.
-    rig.processor->registry.connect(*module, rig.processor->synth.mainOut);
-
-    for (int step = 0; step < 4; ++step)
-    {
-        if (step == 1)
-            panel->openFullEditor();
-        if (step == 2 && round % 3 == 0)
-            rig.reopenEditor(*panel);
-        panel->showPage(step % 3);
-        edit(*panel, round + step);
-        uitest::pumpMessages(3);
-    }
-
-    // Sometimes the panel goes with its module, sometimes only the grid drops it.
-    if (round % 2 == 0)
-    {
-        Control::removeFromGrid(panel);
-    }
-    else
-    {
-        panel->detachFromModule();
-        rig.layout->setAudioSlot(slot, std::make_shared<EmptySlot>(slot, rig.layout.get()));
-        rig.processor->registry.removeComponent(module);
-    }
+    ::openEditCloseOnce<Module, Panel>(
+        rig, slot, round, [](Module&) {}, [](Panel& panel, int step) { edit(panel, step); });
 }
 
 TEST(ModulePanelsConcurrency, MixerEqEnvelopeAndDistortionPanelsComeAndGoWhileAudioRenders)
