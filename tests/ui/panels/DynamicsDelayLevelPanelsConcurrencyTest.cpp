@@ -144,8 +144,10 @@ TEST(ModulePanelsConcurrency, DynamicsDelayAndLevelPanelsComeAndGoWhileAudioRend
     audio.join();
 
     EXPECT_GT(blocks.load(), 20);
-    // The delay that stayed shows its rescaled times once the poller has run.
-    uitest::pumpMessages(2 * ParameterUiPoller::intervalMs);
+    // The delay that stayed shows its rescaled times once the poller has run; on a busy machine
+    // its timer can take several intervals to come round.
+    ASSERT_TRUE(
+        uitest::pumpUntil([&] { return !delay->timeL.hasPendingUiChange() && !delay->timeR.hasPendingUiChange(); }));
     auto* delayPanel = rig.panel<StereoDelayControl>(10);
     ASSERT_NE(delayPanel, nullptr);
     const auto shown = textOf(delayPanel->leftTime.syncDial);

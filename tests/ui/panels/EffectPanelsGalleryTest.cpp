@@ -6,35 +6,12 @@
 #include "modules/Phaser.h"
 #include "ui/editors/FullControls.h"
 #include "ui/panels/ModulePanelRig.h"
+#include "ui/panels/PanelGallery.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void renderPanelAndEditor(Control& panel, const juce::String& name)
-{
-    panel.setBounds(0, 0, 250, 300);
-    juce::Component* pages[] = {&panel.page0, &panel.page1, &panel.page2};
-    juce::Button* buttons[] = {&panel.topBar.pageButton1, &panel.topBar.pageButton2, &panel.topBar.pageButton3};
-    for (int page = 2; page >= 0; --page)
-    {
-        // As a user would: the page button toggles itself on.
-        buttons[page]->triggerClick();
-        ASSERT_TRUE(uitest::pumpUntil([&] { return panel.currentPage == pages[page]; }));
-        // The other page buttons let go of their toggles in the same message round.
-        ASSERT_TRUE(uitest::pumpPostedMessages());
-        const auto file =
-            uitest::saveArtefact(uitest::snapshot(panel), name + "-page" + juce::String(page + 1) + ".png");
-        EXPECT_TRUE(file.existsAsFile());
-    }
-
-    panel.openFullEditor();
-    ASSERT_NE(panel.fullControls, nullptr);
-    panel.fullControls->setSize(1100, 750);
-    const auto file = uitest::saveArtefact(uitest::snapshot(*panel.fullControls), name + "-full-editor.png");
-    EXPECT_TRUE(file.existsAsFile());
-}
-
 TEST(EffectPanelsGallery, RendersEveryPageAndFullEditor)
 {
     ModulePanelRig rig;
@@ -68,7 +45,7 @@ TEST(EffectPanelsGallery, RendersEveryPageAndFullEditor)
         SCOPED_TRACE(name);
         auto* panel = dynamic_cast<Control*>(rig.layout->audioGrid.items[(size_t)slot - 1].get());
         ASSERT_NE(panel, nullptr);
-        renderPanelAndEditor(*panel, name);
+        renderPanelPagesAndEditor(*panel, name);
     }
 }
 } // namespace
