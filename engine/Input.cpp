@@ -12,8 +12,8 @@ void Input::clearAll() noexcept
 {
     clear();
     std::fill(frames.get(), frames.get() + (maxRunLength + 1) * frameStride, 0.0f);
-    written = false;
-    lateWritten = false;
+    writtenLanes = 0;
+    lateLanes = 0;
 }
 
 std::shared_ptr<Input> makeInput(const char* name, const char* shortName, bool mergeMono, SynthComponent* owner)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -95,24 +96,45 @@ class Input
     // Contributions for the samples of the current run, one frame per sample, written by the
     // modules that feed this input. Frame `count` (one past the run) holds what arrives at the
     // first sample of the next run: a module's contribution into its own inputs or into a module
-    // earlier in the processing order lands one sample late.
-    float* frameForWriting(int frame, bool late) noexcept
+    // earlier in the processing order lands one sample late. `laneMask` says which lanes the writer
+    // adds to (a bit per lane).
+    float* frameForWriting(int frame, bool late, uint32_t laneMask = allLanes) noexcept
     {
-        written = true;
-        lateWritten = lateWritten || late;
+        writtenLanes |= laneMask;
+        if (late)
+            lateLanes |= laneMask;
         return frameData(frame);
     }
+
+    static constexpr uint32_t allLanes = (1u << numLanes) - 1;
+    static constexpr uint32_t voiceLanes = allLanes & ~(1u << globalLane);
 
     // Whether anything was routed into a frame of the current run (frames nobody wrote hold zeros).
     bool isWritten() const noexcept
     {
-        return written;
+        return writtenLanes != 0;
+    }
+
+    // The lanes that can read as something other than zero in this run: those written, and every
+    // voice lane of a merging input whose global lane was written.
+    uint32_t lanesReached() const noexcept
+    {
+        if (mergeMono && (writtenLanes & (1u << globalLane)) != 0)
+            return allLanes;
+        return writtenLanes;
+    }
+
+    // A frame of the current run, as a module computing the run in its own loop reads it: the lanes
+    // as in `lanes`, the global lane not merged.
+    const float* frame(int f) const noexcept
+    {
+        return frames.get() + f * frameStride;
     }
 
     // Makes frame `frame` the current sample and empties it for the next run.
     void takeFrame(int frame) noexcept
     {
-        if (!written)
+        if (writtenLanes == 0)
         {
             clear();
             return;
@@ -126,14 +148,23 @@ class Input
         }
     }
 
+    // After a module read frames first .. first + count - 1 in its own loop: empties them.
+    void consumeFrames(int first, int count) noexcept
+    {
+        if (writtenLanes == 0)
+            return;
+        float* __restrict p = frameData(first);
+        for (int i = 0; i < count * frameStride; ++i)
+            p[i] = 0.0f;
+    }
+
     // End of a run of `count` samples: what arrived late becomes frame 0 of the next run.
     void endRun(int count) noexcept
     {
-        written = false;
-        if (!lateWritten)
+        writtenLanes = lateLanes;
+        if (lateLanes == 0)
             return;
-        lateWritten = false;
-        written = true;
+        lateLanes = 0;
         float* __restrict src = frameData(count);
         float* __restrict dst = frameData(0);
         for (int i = 0; i < floatsPerInput; ++i)
@@ -151,12 +182,13 @@ class Input
         return frames.get() + frame * frameStride;
     }
 
-  private:
     // 36 floats a frame, so every frame starts on a 16-byte boundary.
     static constexpr int frameStride = 36;
+
+  private:
     std::unique_ptr<float[]> frames;
-    bool written = false;
-    bool lateWritten = false;
+    uint32_t writtenLanes = 0;
+    uint32_t lateLanes = 0;
 
     float sumLanes(int channel) const noexcept
     {

@@ -102,7 +102,7 @@ void SynthComponent::resetMidiState() noexcept
     unsmoothedPending = false;
 }
 
-void SynthComponent::updateMidiModulation() noexcept
+void SynthComponent::updateMidiModulation(int frame) noexcept
 {
     // The 10 ms smoothing step, recomputed only when the sample rate changes.
     const double rate = synth != nullptr ? synth->sampleRate : 44100.0;
@@ -154,18 +154,20 @@ void SynthComponent::updateMidiModulation() noexcept
         if (route.source == MidiState::keytrack || route.source == MidiState::velocity ||
             route.source == MidiState::polyAftertouch)
         {
+            float* lanes = in.frameForWriting(frame, false, Input::voiceLanes);
             for (int v = 0; v < numVoices; ++v)
             {
                 const float x = c * s[route.source + v];
-                in.lanes[v][0] += x;
-                in.lanes[v][1] += x;
+                lanes[2 * v] += x;
+                lanes[2 * v + 1] += x;
             }
         }
         else
         {
+            float* lanes = in.frameForWriting(frame, false, 1u << globalLane);
             const float x = c * s[route.source];
-            in.lanes[globalLane][0] += x;
-            in.lanes[globalLane][1] += x;
+            lanes[2 * globalLane] += x;
+            lanes[2 * globalLane + 1] += x;
         }
     }
 }
@@ -246,7 +248,7 @@ void SynthComponent::addLaneToConnections(int lane, float left, float right) noe
         if (d == nullptr)
             continue;
         const float g = c->getScale();
-        float* dst = destinationFrame(*d) + 2 * lane;
+        float* dst = destinationFrame(*d, 1u << lane) + 2 * lane;
         dst[0] += left * g;
         dst[1] += right * g;
     }
@@ -254,15 +256,80 @@ void SynthComponent::addLaneToConnections(int lane, float left, float right) noe
 
 void SynthComponent::processRun(const SampleRun& run) noexcept
 {
+    beginRun(run);
     for (int f = run.first; f < run.first + run.count; ++f)
     {
         runFrame = f;
         for (const auto& in : inputs)
             in->takeFrame(f);
-        const double t = run.timeOf(f);
-        handleEvents(t);
-        updateMidiModulation();
-        processSample(t);
+        processSample(run.timeOf(f));
+    }
+}
+
+void SynthComponent::beginRun(const SampleRun& run) noexcept
+{
+    runFrame = run.first;
+    handleEvents(run.timeOf(run.first));
+    // Modulation with nothing left to smooth that adds only zeros changes no input.
+    if (midiModulationIsQuiet())
+        return;
+    for (int f = run.first; f < run.first + run.count; ++f)
+        updateMidiModulation(f);
+}
+
+void SynthComponent::finishRun(const SampleRun& run) noexcept
+{
+    for (const auto& in : inputs)
+        in->consumeFrames(run.first, run.count);
+}
+
+void SynthComponent::sendRun(RunOutput& output, const SampleRun& run) noexcept
+{
+    const int count = run.count;
+    // Lanes of nothing but +0 change no sum (beyond turning a -0 into +0): they are not sent.
+    uint32_t lanes = 0;
+    for (uint32_t rest = output.lanes; rest != 0; rest &= rest - 1)
+    {
+        const int lane = __builtin_ctz(rest);
+        uint32_t any = 0;
+        for (int f = 0; f < count; ++f)
+        {
+            uint32_t bits[2];
+            std::memcpy(bits, output.frame(f) + 2 * lane, sizeof(bits));
+            any |= bits[0] | bits[1];
+        }
+        if (any != 0)
+            lanes |= 1u << lane;
+    }
+    if (lanes == 0)
+        return;
+
+    const float* __restrict src = output.data;
+    for (const auto& c : connections.audioView())
+    {
+        Input* d = c->destination;
+        if (d == nullptr)
+            continue;
+        const float g = c->getScale();
+        const bool late = isLate(*d);
+        float* __restrict dst = d->frameForWriting(run.first + (late ? 1 : 0), late, lanes);
+        if (lanes == Input::allLanes)
+        {
+            for (int f = 0; f < count; ++f)
+                for (int i = f * Input::frameStride; i < f * Input::frameStride + Input::floatsPerInput; ++i)
+                    dst[i] += src[i] * g;
+            continue;
+        }
+        for (uint32_t rest = lanes; rest != 0; rest &= rest - 1)
+        {
+            const int lane = __builtin_ctz(rest);
+            for (int f = 0; f < count; ++f)
+            {
+                const int i = f * Input::frameStride + 2 * lane;
+                dst[i] += src[i] * g;
+                dst[i + 1] += src[i + 1] * g;
+            }
+        }
     }
 }
 
@@ -304,7 +371,7 @@ void SynthComponent::renderRun(const SampleRun& run) noexcept
         silent = silent && !in->isWritten();
     if (silent)
     {
-        // Events are taken at the first sample of a run, as processRun would take them.
+        // Events are taken at the first sample of a run, as beginRun would take them.
         runFrame = run.first;
         handleEvents(run.timeOf(run.first));
         // Modulation that adds only zeros leaves a silent state silent.

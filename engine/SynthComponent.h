@@ -65,6 +65,18 @@ struct SampleRun
     double timeOf(int frame) const noexcept { return blockStart + static_cast<double>(blockOffset + frame) / rate; }
 };
 
+// What a module computes over one run before it goes to its destinations: per frame, 17 stereo
+// lanes laid out like an input's frame. Only the lanes in `lanes` are sent; the module fills every
+// frame of the run in those lanes and may leave the others as they are.
+struct RunOutput
+{
+    alignas(16) float data[maxRunLength * Input::frameStride];
+    uint32_t lanes = 0;
+
+    float* frame(int f) noexcept { return data + f * Input::frameStride; }
+    const float* frame(int f) const noexcept { return data + f * Input::frameStride; }
+};
+
 // Base class of every audio module.
 class alignas(64) SynthComponent
 {
@@ -105,10 +117,13 @@ class alignas(64) SynthComponent
     virtual juce::ValueTree toValueTree() = 0;
     virtual void fromValueTree(const juce::ValueTree& tree) = 0;
     virtual void handleEvents(double time) = 0;
-    virtual void processSample(double time) = 0;
-    // Computes the samples of a run. For each sample in turn: the sample's inputs become current,
-    // then its events, MIDI modulation and processing, exactly as one sample at a time. A module
-    // may compute a run in its own way as long as every sample comes out the same.
+    // One sample, with the inputs' current sample in `lanes`: the form of modules that keep the
+    // default processRun.
+    virtual void processSample(double) {}
+    // Computes the samples of a run: beginRun, then for each sample in turn its inputs become
+    // current and processSample runs, then finishRun. A module may compute a run in its own loop
+    // (reading its inputs' frames, filling a RunOutput for sendRun) as long as every sample comes
+    // out the same.
     virtual void processRun(const SampleRun& run) noexcept;
 
     // Whether processing would now give exactly zero in every lane of every output, and leave the
@@ -127,7 +142,18 @@ class alignas(64) SynthComponent
 
     void updateMidiState(const MidiEvent& event) noexcept;
     void resetMidiState() noexcept;
-    void updateMidiModulation() noexcept;
+    // One sample of MIDI smoothing; the routes' values are added into frame `frame` of the inputs.
+    void updateMidiModulation(int frame) noexcept;
+
+    // Before a run is computed: the events (a block's events are all queued before its first
+    // sample, so they take effect there), then every sample's MIDI modulation into the inputs.
+    void beginRun(const SampleRun& run) noexcept;
+    // After a run is computed: empties the input frames it read.
+    void finishRun(const SampleRun& run) noexcept;
+    // Adds the run's output into every destination, scaled per connection: the lanes of
+    // `output.lanes` that hold anything but +0 (lanes of nothing but +0 are dropped from the mask,
+    // so a silent output writes nothing and what it feeds can rest).
+    void sendRun(RunOutput& output, const SampleRun& run) noexcept;
 
     // Message thread: detaches one outgoing connection (the caller rebuilds the processing order).
     void removeConnection(Connection* connection);
@@ -174,11 +200,15 @@ class alignas(64) SynthComponent
     // Where this sample's contribution into `destination` goes: the same sample when the
     // destination runs later in the order (or is the main output), the next sample when it is this
     // module or one that has already run.
-    float* destinationFrame(Input& destination) noexcept
+    float* destinationFrame(Input& destination, uint32_t lanes = Input::allLanes) noexcept
+    {
+        const bool late = isLate(destination);
+        return destination.frameForWriting(runFrame + (late ? 1 : 0), late, lanes);
+    }
+    bool isLate(const Input& destination) const noexcept
     {
         const SynthComponent* o = destination.owner;
-        const bool late = o != nullptr && o->orderIndex <= orderIndex;
-        return destination.frameForWriting(runFrame + (late ? 1 : 0), late);
+        return o != nullptr && o->orderIndex <= orderIndex;
     }
 };
 

@@ -13,29 +13,66 @@ Amplifier::Amplifier()
     inputs.push_back(makeInput("Level", "Lvl", true, this));
 }
 
-void Amplifier::processSample(double)
+namespace
 {
+// Both channels' sum of all 17 lanes, in lane order.
+inline float sumOfLanes(const float* frame, int channel) noexcept
+{
+    float s = 0.0f;
+    for (int v = 0; v < numLanes; ++v)
+        s += frame[2 * v + channel];
+    return s;
+}
+} // namespace
+
+void Amplifier::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
     const bool bypassed = isBypassed();
     const float p = level.getValue();
     const Input& main = *inputs[0];
     const Input& gainInput = *inputs[1];
+    const bool gainWritten = gainInput.isWritten();
 
+    RunOutput out;
     if (isPoly())
     {
-        StereoLanes out;
-        for (int v = 0; v < numLanes; ++v)
+        // Only lanes that Main reaches can sound.
+        out.lanes = main.lanesReached();
+        for (int f = 0; f < run.count; ++f)
         {
-            // The left channel of "Level" scales both channels.
-            const float g = bypassed ? 1.0f : gainInput.getValue(p, v, 0);
-            out[v][0] = main.lanes[v][0] * g;
-            out[v][1] = main.lanes[v][1] * g;
+            const float* m = main.frame(run.first + f);
+            const float* g = gainInput.frame(run.first + f);
+            float* o = out.frame(f);
+            for (uint32_t rest = out.lanes; rest != 0; rest &= rest - 1)
+            {
+                const int v = __builtin_ctz(rest);
+                // The left channel of "Level" scales both channels; voice lanes hear the global one.
+                float gain = p;
+                if (bypassed)
+                    gain = 1.0f;
+                else if (gainWritten)
+                    gain = v < globalLane ? p + (g[2 * v] + g[2 * globalLane]) : p + sumOfLanes(g, 0);
+                o[2 * v] = m[2 * v] * gain;
+                o[2 * v + 1] = m[2 * v + 1] * gain;
+            }
         }
-        addToConnections(out);
-        return;
     }
-
-    const float g = bypassed ? 1.0f : gainInput.getSum(p, 0);
-    addLaneToConnections(globalLane, main.getSum(0.0f, 0) * g, main.getSum(0.0f, 1) * g);
+    else
+    {
+        out.lanes = main.isWritten() ? 1u << globalLane : 0u;
+        if (out.lanes != 0)
+            for (int f = 0; f < run.count; ++f)
+            {
+                const float* m = main.frame(run.first + f);
+                const float gain = bypassed ? 1.0f : p + sumOfLanes(gainInput.frame(run.first + f), 0);
+                float* o = out.frame(f) + 2 * globalLane;
+                o[0] = sumOfLanes(m, 0) * gain;
+                o[1] = sumOfLanes(m, 1) * gain;
+            }
+    }
+    sendRun(out, run);
+    finishRun(run);
 }
 
 juce::ValueTree Amplifier::toValueTree()

@@ -13,7 +13,7 @@ class Amplifier : public SynthComponent
     Parameter level{"amplifier-1level", 0.0f, 1.0f, 0.0f};
 
     void handleEvents(double) override {}
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
     // Keeps no state: silence in gives silence out.
     bool isAtRest() const noexcept override { return true; }
 

@@ -80,14 +80,14 @@ TEST(AudioModuleBase, SmoothingTakesTenMilliseconds)
     ConstantSource m;
     m.synth = &synth;
     m.updateMidiState(event(controller, 64, 127));
-    m.updateMidiModulation();
+    m.updateMidiModulation(0);
     EXPECT_NEAR(m.smoothedMidiState[114], 0.002265f, 2e-6f);
     for (int i = 0; i < 441 * 5; ++i)
-        m.updateMidiModulation();
+        m.updateMidiModulation(0);
     EXPECT_NEAR(m.smoothedMidiState[114], 1.0f, 1e-2f);
 
     m.updateMidiState(event(noteOn, 72, 127, 2));
-    m.updateMidiModulation();
+    m.updateMidiModulation(0);
     EXPECT_FLOAT_EQ(m.smoothedMidiState[19], 1.7874016f) << "velocity and keytrack are not smoothed";
 }
 
@@ -101,14 +101,14 @@ TEST(AudioModuleBase, RoutesFeedVoiceLanesOrTheGlobalLane)
     m.updateMidiState(event(noteOn, 60, 127, 3));
     m.updateMidiState(event(pitchBend, 127, 127));
     m.smoothedMidiState = m.midiState;
-    m.updateMidiModulation();
+    m.updateMidiModulation(0);
 
-    EXPECT_FLOAT_EQ(m.inputs[0]->lanes[3][0], 0.8937008f);
-    EXPECT_FLOAT_EQ(m.inputs[0]->lanes[3][1], 0.8937008f);
-    EXPECT_FLOAT_EQ(m.inputs[0]->lanes[0][0], 50.0f) << "untouched voices keep the reset velocity 100";
-    EXPECT_EQ(m.inputs[0]->lanes[16][0], 0.0f);
-    EXPECT_FLOAT_EQ(m.inputs[1]->lanes[16][0], 2.0f * m.smoothedMidiState[0]);
-    EXPECT_EQ(m.inputs[1]->lanes[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(m.inputs[0]->frame(0)[2 * 3 + 0], 0.8937008f);
+    EXPECT_FLOAT_EQ(m.inputs[0]->frame(0)[2 * 3 + 1], 0.8937008f);
+    EXPECT_FLOAT_EQ(m.inputs[0]->frame(0)[2 * 0 + 0], 50.0f) << "untouched voices keep the reset velocity 100";
+    EXPECT_EQ(m.inputs[0]->frame(0)[2 * 16 + 0], 0.0f);
+    EXPECT_FLOAT_EQ(m.inputs[1]->frame(0)[2 * 16 + 0], 2.0f * m.smoothedMidiState[0]);
+    EXPECT_EQ(m.inputs[1]->frame(0)[2 * 3 + 0], 0.0f);
 }
 
 TEST(AudioModuleBase, SavedStateRoundTripAndAbsentKeys)
