@@ -87,11 +87,11 @@ void spreadParameters(SynthComponent& module, uint32_t variant)
     module.fromValueTree(tree);
 }
 
-// Per lane and channel, the sum of |x| over each window: any drift in level, pitch or phase
-// moves these.
-std::vector<float> renderCase(const std::string& type, PolyphonyMode mode, int variant)
+// Every lane the module wrote at every sample of the scene, rendered in blocks of `blockSize`.
+std::vector<ModuleHarness::Probe::Frame> renderScene(const std::string& type, PolyphonyMode mode, int variant,
+                                                     int blockSize)
 {
-    ModuleHarness harness(44100.0, 64);
+    ModuleHarness harness(44100.0, blockSize);
     auto module = harness.add(createSynthComponent(&harness.synth, type));
     if (module == nullptr)
         return {};
@@ -149,7 +149,16 @@ std::vector<float> renderCase(const std::string& type, PolyphonyMode mode, int v
     harness.render(128);
     harness.noteOn(72, 90);
     harness.render(192);
+    return probe->history;
+}
 
+// Per lane and channel, the sum of |x| over each window: any drift in level, pitch or phase
+// moves these.
+std::vector<float> renderCase(const std::string& type, PolyphonyMode mode, int variant)
+{
+    const auto history = renderScene(type, mode, variant, 64);
+    if (history.empty())
+        return {};
     std::vector<float> signature;
     for (int v = 0; v < numLanes; ++v)
         for (int c = 0; c < 2; ++c)
@@ -157,7 +166,7 @@ std::vector<float> renderCase(const std::string& type, PolyphonyMode mode, int v
             {
                 double sum = 0.0;
                 for (int n = w * windowLength; n < (w + 1) * windowLength; ++n)
-                    sum += std::abs(static_cast<double>(probe->history.at(static_cast<size_t>(n)).lanes[v][c]));
+                    sum += std::abs(static_cast<double>(history.at(static_cast<size_t>(n)).lanes[v][c]));
                 signature.push_back(static_cast<float>(sum));
             }
     return signature;
@@ -194,4 +203,28 @@ TEST(GoldenRenderTest, EveryModuleSoundsAsRecorded)
     golden.finishRecording();
     if (golden.isRecording())
         GTEST_SKIP() << "recorded " << goldenPath;
+}
+
+// A module computing whole runs in its own loop must give what it gives one sample at a time
+// (blocks of one sample make runs of one), lane by lane and sample by sample.
+TEST(GoldenRenderTest, RunsSoundAsSampleBySample)
+{
+    for (const auto& type : audioModuleTypeNames())
+        for (PolyphonyMode mode : {Poly, Mono})
+            for (int variant : {0, 1, 4})
+            {
+                const auto runs = renderScene(type, mode, variant, 64);
+                const auto samples = renderScene(type, mode, variant, 1);
+                ASSERT_EQ(runs.size(), samples.size()) << type;
+                for (size_t n = 0; n < runs.size(); ++n)
+                    for (int v = 0; v < numLanes; ++v)
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            const float a = runs[n].lanes[v][c];
+                            const float b = samples[n].lanes[v][c];
+                            ASSERT_NEAR(a, b, 1e-5f * (1.0f + std::abs(b)))
+                                << caseName(type, mode, variant) << ": sample " << n << ", lane " << v << ", channel "
+                                << c;
+                        }
+            }
 }
