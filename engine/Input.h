@@ -131,6 +131,27 @@ class Input
         return frames.get() + f * frameStride;
     }
 
+    // What getValue adds to its base, read from frame `f` in a module's own loop: the lane, with
+    // the global lane merged in as getValue merges it.
+    float read(int f, int voice, int channel) const noexcept
+    {
+        const float* p = frame(f);
+        if (!mergeMono)
+            return p[2 * voice + channel];
+        if (voice < globalLane)
+            return p[2 * voice + channel] + p[2 * globalLane + channel];
+        return sumOfLanes(p, channel);
+    }
+
+    // One channel's sum of all 17 lanes of a frame, in lane order (what getSum adds to its base).
+    static float sumOfLanes(const float* frame, int channel) noexcept
+    {
+        float s = 0.0f;
+        for (int v = 0; v < numLanes; ++v)
+            s += frame[2 * v + channel];
+        return s;
+    }
+
     // Makes frame `frame` the current sample and empties it for the next run.
     void takeFrame(int frame) noexcept
     {
@@ -192,10 +213,7 @@ class Input
 
     float sumLanes(int channel) const noexcept
     {
-        float s = 0.0f;
-        for (int v = 0; v < numLanes; ++v)
-            s += lanes[v][channel];
-        return s;
+        return sumOfLanes(&lanes[0][0], channel);
     }
 };
 

@@ -13,18 +13,6 @@ Amplifier::Amplifier()
     inputs.push_back(makeInput("Level", "Lvl", true, this));
 }
 
-namespace
-{
-// Both channels' sum of all 17 lanes, in lane order.
-inline float sumOfLanes(const float* frame, int channel) noexcept
-{
-    float s = 0.0f;
-    for (int v = 0; v < numLanes; ++v)
-        s += frame[2 * v + channel];
-    return s;
-}
-} // namespace
-
 void Amplifier::processRun(const SampleRun& run) noexcept
 {
     beginRun(run);
@@ -52,7 +40,7 @@ void Amplifier::processRun(const SampleRun& run) noexcept
                 if (bypassed)
                     gain = 1.0f;
                 else if (gainWritten)
-                    gain = v < globalLane ? p + (g[2 * v] + g[2 * globalLane]) : p + sumOfLanes(g, 0);
+                    gain = v < globalLane ? p + (g[2 * v] + g[2 * globalLane]) : p + Input::sumOfLanes(g, 0);
                 o[2 * v] = m[2 * v] * gain;
                 o[2 * v + 1] = m[2 * v + 1] * gain;
             }
@@ -65,10 +53,10 @@ void Amplifier::processRun(const SampleRun& run) noexcept
             for (int f = 0; f < run.count; ++f)
             {
                 const float* m = main.frame(run.first + f);
-                const float gain = bypassed ? 1.0f : p + sumOfLanes(gainInput.frame(run.first + f), 0);
+                const float gain = bypassed ? 1.0f : p + Input::sumOfLanes(gainInput.frame(run.first + f), 0);
                 float* o = out.frame(f) + 2 * globalLane;
-                o[0] = sumOfLanes(m, 0) * gain;
-                o[1] = sumOfLanes(m, 1) * gain;
+                o[0] = Input::sumOfLanes(m, 0) * gain;
+                o[1] = Input::sumOfLanes(m, 1) * gain;
             }
     }
     sendRun(out, run);
