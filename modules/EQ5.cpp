@@ -29,15 +29,16 @@ inline void store4(float* p, Lanes4 x) noexcept
     std::memcpy(p, &x, sizeof(x));
 }
 
-// fmax(|a|, |b|) < 1e-20 per lane, as StereoSVF tests its state pairs in double (a NaN counts
-// only if both are), in float compares: below 1e-20 is below the float just above it.
+// fmax(|a|, |b|) < 1e-20 per lane, as StereoSVF tests its state pairs in double, in float
+// compares: below 1e-20 is below the float just above it. The states are always finite (a
+// non-finite step clears them), so no NaN needs the care StereoSVF gives it.
 inline Mask4 bothTiny(Lanes4 a, Lanes4 b) noexcept
 {
     constexpr float aboveLimit = 0x1.79ca12p-67f;
-    const Lanes4 hi = Lanes4{} + aboveLimit;
-    const Mask4 bigA = (a >= hi) | (a <= -hi);
-    const Mask4 bigB = (b >= hi) | (b <= -hi);
-    return ~bigA & ~bigB & ((a == a) | (b == b));
+    const Mask4 magnitude = Mask4{} + 0x7fffffff;
+    const Lanes4 absA = reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(a) & magnitude);
+    const Lanes4 absB = reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(b) & magnitude);
+    return (absA > absB ? absA : absB) < aboveLimit;
 }
 
 struct BandCoefficients
