@@ -4,6 +4,7 @@
 #include "modules/DynamicsMath.h"
 #include "modules/LaneSums.h"
 #include "modules/ParameterState.h"
+#include "modules/RunLanes.h"
 #include "modules/SameBits.h"
 
 #include <algorithm>
@@ -234,29 +235,18 @@ void Compressor::processRun(const SampleRun& run) noexcept
     const Input& main = *inputs[mainInput];
     const bool poly = isPoly();
     RunOutput out;
-    // In Legato and Mono the global lane takes the sum of Main's lanes.
-    alignas(16) float mainSum[2 * maxRunLength];
-    if (!poly)
-        sumLanesOverRun(main, run, mainSum);
-
     if (isBypassed())
     {
-        if (poly)
-        {
-            out.lanes = main.lanesReached();
-            for (int f = 0; f < run.count; ++f)
-                std::copy(main.frame(run.first + f), main.frame(run.first + f) + Input::floatsPerInput, out.frame(f));
-        }
-        else if (main.isWritten())
-        {
-            out.lanes = 1u << globalLane;
-            for (int f = 0; f < run.count; ++f)
-                std::copy(mainSum + 2 * f, mainSum + 2 * f + 2, out.frame(f) + 2 * globalLane);
-        }
+        passThrough(main, poly, run, out);
         sendRun(out, run);
         finishRun(run);
         return;
     }
+
+    // In Legato and Mono the global lane takes the sum of Main's lanes.
+    alignas(16) float mainSum[2 * maxRunLength];
+    if (!poly)
+        sumLanesOverRun(main, run, mainSum);
 
     RunLanes lanes;
     lanes.values = readParameters();
@@ -264,14 +254,12 @@ void Compressor::processRun(const SampleRun& run) noexcept
     lanes.main = poly ? main.frame(run.first) : mainSum;
     lanes.mainStride = poly ? Input::frameStride : 2;
     lanes.mainPerLane = poly;
-    // Lanes an input can reach; the global lane of a merging input reads the sum of all lanes.
-    const auto reach = [](const Input& in) { return in.lanesReached() | (in.isWritten() ? 1u << globalLane : 0u); };
     lanes.reached = poly ? main.lanesReached() : (main.isWritten() ? 1u << globalLane : 0u);
     if (sidechain.getValue() != 0.0f)
         lanes.reached |= inputs[sidechainInput]->lanesReached();
     lanes.modulated = 0;
     for (int i = inputGainInput; i <= detectionReleaseInput; ++i)
-        lanes.modulated |= reach(*inputs[static_cast<size_t>(i)]);
+        lanes.modulated |= lanesRead(*inputs[static_cast<size_t>(i)]);
     lanes.reached |= lanes.modulated;
 
     float unmodulatedValues[numSettings];
