@@ -2,8 +2,8 @@
 
 #include "engine/ColourHex.h"
 #include "modules/LaneSelects.h"
-#include "modules/MergedLanes.h"
 #include "modules/ParameterState.h"
+#include "modules/RunLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,20 +440,7 @@ void StereoDelay::computeRun(const SampleRun& run) noexcept
     RunOutput out;
     if (isBypassed())
     {
-        if (isPoly())
-        {
-            out.lanes = mainIn.lanesReached();
-            for (int f = 0; f < count; ++f)
-                for (int i = 0; i < Input::floatsPerInput; ++i)
-                    out.frame(f)[i] = 0.0f + mainIn.frame(run.first + f)[i];
-        }
-        else
-        {
-            out.lanes = mainIn.isWritten() ? 1u << globalLane : 0u;
-            for (int f = 0; f < count; ++f)
-                for (int c = 0; c < 2; ++c)
-                    out.frame(f)[2 * globalLane + c] = 0.0f + Input::sumOfLanes(mainIn.frame(run.first + f), c);
-        }
+        passThrough(mainIn, isPoly(), run, out);
         sendRun(out, run);
         return;
     }
@@ -467,10 +454,8 @@ void StereoDelay::computeRun(const SampleRun& run) noexcept
     // Lanes a time input reaches (the global lane reads the sum of them all) take their own steps;
     // the others, as long as their lines stand alike (the usual case: all since the same reset),
     // share one schedule.
-    uint32_t timeReach =
-        inputs[timeInput]->lanesReached() | inputs[timeLInput]->lanesReached() | inputs[timeRInput]->lanesReached();
-    if (timeReach != 0)
-        timeReach |= 1u << globalLane;
+    const uint32_t timeReach =
+        lanesRead(*inputs[timeInput]) | lanesRead(*inputs[timeLInput]) | lanesRead(*inputs[timeRInput]);
     const float* const noTime[2] = {silence, silence};
     Step shared[maxRunLength];
     Step own[maxRunLength];
