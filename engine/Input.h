@@ -115,13 +115,16 @@ class Input
         return writtenLanes != 0;
     }
 
-    // The lanes that can read as something other than zero in this run: those written, and every
-    // voice lane of a merging input whose global lane was written.
+    // The lanes that can read as something other than zero in this run: those written; for a
+    // merging input also every voice lane when its global lane was written, and its global lane
+    // (which reads the sum of all lanes) when anything was written.
     uint32_t lanesReached() const noexcept
     {
-        if (mergeMono && (writtenLanes & (1u << globalLane)) != 0)
+        if (!mergeMono || writtenLanes == 0)
+            return writtenLanes;
+        if ((writtenLanes & (1u << globalLane)) != 0)
             return allLanes;
-        return writtenLanes;
+        return writtenLanes | (1u << globalLane);
     }
 
     // A frame of the current run, as a module computing the run in its own loop reads it: the lanes

@@ -138,9 +138,9 @@ void ClipDistortion::runLane(int v, bool filterFirst, const SampleRun& run, cons
     const Input& cutoffIn = *inputs[3];
     const Input& qIn = *inputs[4];
     const uint32_t bit = 1u << v;
-    const bool gainModulated = (lanesRead(gainIn) & bit) != 0;
-    const bool mixModulated = (lanesRead(mixIn) & bit) != 0;
-    const bool filterModulated = ((lanesRead(cutoffIn) | lanesRead(qIn)) & bit) != 0;
+    const bool gainModulated = (gainIn.lanesReached() & bit) != 0;
+    const bool mixModulated = (mixIn.lanesReached() & bit) != 0;
+    const bool filterModulated = ((cutoffIn.lanesReached() | qIn.lanesReached()) & bit) != 0;
     const float gainValue = gain.getValue();
     const float mixValue = mix.getValue();
     const float cutoffValue = outputFilterCutoff.getValue();
@@ -226,7 +226,7 @@ void ClipDistortion::processRun(const SampleRun& run) noexcept
     const uint32_t lanes = poly ? Input::allLanes : global;
     const uint32_t reached = poly ? main.lanesReached() : (main.isWritten() ? global : 0u);
     const uint32_t awake = (reached | soundingLanes) & lanes;
-    const uint32_t mixOnly = lanesRead(mixIn) & lanes & ~awake;
+    const uint32_t mixOnly = mixIn.lanesReached() & lanes & ~awake;
     const bool filterFirst = poly && outputFilterPosition.getValue() == static_cast<float>(filterPre);
     for (uint32_t rest = awake; rest != 0; rest &= rest - 1)
     {

@@ -259,7 +259,7 @@ void Compressor::processRun(const SampleRun& run) noexcept
         lanes.reached |= inputs[sidechainInput]->lanesReached();
     lanes.modulated = 0;
     for (int i = inputGainInput; i <= detectionReleaseInput; ++i)
-        lanes.modulated |= lanesRead(*inputs[static_cast<size_t>(i)]);
+        lanes.modulated |= inputs[static_cast<size_t>(i)]->lanesReached();
     lanes.reached |= lanes.modulated;
 
     float unmodulatedValues[numSettings];

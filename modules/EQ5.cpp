@@ -243,7 +243,7 @@ void EQ5::runGroup(int group, const SampleRun& run, GroupSignal& signal) noexcep
         const float qValue = qs[b]->getValue();
         const float gainValue = gains[b] != nullptr ? gains[b]->getValue() : 0.0f;
         const uint32_t modulated =
-            (lanesRead(cutoffIn) | lanesRead(qIn) | (gainIn != nullptr ? lanesRead(*gainIn) : 0u)) & groupLanes;
+            (cutoffIn.lanesReached() | qIn.lanesReached() | (gainIn != nullptr ? gainIn->lanesReached() : 0u)) & groupLanes;
         const Coefficients& k = coefficients[b];
         BandState& st = states[b];
         float* const s1L = st.ic1L + first;
@@ -288,7 +288,7 @@ void EQ5::runGroup(int group, const SampleRun& run, GroupSignal& signal) noexcep
     // The output gain, per lane.
     const Input& level = *inputs[gainInputIndex];
     const float base = outputGain.getValue();
-    const bool levelModulated = (lanesRead(level) & groupLanes) != 0;
+    const bool levelModulated = (level.lanesReached() & groupLanes) != 0;
     Lanes4 factor{};
     for (int f = 0; f < run.count; ++f)
     {

@@ -5,15 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 
-// The lanes on which Input::read can give something other than zero this run: the lanes reached,
-// and the global lane of a merging input whenever anything was written (it reads the sum of all
-// lanes).
-inline uint32_t lanesRead(const Input& in) noexcept
-{
-    const uint32_t reached = in.lanesReached();
-    return in.mergeMono && in.isWritten() ? reached | (1u << globalLane) : reached;
-}
-
 // A bypassed effect's run: Main as it is in Poly, its sum in the global lane in Legato and Mono.
 inline void passThrough(const Input& main, bool poly, const SampleRun& run, RunOutput& out) noexcept
 {

@@ -455,7 +455,7 @@ void StereoDelay::computeRun(const SampleRun& run) noexcept
     // the others, as long as their lines stand alike (the usual case: all since the same reset),
     // share one schedule.
     const uint32_t timeReach =
-        lanesRead(*inputs[timeInput]) | lanesRead(*inputs[timeLInput]) | lanesRead(*inputs[timeRInput]);
+        inputs[timeInput]->lanesReached() | inputs[timeLInput]->lanesReached() | inputs[timeRInput]->lanesReached();
     const float* const noTime[2] = {silence, silence};
     Step shared[maxRunLength];
     Step own[maxRunLength];

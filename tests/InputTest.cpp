@@ -59,6 +59,50 @@ TEST(Input, ClearZeroesEveryLane)
     EXPECT_EQ(in.getSum(0.0f, 1), 0.0f);
 }
 
+// A module computing a run in its own loop skips the lanes nothing can reach: a merging input's
+// global lane reads the sum of all lanes, and its voice lanes hear the global lane.
+TEST(Input, LanesReachedFollowWhatWasWrittenAndMerged)
+{
+    constexpr uint32_t voice3 = 1u << 3;
+    constexpr uint32_t global = 1u << globalLane;
+    struct Case
+    {
+        bool merging;
+        uint32_t written;
+        uint32_t reached;
+    } cases[] = {
+        {false, 0, 0},          {true, 0, 0},
+        {false, voice3, voice3}, {true, voice3, voice3 | global},
+        {false, global, global}, {true, global, Input::allLanes},
+    };
+    for (const auto& c : cases)
+    {
+        Input in("Main", "M", c.merging, nullptr);
+        if (c.written != 0)
+            in.frameForWriting(0, false, c.written);
+        EXPECT_EQ(in.lanesReached(), c.reached) << c.merging << " " << c.written;
+        EXPECT_EQ(in.isWritten(), c.written != 0);
+    }
+}
+
+TEST(Input, LateContributionsOpenTheNextRun)
+{
+    Input in("Main", "M", false, nullptr);
+    in.frameForWriting(0, false, 1u << 2)[4] = 1.0f;
+    in.frameForWriting(4, true, 1u << 5)[10] = 2.0f; // one past a run of four
+    EXPECT_EQ(in.read(0, 2, 0), 1.0f);
+    in.consumeFrames(0, 4);
+    EXPECT_EQ(in.read(0, 2, 0), 0.0f);
+
+    in.endRun(4);
+    EXPECT_EQ(in.lanesReached(), 1u << 5) << "only what arrived late is written in the next run";
+    EXPECT_EQ(in.read(0, 5, 0), 2.0f);
+    EXPECT_EQ(in.read(4, 5, 0), 0.0f);
+    in.consumeFrames(0, 1);
+    in.endRun(4);
+    EXPECT_FALSE(in.isWritten());
+}
+
 TEST(ColourHex, ParsesTheAcceptedForms)
 {
     struct Case { const char* text; juce::uint32 argb; };
