@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
+#include "modules/LaneVectors.h"
+#include "modules/RunLanes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,29 +17,6 @@ struct SectionCoefficients
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     float m0 = 1.0f, m1 = 0.0f, m2 = 0.0f;
 };
-
-// Four lane-channel values computed at once (two lanes, left and right), and its comparison mask.
-using Lanes4 = float __attribute__((vector_size(16)));
-using LaneMask4 = int32_t __attribute__((vector_size(16)));
-
-inline Lanes4 loadLanes(const float* p) noexcept
-{
-    Lanes4 v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-inline void storeLanes(float* p, Lanes4 v) noexcept
-{
-    std::memcpy(p, &v, sizeof(v));
-}
-
-// |x| of each value (the sign bit cleared).
-inline Lanes4 magnitudeOf(Lanes4 x) noexcept
-{
-    const LaneMask4 noSign = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    return reinterpret_cast<Lanes4>(reinterpret_cast<LaneMask4>(x) & noSign);
-}
 
 // A merging input's values on every lane and channel in one frame, as Input::getValue gives them
 // (base + voice lane + global lane; on the global lane, base + the sum of all lanes). A null
@@ -127,7 +106,7 @@ template <class Filter> class CoefficientFilter : public SynthComponent
         const bool poly = isPoly();
         RunOutput out;
         if (isBypassed())
-            passThrough(main, run, poly, out);
+            passThrough(main, poly, run, out);
         else
             filterRun(main, run, poly, out);
         sendRun(out, run);
@@ -352,26 +331,6 @@ template <class Filter> class CoefficientFilter : public SynthComponent
             }
         }
         return bits == 0;
-    }
-
-    // Bypassed: the input as it came, summed into the global lane outside Poly.
-    void passThrough(const Input& main, const SampleRun& run, bool poly, RunOutput& out) noexcept
-    {
-        if (poly)
-        {
-            out.lanes = main.lanesReached();
-            for (int f = 0; f < run.count; ++f)
-                std::memcpy(out.frame(f), main.frame(run.first + f), numValues * sizeof(float));
-            return;
-        }
-        out.lanes = main.isWritten() ? 1u << globalLane : 0u;
-        if (out.lanes != 0)
-            for (int f = 0; f < run.count; ++f)
-            {
-                const float* x = main.frame(run.first + f);
-                out.frame(f)[2 * globalLane] = 0.0f + Input::sumOfLanes(x, 0);
-                out.frame(f)[2 * globalLane + 1] = 0.0f + Input::sumOfLanes(x, 1);
-            }
     }
 
     void filterRun(const Input& main, const SampleRun& run, bool poly, RunOutput& out) noexcept
