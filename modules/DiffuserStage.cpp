@@ -76,6 +76,9 @@ void DiffuserStage::processLane(StereoSample (*x)[numChannels], int count, int l
                                 const float* apCutoffs, const float* apQs, bool settingsVary) noexcept
 {
     ModulatedDelayLine* laneLines = lines[lane];
+    ModulatedDelayLine::Cursor cursors[numChannels];
+    for (int i = 0; i < numChannels; ++i)
+        cursors[i] = laneLines[i].cursor();
     AllpassBiquad* filters = allpasses[lane];
     if (!settingsVary)
         for (int i = 0; i < numChannels; ++i)
@@ -85,10 +88,7 @@ void DiffuserStage::processLane(StereoSample (*x)[numChannels], int count, int l
     {
         StereoSample* s = x[f];
         for (int i = 0; i < numChannels; ++i)
-        {
-            laneLines[i].delayTime = delays[f][i];
-            s[i] = laneLines[i].process(s[i]);
-        }
+            s[i] = cursors[i].step(s[i], delays[f][i]);
 
         StereoSample y[numChannels];
         for (int k = 0; k < numChannels; ++k)
@@ -106,6 +106,11 @@ void DiffuserStage::processLane(StereoSample (*x)[numChannels], int count, int l
         hadamard8(s);
         for (int i = 0; i < numChannels; ++i)
             s[i] = {s[i].left * norm, s[i].right * norm};
+    }
+    for (int i = 0; i < numChannels; ++i)
+    {
+        laneLines[i].store(cursors[i]);
+        laneLines[i].delayTime = delays[count - 1][i];
     }
 }
 

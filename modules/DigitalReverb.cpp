@@ -126,22 +126,24 @@ void laneRow(const Input& in, float base, int lane, const SampleRun& run, float*
 }
 } // namespace
 
-void DigitalReverb::takeDelayTimes(const SampleRun& run, RunDelays& diffuser, RunDelays& network) noexcept
+void DigitalReverb::takeDelayTimes(const SampleRun& run, DelayTimes& times) noexcept
 {
     float row[maxRunLength];
     bool varies = false;
+    times.networkVaries = false;
     for (int i = 0; i < numChannels; ++i)
     {
         laneRow(*inputs[static_cast<size_t>(firstDiffuserTimeInput + i)], diffuserTimes[i].getValue(), globalLane, run,
                 row, varies);
         for (int f = 0; f < run.count; ++f)
-            diffuser[f][i] = row[f];
+            times.diffuser[f][i] = row[f];
         for (auto& stage : stages)
             stage.baseDelays[i] = row[run.count - 1];
         laneRow(*inputs[static_cast<size_t>(firstFdnTimeInput + i)], fdnTimes[i].getValue(), globalLane, run, row,
                 varies);
+        times.networkVaries = times.networkVaries || varies;
         for (int f = 0; f < run.count; ++f)
-            network[f][i] = row[f];
+            times.network[f][i] = row[f];
     }
 }
 
@@ -260,8 +262,7 @@ void DigitalReverb::restRun(const SampleRun& run) noexcept
 }
 
 void DigitalReverb::processLane(int lane, int pass, int passes, int stageCount, const SampleRun& run,
-                                const RunDelays& diffuser, const RunDelays& network, const StereoSample* dry,
-                                RunOutput& out) noexcept
+                                const DelayTimes& times, const StereoSample* dry, RunOutput& out) noexcept
 {
     const int count = run.count;
     float apC[maxRunLength], apQValue[maxRunLength], lpC[maxRunLength], decay[maxRunLength];
@@ -297,14 +298,14 @@ void DigitalReverb::processLane(int lane, int pass, int passes, int stageCount, 
             const float(*values)[numChannels] = lfoValues[lfoSource[s]];
             for (int f = 0; f < count; ++f)
                 for (int i = 0; i < numChannels; ++i)
-                    delays[f][i] = diffuser[f][i] + depth * values[f * passes + pass][i];
+                    delays[f][i] = times.diffuser[f][i] + depth * values[f * passes + pass][i];
         }
         else
         {
             // 0 * m adds nothing to a delay.
             for (int f = 0; f < count; ++f)
                 for (int i = 0; i < numChannels; ++i)
-                    delays[f][i] = diffuser[f][i];
+                    delays[f][i] = times.diffuser[f][i];
         }
         stage.processLane(x, count, lane, delays, apC, apQValue, cutoffVaries || qVaries);
         for (int f = 0; f < count; ++f)
@@ -324,6 +325,21 @@ void DigitalReverb::processLane(int lane, int pass, int passes, int stageCount, 
     float* laneGains = gains[lane];
     float* lastDelays = lastDelaySamples[lane];
     float lastDecay = lastDecayTime[lane];
+    // The delays in samples the lines read with, which the gains follow; taken once when no
+    // time input moves them.
+    float delaySamples[maxRunLength][numChannels];
+    ModulatedDelayLine::Cursor cursors[numChannels];
+    for (int k = 0; k < numChannels; ++k)
+    {
+        for (int f = 0; f < (times.networkVaries ? count : 1); ++f)
+        {
+            lines[k].delayTime = times.network[f][k];
+            delaySamples[f][k] = lines[k].delayInSamples();
+        }
+        for (int f = 1; !times.networkVaries && f < count; ++f)
+            delaySamples[f][k] = delaySamples[0][k];
+        cursors[k] = lines[k].cursor();
+    }
     for (int f = 0; f < count; ++f)
     {
         const float T = decay[f];
@@ -334,11 +350,10 @@ void DigitalReverb::processLane(int lane, int pass, int passes, int stageCount, 
         StereoSample wet;
         for (int k = 0; k < numChannels; ++k)
         {
-            ModulatedDelayLine& line = lines[k];
-            line.delayTime = network[f][k];
-            const StereoSample r = line.process({fb[k].left + acc[f][k].left, fb[k].right + acc[f][k].right});
+            const StereoSample r =
+                cursors[k].step({fb[k].left + acc[f][k].left, fb[k].right + acc[f][k].right}, times.network[f][k]);
 
-            const float R = line.delayInSamples();
+            const float R = delaySamples[f][k];
             if (decayChanged || R != lastDelays[k])
             {
                 lastDelays[k] = R;
@@ -373,6 +388,11 @@ void DigitalReverb::processLane(int lane, int pass, int passes, int stageCount, 
         o[1] = wet.right * 0.125f * wetGain[f] + dry[f].right * dryGain[f];
     }
     lastDecayTime[lane] = lastDecay;
+    for (int k = 0; k < numChannels; ++k)
+    {
+        lines[k].store(cursors[k]);
+        lines[k].delayTime = times.network[count - 1][k];
+    }
 }
 
 void DigitalReverb::processRun(const SampleRun& run) noexcept
@@ -382,8 +402,8 @@ void DigitalReverb::processRun(const SampleRun& run) noexcept
     const Input& mainIn = *inputs[mainInput];
     const bool poly = isPoly();
 
-    RunDelays diffuser, network;
-    takeDelayTimes(run, diffuser, network);
+    DelayTimes times;
+    takeDelayTimes(run, times);
 
     // The lanes processed, in the order processing passes through them: every lane in Poly (each
     // hearing its own lane of Main), the global lane (hearing the sum of all) in Legato and Mono.
@@ -442,7 +462,7 @@ void DigitalReverb::processRun(const SampleRun& run) noexcept
             continue;
         }
         dryOf(lane, dry);
-        processLane(lane, lane - firstLane, passes, stageCount, run, diffuser, network, dry, out);
+        processLane(lane, lane - firstLane, passes, stageCount, run, times, dry, out);
     }
     out.lanes = heard;
     sendRun(out, run);

@@ -77,12 +77,20 @@ class DigitalReverb : public SynthComponent
 
     // Delay times in seconds, per frame of a run and channel.
     using RunDelays = float[maxRunLength][numChannels];
+    // The diffuser and network delays of each frame of a run (the same for every lane).
+    struct DelayTimes
+    {
+        RunDelays diffuser;
+        RunDelays network;
+        // Whether a time input moves the network delays during the run.
+        bool networkVaries;
+    };
 
     // Every line of the lane holds only +0 and every filter and feedback path stands at zero.
     bool laneIsSilent(int lane) const noexcept;
-    // The diffuser and network delays of each frame from the settings and the time inputs (the
-    // same for every lane); the stages keep the last frame's diffuser delays.
-    void takeDelayTimes(const SampleRun& run, RunDelays& diffuser, RunDelays& network) noexcept;
+    // Each frame's delays from the settings and the time inputs; the stages keep the last frame's
+    // diffuser delays.
+    void takeDelayTimes(const SampleRun& run, DelayTimes& times) noexcept;
     // Steps the modulation oscillators of the heard stages through `lanes` lane passes of each of
     // `count` frames, as processing steps them (each lane pass steps every oscillator once). The
     // values of the passes in `wanted` (a bit per pass) go to lfoValues where the stage modulates
@@ -90,8 +98,8 @@ class DigitalReverb : public SynthComponent
     // that one's values, listed in lfoSource.
     void stepOscillators(int stageCount, int count, int lanes, uint32_t wanted) noexcept;
     // Reverberates one lane over a run: `dry` holds its input per frame, the output goes to `out`.
-    void processLane(int lane, int pass, int passes, int stageCount, const SampleRun& run, const RunDelays& diffuser,
-                     const RunDelays& network, const StereoSample* dry, RunOutput& out) noexcept;
+    void processLane(int lane, int pass, int passes, int stageCount, const SampleRun& run, const DelayTimes& times,
+                     const StereoSample* dry, RunOutput& out) noexcept;
 
     // Oscillator values of the current run per stage, lane pass (frame * passes + pass) and channel.
     float lfoValues[numStages][maxRunLength * numLanes][numChannels] = {};
