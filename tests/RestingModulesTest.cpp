@@ -98,7 +98,7 @@ Render renderThrough(const std::string& type, int polyphonyMode, bool keptAwake)
 TEST(RestingModules, RestingSoundsExactlyAsProcessing)
 {
     ScopedExtraModuleType keeperType{"NegativeZeroSource", [] { return std::make_shared<NegativeZeroSource>(); }};
-    for (const char* type : {"Chorus", "Flanger", "Phaser", "DigitalReverb", "ClipDistortion"})
+    for (const char* type : {"Chorus", "Flanger", "Phaser", "DigitalReverb", "ClipDistortion", "Envelope"})
         for (int mode : {0, 2})
         {
             SCOPED_TRACE(std::string(type) + (mode == 0 ? " poly" : " mono"));
