@@ -1,10 +1,8 @@
 #include "modules/Chorus.h"
 
 #include "engine/ColourHex.h"
+#include "modules/InputRows.h"
 #include "modules/ParameterState.h"
-#include "modules/QuietInput.h"
-
-#include <cmath>
 
 Chorus::Chorus()
 {
@@ -57,7 +55,6 @@ void Chorus::reset()
             delayLines[v][t].prepare(sr);
             lfos[v][t] = {sr, r > 0.0f ? r : 0.0f, tapStartPhases[t]};
             smoothedDelay[v][t] = 0.0275f;
-            lfoValues[v][t] = 0.0f;
         }
     }
 }
@@ -69,121 +66,89 @@ void Chorus::handleEvents(double)
         [this] { resetPhases(); });
 }
 
-void Chorus::stepLfos(int lane, float r, SharedSineLFOStep* shared) noexcept
+int Chorus::tapsHeard() const noexcept
 {
-    const float clamped = r > 0.0f ? r : 0.0f;
-    for (int t = 0; t < numTaps; ++t)
-    {
-        lfos[lane][t].rate = clamped;
-        lfoValues[lane][t] = shared[t].step(lfos[lane][t]);
-    }
-}
-
-void Chorus::updateDelayTime(int lane, int lfoLane, float d) noexcept
-{
-    for (int t = 0; t < numTaps; ++t)
-    {
-        const float target = lfoValues[lfoLane][t] * 0.012499999f * d + 0.0275f;
-        const float next = smoothedDelay[lane][t] + (target - smoothedDelay[lane][t]) * 0.015f;
-        // A NaN or overflowing depth must not poison the slew for good.
-        if (std::isfinite(next))
-            smoothedDelay[lane][t] = next;
-        delayLines[lane][t].delayTime = clampFinite(smoothedDelay[lane][t], 0.015f, maxDelay);
-    }
-}
-
-void Chorus::updateAllDelayTimes(const float* depths) noexcept
-{
-    // updateDelayTime for every lane, over the lane-major taps in one vector pass.
-    constexpr int count = numLanes * numTaps;
-    const float* __restrict lfo = &lfoValues[0][0];
-    float* __restrict smoothed = &smoothedDelay[0][0];
-    alignas(64) float depthOfTap[count];
-    alignas(64) float times[count];
-    for (int i = 0; i < count; ++i)
-        depthOfTap[i] = depths[i / numTaps];
-    for (int i = 0; i < count; ++i)
-    {
-        const float target = lfo[i] * 0.012499999f * depthOfTap[i] + 0.0275f;
-        const float current = smoothed[i];
-        const float next = current + (target - current) * 0.015f;
-        // A NaN or overflowing depth must not poison the slew for good.
-        const float kept = (next - next) == 0.0f ? next : current;
-        smoothed[i] = kept;
-        times[i] = clampFinite(kept, 0.015f, maxDelay);
-    }
-    for (int v = 0; v < numLanes; ++v)
-        for (int t = 0; t < numTaps; ++t)
-            delayLines[v][t].delayTime = times[v * numTaps + t];
-}
-
-StereoSample Chorus::mixTaps(StereoSample in, int lane, int n, float m) noexcept
-{
-    StereoSample sum;
-    for (int t = 0; t < n; ++t)
-    {
-        const StereoSample y = delayLines[lane][t].process(in);
-        sum.left += y.left;
-        sum.right += y.right;
-    }
-    const float k = static_cast<float>(1.0 / n);
-    const float dry = 1.0f - m;
-    return {sum.left * k * m + in.left * dry, sum.right * k * m + in.right * dry};
-}
-
-int Chorus::stepModulation(bool poly) noexcept
-{
-    const float base = getTempoSyncedRate();
-    // Every lane's rate and depth, read once a sample.
-    alignas(64) float rates[numLanes];
-    alignas(64) float depths[numLanes];
-    modulatedLeftLanes(*inputs[rateInput], base, rates);
-    modulatedLeftLanes(*inputs[depthInput], depth.getValue(), depths);
-    SharedSineLFOStep shared[numTaps];
-    if (poly)
-    {
-        // Lanes whose LFOs run in step (no retrigger, no rate modulation) share one sine per tap.
-        for (int v = 0; v < numLanes; ++v)
-            stepLfos(v, rates[v], shared);
-        updateAllDelayTimes(depths);
-    }
-    else
-    {
-        stepLfos(globalLane, rates[globalLane], shared);
-        updateDelayTime(globalLane, globalLane, depths[globalLane]);
-    }
     return static_cast<int>(clampFinite(voices.getValue(), 1.0f, 4.0f));
 }
 
-void Chorus::processSample(double)
+void Chorus::beginSweep(const SampleRun& run) noexcept
 {
-    const bool bypassed = isBypassed();
-    const bool poly = isPoly();
-    const Input& mainIn = *inputs[mainInput];
-    StereoLanes out = {};
-    alignas(64) float mixes[numLanes];
-    modulatedLeftLanes(*inputs[mixInput], mix.getValue(), mixes);
-    const int n = stepModulation(poly);
+    sweep.begin(*inputs[rateInput], getTempoSyncedRate(), *inputs[depthInput], depth.getValue(), run);
+}
 
-    if (poly)
+const Chorus::Sweep::Times& Chorus::advanceSweep(int lane, int count) noexcept
+{
+    const auto& times = sweep.advance(lane, lfos[lane], smoothedDelay[lane]);
+    for (int t = 0; t < numTaps; ++t)
+        delayLines[lane][t].delayTime = times[t][count - 1];
+    return times;
+}
+
+bool Chorus::linesSilent(int lane, int n) const noexcept
+{
+    for (int t = 0; t < n; ++t)
+        if (!delayLines[lane][t].isSilent())
+            return false;
+    return true;
+}
+
+void Chorus::mixTaps(int lane, int n, const Sweep::Times& times, const float* inL, const float* inR, const float* m,
+                     int count, RunOutput& out) noexcept
+{
+    alignas(16) float sumL[maxRunLength] = {};
+    alignas(16) float sumR[maxRunLength] = {};
+    for (int t = 0; t < n; ++t)
     {
-        for (int v = 0; v < numLanes; ++v)
+        ModulatedDelayLine& line = delayLines[lane][t];
+        auto c = line.cursor();
+        for (int f = 0; f < count; ++f)
         {
-            const StereoValue in = mainIn.getStereoValue({}, v);
-            const StereoSample y =
-                bypassed ? StereoSample{in.left, in.right} : mixTaps({in.left, in.right}, v, n, mixes[v]);
-            out[v][0] = y.left;
-            out[v][1] = y.right;
+            const StereoSample y = c.step({inL[f], inR[f]}, times[t][f]);
+            sumL[f] += y.left;
+            sumR[f] += y.right;
         }
+        line.store(c);
     }
-    else
+    const float k = static_cast<float>(1.0 / n);
+    for (int f = 0; f < count; ++f)
     {
-        const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
-        const StereoSample y = bypassed ? in : mixTaps(in, globalLane, n, mixes[globalLane]);
-        out[globalLane][0] = y.left;
-        out[globalLane][1] = y.right;
+        const float dry = 1.0f - m[f];
+        float* o = out.frame(f) + 2 * lane;
+        o[0] = sumL[f] * k * m[f] + inL[f] * dry;
+        o[1] = sumR[f] * k * m[f] + inR[f] * dry;
     }
-    addToConnections(out);
+}
+
+void Chorus::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
+    const Input& mainIn = *inputs[mainInput];
+    const EffectRun r(*this, mainIn, run);
+    const int n = tapsHeard();
+    const InputRows mixes(*inputs[mixInput], mix.getValue(), run);
+    beginSweep(run);
+
+    RunOutput out;
+    out.lanes = 0;
+    for (int v = r.firstLane; v < numLanes; ++v)
+    {
+        const auto& times = advanceSweep(v, r.count);
+        float mixRow[maxRunLength];
+        const float* m = mixes.lane(v, mixRow);
+        // A lane nothing reaches, with silent lines and a finite mix, gives exactly +0.
+        if (!r.reaches(v) && (r.bypassed || (linesSilent(v, n) && allFinite(m, r.count))))
+        {
+            if (!r.bypassed)
+                for (int t = 0; t < n; ++t)
+                    delayLines[v][t].skip(r.count);
+            continue;
+        }
+        const LaneInput in(mainIn, run, v, r.poly, r.bypassed, out);
+        if (!r.bypassed)
+            mixTaps(v, n, times, in.left, in.right, m, r.count, out);
+    }
+    sendRun(out, run);
+    finishRun(run);
 }
 
 bool Chorus::isAtRest() const noexcept
@@ -198,17 +163,16 @@ bool Chorus::isAtRest() const noexcept
 
 void Chorus::restRun(const SampleRun& run) noexcept
 {
-    for (int f = 0; f < run.count; ++f)
-    {
-        const bool bypassed = isBypassed();
-        const bool poly = isPoly();
-        const int n = stepModulation(poly);
-        if (bypassed)
-            continue;
-        for (int v = poly ? 0 : globalLane; v < numLanes; ++v)
-            for (int t = 0; t < n; ++t)
-                delayLines[v][t].skip(1);
-    }
+    const bool poly = isPoly();
+    beginSweep(run);
+    for (int v = poly ? 0 : globalLane; v < numLanes; ++v)
+        advanceSweep(v, run.count);
+    if (isBypassed())
+        return;
+    const int n = tapsHeard();
+    for (int v = poly ? 0 : globalLane; v < numLanes; ++v)
+        for (int t = 0; t < n; ++t)
+            delayLines[v][t].skip(run.count);
 }
 
 juce::ValueTree Chorus::toValueTree()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
+#include "modules/DelaySweep.h"
 #include "modules/HeldNotes.h"
 #include "modules/ModulatedDelayLine.h"
 #include "modules/SineLFO.h"
@@ -31,13 +32,12 @@ class Chorus : public SynthComponent
     ModulatedDelayLine delayLines[numLanes][numTaps];
     SineLFO lfos[numLanes][numTaps];
     float smoothedDelay[numLanes][numTaps];
-    float lfoValues[numLanes][numTaps] = {};
 
     void reset() override;
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double time) override;
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
     bool isAtRest() const noexcept override;
     void restRun(const SampleRun& run) noexcept override;
 
@@ -53,13 +53,19 @@ class Chorus : public SynthComponent
         mixInput
     };
 
+    using Sweep = DelaySweep<numTaps>;
+
+    // The LFOs and delay times run on whether or not a lane is heard.
+    void beginSweep(const SampleRun& run) noexcept;
+    const Sweep::Times& advanceSweep(int lane, int count) noexcept;
+
     void restartLane(int lane) noexcept;
-    // Steps the LFOs and the delay times of one sample (they run on in silence); returns the
-    // number of taps heard.
-    int stepModulation(bool poly) noexcept;
-    void stepLfos(int lane, float rate, SharedSineLFOStep* shared) noexcept;
-    void updateDelayTime(int lane, int lfoLane, float depth) noexcept;
-    void updateAllDelayTimes(const float* depths) noexcept;
-    // Averages the first n taps of a lane and crossfades them with the input by m.
-    StereoSample mixTaps(StereoSample in, int lane, int n, float m) noexcept;
+    int tapsHeard() const noexcept;
+    // Whether the first n lines of a lane hold only +0.
+    bool linesSilent(int lane, int n) const noexcept;
+    // Averages the first n taps of a lane over a run and crossfades them with the input by the mix.
+    void mixTaps(int lane, int n, const Sweep::Times& times, const float* inL, const float* inR, const float* mixes,
+                 int count, RunOutput& out) noexcept;
+
+    Sweep sweep{{0.012499999f, 0.0275f, 0.015f, maxDelay}};
 };

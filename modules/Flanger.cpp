@@ -1,9 +1,8 @@
 #include "modules/Flanger.h"
 
 #include "engine/ColourHex.h"
+#include "modules/InputRows.h"
 #include "modules/ParameterState.h"
-
-#include <cmath>
 
 Flanger::Flanger()
 {
@@ -37,7 +36,6 @@ void Flanger::reset()
     for (int v = 0; v < numLanes; ++v)
     {
         smoothedDelay[v] = 0.002f;
-        lfoValues[v] = 0.0f;
         feedbackState[v] = {};
         delayLines[v].prepare(sr);
         lfos[v] = {sr, r > 0.0f ? r : 0.0f, 0.0f};
@@ -55,78 +53,79 @@ void Flanger::handleEvents(double)
         });
 }
 
-void Flanger::updateDelayTime(int lane, int lfoLane) noexcept
+void Flanger::beginSweep(const SampleRun& run) noexcept
 {
-    const float d = inputs[depthInput]->getValue(depth.getValue(), lane, 0);
-    const float target = lfoValues[lfoLane] * 0.001997396f * d + 0.0020026043f;
-    const float next = smoothedDelay[lane] + (target - smoothedDelay[lane]) * 0.015f;
-    // A NaN or overflowing depth must not poison the slew for good.
-    if (std::isfinite(next))
-        smoothedDelay[lane] = next;
-    delayLines[lane].delayTime = clampFinite(smoothedDelay[lane], 5.2083333e-6f, maxDelay);
+    sweep.begin(*inputs[rateInput], getTempoSyncedRate(), *inputs[depthInput], depth.getValue(), run);
 }
 
-StereoSample Flanger::processDelay(StereoSample in, int lane) noexcept
+const Flanger::Sweep::Times& Flanger::advanceSweep(int lane, int count) noexcept
 {
-    StereoSample& fbState = feedbackState[lane];
-    const StereoSample wet = delayLines[lane].process({in.left + fbState.left, in.right + fbState.right});
-    // Beyond unity gain the loop would grow without bound.
-    const float fb = clampFinite(inputs[feedbackInput]->getValue(feedback.getValue(), lane, 0), -1.0f, 1.0f);
-    fbState = {wet.left * fb, wet.right * fb};
-    const float m = inputs[mixInput]->getValue(mix.getValue(), lane, 0);
-    return {wet.left * m + in.left, wet.right * m + in.right};
+    const auto& times = sweep.advance(lane, &lfos[lane], &smoothedDelay[lane]);
+    delayLines[lane].delayTime = times[0][count - 1];
+    return times;
 }
 
-void Flanger::stepModulation(bool poly) noexcept
+void Flanger::processDelay(int lane, const float* times, const float* inL, const float* inR, const float* feedbacks,
+                           const float* mixes, int count, RunOutput& out) noexcept
 {
-    const float base = getTempoSyncedRate();
-    const Input& rateIn = *inputs[rateInput];
-    if (poly)
+    ModulatedDelayLine& line = delayLines[lane];
+    auto c = line.cursor();
+    StereoSample fbState = feedbackState[lane];
+    for (int f = 0; f < count; ++f)
     {
-        // Lanes whose LFOs run in step share one sine.
-        SharedSineLFOStep shared;
-        for (int v = 0; v < numLanes; ++v)
-        {
-            const float r = rateIn.getValue(base, v, 0);
-            lfos[v].rate = r > 0.0f ? r : 0.0f;
-            lfoValues[v] = shared.step(lfos[v]);
-        }
-        for (int v = 0; v < numLanes; ++v)
-            updateDelayTime(v, v);
-        return;
+        const StereoSample wet = c.step({inL[f] + fbState.left, inR[f] + fbState.right}, times[f]);
+        // Beyond unity gain the loop would grow without bound.
+        const float fb = clampFinite(feedbacks[f], -1.0f, 1.0f);
+        fbState = {wet.left * fb, wet.right * fb};
+        float* o = out.frame(f) + 2 * lane;
+        o[0] = wet.left * mixes[f] + inL[f];
+        o[1] = wet.right * mixes[f] + inR[f];
     }
-    const float r = rateIn.getValue(base, globalLane, 0);
-    lfos[globalLane].rate = r > 0.0f ? r : 0.0f;
-    lfoValues[globalLane] = lfos[globalLane].step();
-    updateDelayTime(globalLane, globalLane);
+    line.store(c);
+    feedbackState[lane] = fbState;
 }
 
-void Flanger::processSample(double)
+// Silence through a silent line leaves +0 times the loop's gain in the feedback.
+static StereoSample silentFeedback(float feedback) noexcept
 {
-    const bool bypassed = isBypassed();
-    const bool poly = isPoly();
+    const float fb = clampFinite(feedback, -1.0f, 1.0f);
+    return {0.0f * fb, 0.0f * fb};
+}
+
+void Flanger::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
     const Input& mainIn = *inputs[mainInput];
-    StereoLanes out = {};
-    stepModulation(poly);
+    const EffectRun r(*this, mainIn, run);
+    const InputRows feedbacks(*inputs[feedbackInput], feedback.getValue(), run);
+    const InputRows mixes(*inputs[mixInput], mix.getValue(), run);
+    beginSweep(run);
 
-    if (poly)
+    RunOutput out;
+    out.lanes = 0;
+    for (int v = r.firstLane; v < numLanes; ++v)
     {
-        for (int v = 0; v < numLanes; ++v)
+        const auto& times = advanceSweep(v, r.count);
+        if (!r.reaches(v) && r.bypassed)
+            continue;
+        float fbRow[maxRunLength];
+        float mixRow[maxRunLength];
+        const float* fb = feedbacks.lane(v, fbRow);
+        const float* m = mixes.lane(v, mixRow);
+        // A lane nothing reaches, with a silent line, no feedback left and a finite mix, gives +0.
+        if (!r.reaches(v) && delayLines[v].isSilent() && feedbackState[v].left == 0.0f &&
+            feedbackState[v].right == 0.0f && allFinite(m, r.count))
         {
-            const StereoValue in = mainIn.getStereoValue({}, v);
-            const StereoSample y = bypassed ? StereoSample{in.left, in.right} : processDelay({in.left, in.right}, v);
-            out[v][0] = y.left;
-            out[v][1] = y.right;
+            delayLines[v].skip(r.count);
+            feedbackState[v] = silentFeedback(fb[r.count - 1]);
+            continue;
         }
+        const LaneInput in(mainIn, run, v, r.poly, r.bypassed, out);
+        if (!r.bypassed)
+            processDelay(v, times[0], in.left, in.right, fb, m, r.count, out);
     }
-    else
-    {
-        const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
-        const StereoSample y = bypassed ? in : processDelay(in, globalLane);
-        out[globalLane][0] = y.left;
-        out[globalLane][1] = y.right;
-    }
-    addToConnections(out);
+    sendRun(out, run);
+    finishRun(run);
 }
 
 bool Flanger::isAtRest() const noexcept
@@ -140,15 +139,17 @@ bool Flanger::isAtRest() const noexcept
 
 void Flanger::restRun(const SampleRun& run) noexcept
 {
-    for (int f = 0; f < run.count; ++f)
+    const int firstLane = isPoly() ? 0 : globalLane;
+    beginSweep(run);
+    for (int v = firstLane; v < numLanes; ++v)
+        advanceSweep(v, run.count);
+    if (isBypassed())
+        return;
+    const StereoSample fbState = silentFeedback(feedback.getValue() + 0.0f);
+    for (int v = firstLane; v < numLanes; ++v)
     {
-        const bool bypassed = isBypassed();
-        const bool poly = isPoly();
-        stepModulation(poly);
-        if (bypassed)
-            continue;
-        for (int v = poly ? 0 : globalLane; v < numLanes; ++v)
-            delayLines[v].skip(1);
+        delayLines[v].skip(run.count);
+        feedbackState[v] = fbState;
     }
 }
 

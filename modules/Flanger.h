@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
+#include "modules/DelaySweep.h"
 #include "modules/HeldNotes.h"
 #include "modules/ModulatedDelayLine.h"
 #include "modules/SineLFO.h"
@@ -28,14 +29,13 @@ class Flanger : public SynthComponent
     ModulatedDelayLine delayLines[numLanes];
     SineLFO lfos[numLanes];
     float smoothedDelay[numLanes];
-    float lfoValues[numLanes] = {};
     StereoSample feedbackState[numLanes] = {};
 
     void reset() override;
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double time) override;
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
     bool isAtRest() const noexcept override;
     void restRun(const SampleRun& run) noexcept override;
 
@@ -51,8 +51,15 @@ class Flanger : public SynthComponent
         mixInput
     };
 
-    // Steps the LFOs and the delay times of one sample: they run on in silence.
-    void stepModulation(bool poly) noexcept;
-    void updateDelayTime(int lane, int lfoLane) noexcept;
-    StereoSample processDelay(StereoSample in, int lane) noexcept;
+    using Sweep = DelaySweep<1>;
+
+    // The LFOs and delay times run on whether or not a lane is heard.
+    void beginSweep(const SampleRun& run) noexcept;
+    const Sweep::Times& advanceSweep(int lane, int count) noexcept;
+
+    // Runs a lane's delay with its feedback over a run, adding the wet signal by the mix.
+    void processDelay(int lane, const float* times, const float* inL, const float* inR, const float* feedbacks,
+                      const float* mixes, int count, RunOutput& out) noexcept;
+
+    Sweep sweep{{0.001997396f, 0.0020026043f, 5.2083333e-6f, maxDelay}};
 };

@@ -1,10 +1,6 @@
 #include "modules/ModulatedDelayLine.h"
 
-#include "modules/TempoSync.h"
-
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 void ModulatedDelayLine::initialise(float maxDelaySeconds)
 {
@@ -47,46 +43,8 @@ float ModulatedDelayLine::delayInSamples() const noexcept
 
 StereoSample ModulatedDelayLine::process(StereoSample in) noexcept
 {
-    // A non-finite sample would stay in the ring for good: it is written as silence.
-    const StereoSample written{std::isfinite(in.left) ? in.left : 0.0f, std::isfinite(in.right) ? in.right : 0.0f};
-    uint32_t leftBits, rightBits;
-    std::memcpy(&leftBits, &written.left, sizeof(leftBits));
-    std::memcpy(&rightBits, &written.right, sizeof(rightBits));
-    const bool zero = (leftBits | rightBits) == 0;
-
-    // Silence into a line holding only +0 reads +0 whatever the delay: only the position moves.
-    if (zero && isSilent())
-    {
-        if (++writeIndex >= size)
-            writeIndex = 0;
-        return {};
-    }
-    zeroRun = zero ? (zeroRun < size ? zeroRun + 1 : size) : 0;
-
-    buffer[static_cast<size_t>(writeIndex)] = written;
-    if (++writeIndex >= size)
-        writeIndex = 0;
-
-    const float length = static_cast<float>(size);
-    float r = static_cast<float>(writeIndex) - delayInSamples();
-    if (r < 0.0f)
-        r += length;
-    if (r >= length)
-        r -= length;
-
-    const int32_t i0 = std::min(static_cast<int32_t>(r), size - 1);
-    const int32_t i1 = static_cast<float>(i0 + 1) >= length ? 0 : i0 + 1;
-    const float f = r - static_cast<float>(i0);
-    const float g = static_cast<float>(1.0 - static_cast<double>(f));
-    // A reverb in Poly runs over 500 lines a sample, far more streams than the hardware
-    // prefetcher follows: ask for the cache lines both ends reach 16 samples from now.
-    if (size > 64)
-    {
-        __builtin_prefetch(
-            &buffer[static_cast<size_t>(writeIndex + 16 < size ? writeIndex + 16 : writeIndex + 16 - size)], 1);
-        __builtin_prefetch(&buffer[static_cast<size_t>(i0 + 16 < size ? i0 + 16 : i0 + 16 - size)], 0);
-    }
-    const StereoSample a = buffer[static_cast<size_t>(i0)];
-    const StereoSample b = buffer[static_cast<size_t>(i1)];
-    return {g * a.left + f * b.left, g * a.right + f * b.right};
+    Cursor c = cursor();
+    const StereoSample y = c.step(in, delayTime);
+    store(c);
+    return y;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "modules/TempoSync.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 struct StereoSample
@@ -33,6 +38,26 @@ class ModulatedDelayLine
 
     StereoSample process(StereoSample in) noexcept;
 
+    // The line's state in locals, for an owner's loop over a run: step() is process() at the delay
+    // time it is given; store() writes the position and the silence count back to the line.
+    struct Cursor
+    {
+        StereoSample* buffer;
+        float sampleRate;
+        int32_t size;
+        int32_t writeIndex;
+        int32_t zeroRun;
+
+        bool isSilent() const noexcept { return zeroRun >= size; }
+        inline StereoSample step(StereoSample in, float delayTime) noexcept;
+    };
+    Cursor cursor() noexcept { return {buffer.data(), sampleRate, size, writeIndex, zeroRun}; }
+    void store(const Cursor& c) noexcept
+    {
+        writeIndex = c.writeIndex;
+        zeroRun = c.zeroRun;
+    }
+
     int32_t length() const noexcept { return size; }
     // The delay in samples that process() reads with: delayTime * sampleRate kept inside the line
     // (a non-finite time reads as 0), so the read position wraps at most once.
@@ -52,3 +77,48 @@ class ModulatedDelayLine
     int32_t zeroRun = 0;
     std::vector<StereoSample> buffer;
 };
+
+StereoSample ModulatedDelayLine::Cursor::step(StereoSample in, float delayTime) noexcept
+{
+    // A non-finite sample would stay in the ring for good: it is written as silence.
+    const StereoSample written{std::isfinite(in.left) ? in.left : 0.0f, std::isfinite(in.right) ? in.right : 0.0f};
+    uint32_t leftBits, rightBits;
+    std::memcpy(&leftBits, &written.left, sizeof(leftBits));
+    std::memcpy(&rightBits, &written.right, sizeof(rightBits));
+    const bool zero = (leftBits | rightBits) == 0;
+
+    // Silence into a line holding only +0 reads +0 whatever the delay: only the position moves.
+    if (zero && isSilent())
+    {
+        if (++writeIndex >= size)
+            writeIndex = 0;
+        return {};
+    }
+    zeroRun = zero ? (zeroRun < size ? zeroRun + 1 : size) : 0;
+
+    buffer[writeIndex] = written;
+    if (++writeIndex >= size)
+        writeIndex = 0;
+
+    const float length = static_cast<float>(size);
+    float r = static_cast<float>(writeIndex) - clampFinite(sampleRate * delayTime, 0.0f, length);
+    if (r < 0.0f)
+        r += length;
+    if (r >= length)
+        r -= length;
+
+    const int32_t i0 = std::min(static_cast<int32_t>(r), size - 1);
+    const int32_t i1 = static_cast<float>(i0 + 1) >= length ? 0 : i0 + 1;
+    const float f = r - static_cast<float>(i0);
+    const float g = static_cast<float>(1.0 - static_cast<double>(f));
+    // A reverb in Poly runs over 500 lines a sample, far more streams than the hardware
+    // prefetcher follows: ask for the cache lines both ends reach 16 samples from now.
+    if (size > 64)
+    {
+        __builtin_prefetch(&buffer[writeIndex + 16 < size ? writeIndex + 16 : writeIndex + 16 - size], 1);
+        __builtin_prefetch(&buffer[i0 + 16 < size ? i0 + 16 : i0 + 16 - size], 0);
+    }
+    const StereoSample a = buffer[i0];
+    const StereoSample b = buffer[i1];
+    return {g * a.left + f * b.left, g * a.right + f * b.right};
+}

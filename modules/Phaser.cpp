@@ -2,10 +2,10 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ParameterState.h"
-#include "modules/QuietInput.h"
 #include "modules/SameBits.h"
 
 #include <cmath>
+#include <cstring>
 
 Phaser::Phaser()
 {
@@ -31,7 +31,6 @@ void Phaser::reset()
         for (auto& s : stages[v])
             s = {};
         lfos[v] = {sr, r > 0.0f ? r : 0.0f, 0.0f};
-        lfoPhases[v] = 0.0f;
         feedbackState[v] = {};
     }
     held.heldCount = 0;
@@ -66,108 +65,187 @@ void Phaser::computeCorners(const CornerKey& key) noexcept
     cornersValid = true;
 }
 
-void Phaser::setCorners(int lane, float dep, float freq) noexcept
-{
-    const double sr = getSampleRate();
-    // 2^depth, kept for the depth last seen.
-    if (!sameBits(dep, spanDepth))
-    {
-        spanDepth = dep;
-        span = std::pow(2.0f, dep);
-    }
-    const float lowRaw = freq / span;
-    const float highRaw = freq * span;
-    const float low = lowRaw > 20.0f ? lowRaw : 20.0f;
-    const float highLimit = static_cast<float>(0.49 * sr);
-    const float high = highRaw < highLimit ? highRaw : highLimit;
-    const float range = high - low;
-    const float nyquist = static_cast<float>(0.5 * sr);
-    const float s2 = phaseSpread.getValue() * phaseSpread.getValue();
-
-    // The corners are a pure function of these values; lanes sweeping in step (the usual case)
-    // share them, so the sines and tangents run once a sample, not once a lane.
-    const CornerKey key{lfoPhases[lane], s2, range, low, nyquist};
-    if (!cornersValid || !sameBits(key.lfoPhase, cornerKey.lfoPhase) || !sameBits(key.spread, cornerKey.spread) ||
-        !sameBits(key.range, cornerKey.range) || !sameBits(key.low, cornerKey.low) ||
-        !sameBits(key.nyquist, cornerKey.nyquist))
-        computeCorners(key);
-    AllpassStage* st = stages[lane];
-    for (int i = 0; i < numStages; ++i)
-        st[i].coefficient = cornerCoefficients[i];
-}
-
-void Phaser::updateLfoRate(int lane) noexcept
+void Phaser::beginLfoRun(const SampleRun& run) noexcept
 {
     const float base = tempoSyncedRate(tempo.isSynced(), tempo.division(), rate.getValue(), effectBpm(synth));
-    const float r = modulatedValue(*inputs[rateInput], base, lane, 0);
-    SineLFO& lfo = lfos[lane];
-    if (std::abs(static_cast<double>(lfo.rate) - static_cast<double>(r)) > 1e-6)
-        lfo.rate = r > 0.0f ? r : 0.0f;
+    rates.begin(*inputs[rateInput], base, run);
+    lfoRuns.clear();
+    runLength = run.count;
 }
 
-StereoSample Phaser::processVoice(StereoSample in, int lane) noexcept
+const float* Phaser::advanceLfo(int lane, bool bypassed) noexcept
 {
-    updateLfoRate(lane);
-    const float dep = modulatedValue(*inputs[depthInput], depth.getValue(), lane, 0);
-    const float freq = modulatedValue(*inputs[frequencyInput], frequency.getValue(), lane, 0);
-    // Beyond unity gain the loop would grow without bound.
-    const float fb = clampFinite(modulatedValue(*inputs[feedbackInput], feedback.getValue(), lane, 0), -1.0f, 1.0f);
-    const float m = modulatedValue(*inputs[mixInput], mix.getValue(), lane, 0);
+    const float* r = rates.lane(lane, rateRows[lane]);
+    const int count = runLength;
+    // Lanes whose LFOs run in step share one run.
+    return lfoRuns.run(lfos[lane], r, count, phaseRows[lane],
+                       [r, count, bypassed](SineLFO& lfo, float* phases)
+                       {
+                           SineLFO l = lfo;
+                           for (int f = 0; f < count; ++f)
+                           {
+                               l.advance();
+                               phases[f] = l.phase;
+                               if (!bypassed &&
+                                   std::abs(static_cast<double>(l.rate) - static_cast<double>(r[f])) > 1e-6)
+                                   l.rate = r[f] > 0.0f ? r[f] : 0.0f;
+                           }
+                           lfo = l;
+                       });
+}
 
-    AllpassStage* st = stages[lane];
-    setCorners(lane, dep, freq);
+const Phaser::Corners& Phaser::laneCorners(int lane, const float* phases, const float* depths, const float* frequencies,
+                                           int count) noexcept
+{
+    float* lows = lowRows[lane];
+    float* ranges = rangeRows[lane];
+    for (int f = 0; f < count; ++f)
+    {
+        // 2^depth, kept for the depth last seen.
+        if (!sameBits(depths[f], spanDepth))
+        {
+            spanDepth = depths[f];
+            span = std::pow(2.0f, depths[f]);
+        }
+        const float lowRaw = frequencies[f] / span;
+        const float highRaw = frequencies[f] * span;
+        const float low = lowRaw > 20.0f ? lowRaw : 20.0f;
+        const float high = highRaw < highLimit ? highRaw : highLimit;
+        lows[f] = low;
+        ranges[f] = high - low;
+    }
 
-    float x[2] = {fb * feedbackState[lane].left + in.left, fb * feedbackState[lane].right + in.right};
-    for (float& c : x)
-        if (!std::isfinite(c))
-            c = 0.0f;
+    const size_t rowBytes = static_cast<size_t>(count) * sizeof(float);
+    for (int i = 0; i < cornerRunsUsed; ++i)
+    {
+        const CornerRun& c = cornerRuns[i];
+        if ((c.phases == phases || std::memcmp(c.phases, phases, rowBytes) == 0) &&
+            std::memcmp(c.lows, lows, rowBytes) == 0 && std::memcmp(c.ranges, ranges, rowBytes) == 0)
+            return *c.corners;
+    }
+
+    Corners& corners = cornerRows[lane];
+    for (int f = 0; f < count; ++f)
+    {
+        const CornerKey key{phases[f], spread, ranges[f], lows[f], nyquist};
+        if (!cornersValid || !sameBits(key.lfoPhase, cornerKey.lfoPhase) || !sameBits(key.spread, cornerKey.spread) ||
+            !sameBits(key.range, cornerKey.range) || !sameBits(key.low, cornerKey.low) ||
+            !sameBits(key.nyquist, cornerKey.nyquist))
+            computeCorners(key);
+        for (int i = 0; i < numStages; ++i)
+            corners[f][i] = cornerCoefficients[i];
+    }
+    cornerRuns[cornerRunsUsed++] = {phases, lows, ranges, &corners};
+    return corners;
+}
+
+bool Phaser::statesSilent(int lane) const noexcept
+{
+    uint32_t bits[2 + 4 * numStages];
+    std::memcpy(bits, &feedbackState[lane], 2 * sizeof(float));
     for (int i = 0; i < numStages; ++i)
     {
-        const float a = st[i].coefficient;
-        for (int c = 0; c < 2; ++c)
-        {
-            const float y = a * st[i].y1[c] + (x[c] * (-a) + st[i].x1[c]);
-            st[i].x1[c] = x[c];
-            st[i].y1[c] = y;
-            x[c] = y;
-        }
+        std::memcpy(bits + 2 + 4 * i, stages[lane][i].x1, 2 * sizeof(float));
+        std::memcpy(bits + 4 + 4 * i, stages[lane][i].y1, 2 * sizeof(float));
     }
-    feedbackState[lane] = {x[0], x[1]};
-    const float dry = static_cast<float>(1.0 - static_cast<double>(m));
-    return {x[0] * m + in.left * dry, x[1] * m + in.right * dry};
+    uint32_t any = 0;
+    for (uint32_t b : bits)
+        any |= b;
+    return any == 0;
 }
 
-void Phaser::processSample(double)
+void Phaser::runStages(int lane, const Corners& corners, const float* inL, const float* inR, const float* feedbacks,
+                       const float* mixes, int count, RunOutput& out) noexcept
 {
-    const bool bypassed = isBypassed();
-    const Input& mainIn = *inputs[mainInput];
-    StereoLanes out = {};
+    AllpassStage* st = stages[lane];
+    float x1[numStages][2];
+    float y1[numStages][2];
+    for (int i = 0; i < numStages; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            x1[i][c] = st[i].x1[c];
+            y1[i][c] = st[i].y1[c];
+        }
+    float state[2] = {feedbackState[lane].left, feedbackState[lane].right};
+    for (int f = 0; f < count; ++f)
+    {
+        // Beyond unity gain the loop would grow without bound.
+        const float fb = clampFinite(feedbacks[f], -1.0f, 1.0f);
+        float x[2] = {fb * state[0] + inL[f], fb * state[1] + inR[f]};
+        for (float& c : x)
+            if (!std::isfinite(c))
+                c = 0.0f;
+        for (int i = 0; i < numStages; ++i)
+        {
+            const float a = corners[f][i];
+            for (int c = 0; c < 2; ++c)
+            {
+                const float y = a * y1[i][c] + (x[c] * (-a) + x1[i][c]);
+                x1[i][c] = x[c];
+                y1[i][c] = y;
+                x[c] = y;
+            }
+        }
+        state[0] = x[0];
+        state[1] = x[1];
+        const float m = mixes[f];
+        const float dry = static_cast<float>(1.0 - static_cast<double>(m));
+        float* o = out.frame(f) + 2 * lane;
+        o[0] = x[0] * m + inL[f] * dry;
+        o[1] = x[1] * m + inR[f] * dry;
+    }
+    for (int i = 0; i < numStages; ++i)
+    {
+        st[i].coefficient = corners[count - 1][i];
+        for (int c = 0; c < 2; ++c)
+        {
+            st[i].x1[c] = x1[i][c];
+            st[i].y1[c] = y1[i][c];
+        }
+    }
+    feedbackState[lane] = {state[0], state[1]};
+}
 
-    if (isPoly())
+void Phaser::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
+    const Input& mainIn = *inputs[mainInput];
+    const EffectRun r(*this, mainIn, run);
+    beginLfoRun(run);
+    const InputRows depths(*inputs[depthInput], depth.getValue(), run);
+    const InputRows frequencies(*inputs[frequencyInput], frequency.getValue(), run);
+    const InputRows feedbacks(*inputs[feedbackInput], feedback.getValue(), run);
+    const InputRows mixes(*inputs[mixInput], mix.getValue(), run);
+    const double sr = getSampleRate();
+    highLimit = static_cast<float>(0.49 * sr);
+    nyquist = static_cast<float>(0.5 * sr);
+    spread = phaseSpread.getValue() * phaseSpread.getValue();
+    cornerRunsUsed = 0;
+
+    RunOutput out;
+    out.lanes = 0;
+    for (int v = r.firstLane; v < numLanes; ++v)
     {
-        for (int v = 0; v < numLanes; ++v)
-        {
-            lfos[v].advance();
-            lfoPhases[v] = lfos[v].phase;
-        }
-        for (int v = 0; v < numLanes; ++v)
-        {
-            const StereoValue in = mainIn.getStereoValue({}, v);
-            const StereoSample y = bypassed ? StereoSample{in.left, in.right} : processVoice({in.left, in.right}, v);
-            out[v][0] = y.left;
-            out[v][1] = y.right;
-        }
+        const float* phases = advanceLfo(v, r.bypassed);
+        if (!r.reaches(v) && r.bypassed)
+            continue;
+        float mixRow[maxRunLength];
+        const float* m = mixes.lane(v, mixRow);
+        // A lane nothing reaches whose states hold only +0 stays so, and gives +0 at a finite mix.
+        if (!r.reaches(v) && statesSilent(v) && allFinite(m, r.count))
+            continue;
+        const LaneInput in(mainIn, run, v, r.poly, r.bypassed, out);
+        if (r.bypassed)
+            continue;
+        float depthRow[maxRunLength];
+        float frequencyRow[maxRunLength];
+        float feedbackRow[maxRunLength];
+        const auto& corners =
+            laneCorners(v, phases, depths.lane(v, depthRow), frequencies.lane(v, frequencyRow), r.count);
+        runStages(v, corners, in.left, in.right, feedbacks.lane(v, feedbackRow), m, r.count, out);
     }
-    else
-    {
-        lfos[globalLane].advance();
-        lfoPhases[globalLane] = lfos[globalLane].phase;
-        const StereoSample in{mainIn.getSum(0.0f, 0), mainIn.getSum(0.0f, 1)};
-        const StereoSample y = bypassed ? in : processVoice(in, globalLane);
-        out[globalLane][0] = y.left;
-        out[globalLane][1] = y.right;
-    }
-    addToConnections(out);
+    sendRun(out, run);
+    finishRun(run);
 }
 
 bool Phaser::isAtRest() const noexcept
@@ -186,19 +264,10 @@ bool Phaser::isAtRest() const noexcept
 
 void Phaser::restRun(const SampleRun& run) noexcept
 {
-    for (int f = 0; f < run.count; ++f)
-    {
-        const bool bypassed = isBypassed();
-        const int first = isPoly() ? 0 : globalLane;
-        for (int v = first; v < numLanes; ++v)
-        {
-            lfos[v].advance();
-            lfoPhases[v] = lfos[v].phase;
-        }
-        if (!bypassed)
-            for (int v = first; v < numLanes; ++v)
-                updateLfoRate(v);
-    }
+    const bool bypassed = isBypassed();
+    beginLfoRun(run);
+    for (int v = isPoly() ? 0 : globalLane; v < numLanes; ++v)
+        advanceLfo(v, bypassed);
 }
 
 juce::ValueTree Phaser::toValueTree()

@@ -2,6 +2,7 @@
 
 #include "engine/SynthComponent.h"
 #include "modules/HeldNotes.h"
+#include "modules/InputRows.h"
 #include "modules/ModulatedDelayLine.h"
 #include "modules/SineLFO.h"
 #include "modules/TempoSync.h"
@@ -36,14 +37,13 @@ class Phaser : public SynthComponent
 
     AllpassStage stages[numLanes][numStages];
     SineLFO lfos[numLanes];
-    float lfoPhases[numLanes] = {};
     StereoSample feedbackState[numLanes] = {};
 
     void reset() override;
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double time) override;
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
     bool isAtRest() const noexcept override;
     void restRun(const SampleRun& run) noexcept override;
 
@@ -67,17 +67,49 @@ class Phaser : public SynthComponent
         float low;
         float nyquist;
     };
+    using Corners = float[maxRunLength][numStages];
 
-    StereoSample processVoice(StereoSample in, int lane) noexcept;
-    // Follows the rate setting with a lane's LFO (it runs on in silence).
-    void updateLfoRate(int lane) noexcept;
+    // The LFOs run on in silence: each steps, then follows the rate setting (unless bypassed).
+    void beginLfoRun(const SampleRun& run) noexcept;
+    // A lane's LFO through the run; returns its phase at each frame.
+    const float* advanceLfo(int lane, bool bypassed) noexcept;
     void computeCorners(const CornerKey& key) noexcept;
-    // Sets a lane's all-pass corners for this sample from its depth and centre frequency.
-    void setCorners(int lane, float depth, float frequency) noexcept;
+    // A lane's all-pass coefficients at each frame of a run, from its sweep phases, depths and
+    // centre frequencies; lanes sweeping in step (the usual case) share them, so the sines and
+    // tangents run once a sample, not once a lane.
+    const Corners& laneCorners(int lane, const float* phases, const float* depths, const float* frequencies,
+                               int count) noexcept;
+    // Whether a lane's all-pass and feedback states hold only +0, which silence keeps so.
+    bool statesSilent(int lane) const noexcept;
+    // Runs a lane's all-pass chain with its feedback over a run and mixes it with the input.
+    void runStages(int lane, const Corners& corners, const float* inL, const float* inR, const float* feedbacks,
+                   const float* mixes, int count, RunOutput& out) noexcept;
 
     CornerKey cornerKey{};
     float cornerCoefficients[numStages] = {};
     bool cornersValid = false;
     float spanDepth = 0.0f;
     float span = 1.0f; // 2^spanDepth
+
+    // Per run: the rates the LFOs follow, their phases, and the corners each lane computed.
+    InputRows rates;
+    SharedSineLFORun lfoRuns;
+    int runLength = 0;
+    float spread = 0.0f;
+    float highLimit = 0.0f;
+    float nyquist = 0.0f;
+    float rateRows[numLanes][maxRunLength];
+    float phaseRows[numLanes][maxRunLength];
+    float lowRows[numLanes][maxRunLength];
+    float rangeRows[numLanes][maxRunLength];
+    Corners cornerRows[numLanes];
+    struct CornerRun
+    {
+        const float* phases;
+        const float* lows;
+        const float* ranges;
+        const Corners* corners;
+    };
+    CornerRun cornerRuns[numLanes];
+    int cornerRunsUsed = 0;
 };

@@ -41,7 +41,10 @@ struct Render
     bool restingBeforeNotes = false;
 };
 
-Render renderThrough(const std::string& type, int polyphonyMode, bool keptAwake)
+// `modulated`: the module's LFOs restart on each note and the envelope sweeps its depth (input 2),
+// so its lanes move apart instead of running in step. (Input 2 of EQ5 is the high-pass cutoff, of
+// the clip distortion its mix, of the mixer its third channel.)
+Render renderThrough(const std::string& type, int polyphonyMode, bool keptAwake, bool modulated = false)
 {
     PatchBuilder b;
     const int osc = b.add("Oscillator");
@@ -60,6 +63,11 @@ Render renderThrough(const std::string& type, int polyphonyMode, bool keptAwake)
     b.connect(amp, module, 0);
     if (keptAwake)
         b.connect(keeper, module, 0);
+    if (modulated)
+    {
+        b.set(module, "retrigger", 1.0);
+        b.connect(env, module, 2, 0.5f);
+    }
     b.toMainOut(module, 0.5f);
 
     HeadlessRenderer renderer(44100.0, 100);
@@ -98,12 +106,21 @@ Render renderThrough(const std::string& type, int polyphonyMode, bool keptAwake)
 TEST(RestingModules, RestingSoundsExactlyAsProcessing)
 {
     ScopedExtraModuleType keeperType{"NegativeZeroSource", [] { return std::make_shared<NegativeZeroSource>(); }};
-    for (const char* type : {"Chorus", "Flanger", "Phaser", "DigitalReverb", "ClipDistortion", "Envelope"})
+    struct Case
+    {
+        const char* type;
+        bool modulated;
+    };
+    for (const Case c :
+         {Case{"Chorus", false}, Case{"Flanger", false}, Case{"Phaser", false}, Case{"DigitalReverb", false},
+          Case{"ClipDistortion", false}, Case{"EQ5", false}, Case{"Mixer", false}, Case{"Compressor", false},
+          Case{"Envelope", false}, Case{"Chorus", true}, Case{"Flanger", true}, Case{"Phaser", true}, Case{"EQ5", true},
+          Case{"ClipDistortion", true}, Case{"Mixer", true}, Case{"Compressor", true}})
         for (int mode : {0, 2})
         {
-            SCOPED_TRACE(std::string(type) + (mode == 0 ? " poly" : " mono"));
-            const auto free = renderThrough(type, mode, false);
-            const auto awake = renderThrough(type, mode, true);
+            SCOPED_TRACE(std::string(c.type) + (mode == 0 ? " poly" : " mono") + (c.modulated ? ", modulated" : ""));
+            const auto free = renderThrough(c.type, mode, false, c.modulated);
+            const auto awake = renderThrough(c.type, mode, true, c.modulated);
             EXPECT_TRUE(free.restingBeforeNotes);
             ASSERT_EQ(free.out.left.size(), awake.out.left.size());
             float loudest = 0.0f;
