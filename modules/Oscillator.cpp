@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -259,14 +260,23 @@ void Oscillator::followTempo()
     lastBpm = bpm;
 }
 
-void Oscillator::processSample(double)
+uint32_t Oscillator::soundingLanes() const noexcept
 {
-    followTempo();
-    if (isBypassed())
-        return;
+    if (!isPoly())
+    {
+        const int v = lastVoice;
+        return static_cast<unsigned>(v) < static_cast<unsigned>(numVoices) && notes[v] >= 0.0f ? 1u << v : 0u;
+    }
+    uint32_t lanes = 0;
+    for (int v = 0; v < numVoices; ++v)
+        if (notes[v] >= 0.0f)
+            lanes |= 1u << v;
+    return lanes;
+}
 
-    // Parameters are read once per sample, not once per lane and channel.
-    SampleSettings s;
+Oscillator::RunSettings Oscillator::runSettings() const noexcept
+{
+    RunSettings s;
     s.wave = static_cast<int>(waveType.getValue());
     s.fixed = fixedFrequency.getValue() != 0.0f;
     s.fixedValue = fixedFrequencyValue.getValue();
@@ -280,27 +290,51 @@ void Oscillator::processSample(double)
     s.glideLength = getGlideLength();
     s.glides = static_cast<int>(portamentoType.getValue()) == 0 || heldVoices.count > 0;
     s.sampleRate = getSampleRate();
-
-    StereoLanes out = {};
-    if (isPoly())
-    {
-        for (int v = 0; v < numVoices; ++v)
-            if (notes[v] >= 0.0f)
-                renderLane(s, v, out[v]);
-        addToConnections(out);
-    }
-    else
-    {
-        const int v = lastVoice;
-        if (static_cast<unsigned>(v) < static_cast<unsigned>(numVoices) && notes[v] >= 0.0f)
-        {
-            renderLane(s, v, out[globalLane]);
-            addLaneToConnections(globalLane, out[globalLane][0], out[globalLane][1]);
-        }
-    }
+    for (int i = 0; i < 6; ++i)
+        s.reached[i] = inputLanes[i]->lanesReached();
+    return s;
 }
 
-float Oscillator::glideNote(const SampleSettings& s, int v) noexcept
+void Oscillator::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
+    // The tempo changes between blocks (the host's) or from the panel, landing at the next run
+    // like any parameter: within a run a second follow finds it unchanged and does nothing.
+    followTempo();
+    RunOutput out;
+    if (!isBypassed())
+    {
+        const RunSettings s = runSettings();
+
+        const uint32_t sounding = soundingLanes();
+        // Noise is drawn from one source in the order the lanes took it sample by sample: each
+        // frame, lane by lane, left then right.
+        alignas(16) float noise[maxRunLength * numVoices * 2];
+        const int noiseStride = 2 * __builtin_popcount(sounding);
+        if (s.wave == static_cast<int>(OscillatorWaveform::Noise))
+            for (int i = 0; i < run.count * noiseStride; ++i)
+                noise[i] = random.nextBipolar();
+
+        if (isPoly())
+        {
+            int rank = 0;
+            for (uint32_t rest = sounding; rest != 0; rest &= rest - 1, ++rank)
+            {
+                const int v = __builtin_ctz(rest);
+                if (renderLane(s, run, v, v, noise + 2 * rank, noiseStride, out))
+                    out.lanes |= 1u << v;
+            }
+        }
+        else if (sounding != 0 && renderLane(s, run, lastVoice, globalLane, noise, noiseStride, out))
+        {
+            out.lanes = 1u << globalLane;
+        }
+    }
+    sendRun(out, run);
+    finishRun(run);
+}
+
+float Oscillator::glideNote(const RunSettings& s, int v) noexcept
 {
     // The glide advances once per sample of the lane, so it lasts the portamento time.
     const int32_t length = s.glideLength;
@@ -312,15 +346,8 @@ float Oscillator::glideNote(const SampleSettings& s, int v) noexcept
     return n;
 }
 
-bool Oscillator::channelsAgree(const SampleSettings& s, int v) const noexcept
+bool Oscillator::channelStatesAgree(int v) const noexcept
 {
-    // Noise draws a new value per channel; every other wave is a pure function of the channel's
-    // state and inputs, so equal bits in both give equal bits out.
-    if (s.wave == static_cast<int>(OscillatorWaveform::Noise))
-        return false;
-    for (int input : {levelInput, amplitudeInput, frequencyInput, pulseWidthInput, syncInput})
-        if (!sameBits(merged(input, v, 0), merged(input, v, 1)))
-            return false;
     return sameBits(phases[v][0], phases[v][1]) && sameBits(triangleStates[v][0], triangleStates[v][1]) &&
            sameBits(syncStartPhases[v][0], syncStartPhases[v][1]) && syncCounters[v][0] == syncCounters[v][1] &&
            sameBits(previousSync[v][0], previousSync[v][1]) && sameBits(cachedSemitones[v][0], cachedSemitones[v][1]) &&
@@ -339,41 +366,7 @@ void Oscillator::copyChannelState(int v) noexcept
     cachedIncrement[v][1] = cachedIncrement[v][0];
 }
 
-void Oscillator::renderLane(const SampleSettings& s, int v, float* leftRight) noexcept
-{
-    const float note = s.fixed ? notes[v] : glideNote(s, v);
-    // Both channels usually carry the same signal: the right one is then a copy of the left.
-    const bool agree = channelsAgree(s, v);
-    float left = renderWave(s, note, v, 0);
-    float right;
-    if (agree)
-    {
-        right = left;
-        copyChannelState(v);
-    }
-    else
-    {
-        right = renderWave(s, note, v, 1);
-    }
-
-    if (s.stereo)
-    {
-        const float a = clampTo(s.pan + merged(panInput, v, 0), -1.0f, 1.0f);
-        if (!(a == cachedPan[v]))
-        {
-            const auto theta = static_cast<float>((static_cast<double>(a) + 1.0) * quarterPi);
-            cachedPan[v] = a;
-            cachedPanGains[v][0] = std::cos(theta);
-            cachedPanGains[v][1] = std::sin(theta);
-        }
-        left *= cachedPanGains[v][0];
-        right *= cachedPanGains[v][1];
-    }
-    leftRight[0] = left;
-    leftRight[1] = right;
-}
-
-float Oscillator::phaseIncrement(const SampleSettings& s, float semitones, float baseFrequency, int v, int c) noexcept
+float Oscillator::phaseIncrement(const RunSettings& s, float semitones, float baseFrequency, int v, int c) noexcept
 {
     if (!(semitones == cachedSemitones[v][c]) || !(baseFrequency == cachedBase[v][c]))
     {
@@ -386,79 +379,44 @@ float Oscillator::phaseIncrement(const SampleSettings& s, float semitones, float
     return cachedIncrement[v][c];
 }
 
-float Oscillator::renderWave(const SampleSettings& s, float note, int v, int c) noexcept
+void Oscillator::updatePanGains(int v, float a) noexcept
 {
-    // fmin(fmax(x, -max), max) written out (NaN gives -max), so it inlines.
-    const float x = merged(frequencyInput, v, c);
-    const float fm = x != x || x < -maxFrequencyModulation ? -maxFrequencyModulation
-                                                           : (x > maxFrequencyModulation ? maxFrequencyModulation : x);
-
-    float dt;
-    if (s.fixed)
-    {
-        dt = phaseIncrement(s, fm, s.fixedValue, v, c);
-    }
-    else
-    {
-        const float semitones = s.semitone + note + fm + 12.0f * s.octave + s.detune / 100.0f - 69.0f;
-        dt = phaseIncrement(s, semitones, 440.0f, v, c);
-    }
-
-    const float sync = merged(syncInput, v, c);
-    if (previousSync[v][c] < 0.0f && sync >= 0.0f)
-    {
-        syncStartPhases[v][c] = phases[v][c];
-        syncCounters[v][c] = syncRampLength;
-    }
-    previousSync[v][c] = sync;
-
-    const float p = phases[v][c];
-    float value = 0.0f;
-    switch (s.wave)
-    {
-    case static_cast<int>(OscillatorWaveform::Sine):
-        value = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
-        break;
-    case static_cast<int>(OscillatorWaveform::Triangle):
-    {
-        const float w = clampTo(s.pulseWidth + merged(pulseWidthInput, v, c), 0.05f, 0.95f);
-        const float q = renderPulse(p, dt, w);
-        const float scale = 1.0f / ((1.0f - w) * w);
-        const float step = q * scale * dt;
-        triangleStates[v][c] = static_cast<float>(
-            static_cast<double>(triangleStates[v][c]) * static_cast<double>(1.0f - dt) + static_cast<double>(step));
-        value = triangleStates[v][c];
-        break;
-    }
-    case static_cast<int>(OscillatorWaveform::Square):
-        value = renderPulse(p, dt, clampTo(s.pulseWidth + merged(pulseWidthInput, v, c), 0.05f, 0.95f));
-        break;
-    case static_cast<int>(OscillatorWaveform::Saw):
-        value = 2.0f * p - 1.0f - polyBlep(p, dt);
-        break;
-    case static_cast<int>(OscillatorWaveform::Noise):
-        value = random.nextBipolar();
-        break;
-    default:
-        break;
-    }
-
-    const float next = p + dt;
-    phases[v][c] = next - std::floor(next);
-
-    if (const int32_t e = syncCounters[v][c]; e > 0)
-    {
-        const float t = 1.0f - static_cast<float>(e) / static_cast<float>(syncRampLength);
-        phases[v][c] = syncStartPhases[v][c] * (1.0f - t);
-        syncCounters[v][c] = e - 1;
-    }
-
-    const float amplitude = clampTo(1.0f + merged(amplitudeInput, v, c), 0.0f, 20.0f);
-    const float gain = clampTo(s.level + merged(levelInput, v, c), -20.0f, 20.0f);
-    return value * amplitude * gain;
+    if (a == cachedPan[v])
+        return;
+    const auto theta = static_cast<float>((static_cast<double>(a) + 1.0) * quarterPi);
+    cachedPan[v] = a;
+    cachedPanGains[v][0] = std::cos(theta);
+    cachedPanGains[v][1] = std::sin(theta);
 }
 
-float Oscillator::renderPulse(float p, float dt, float w) const noexcept
+namespace
+{
+// What an input that does not reach a lane reads there in every frame.
+alignas(16) constexpr float unreached[maxRunLength] = {};
+
+// One channel's wave state, held in locals through a run.
+struct ChannelState
+{
+    float phase;
+    float triangle;
+    float syncStart;
+    int32_t syncCounter;
+    float previousSync;
+};
+
+// What one channel of a lane reads in each frame of a run.
+struct ChannelInputs
+{
+    const float* dt;
+    const float* sync;
+    const float* pulseWidth;
+    const float* amplitude;
+    const float* level;
+    const float* noise;
+    int noiseStride;
+};
+
+float renderPulse(float p, float dt, float w) noexcept
 {
     const float naive = p < w ? 1.0f : -1.0f;
     const float y = naive - (2.0f * w - 1.0f) + polyBlep(p, dt);
@@ -466,4 +424,251 @@ float Oscillator::renderPulse(float p, float dt, float w) const noexcept
     if (p2 < 0.0f)
         p2 += 1.0f;
     return y - polyBlep(p2, dt);
+}
+
+// One channel of a lane over a run, the wave chosen at compile time. A silent channel (its gain
+// exactly 0 and its wave finite, so every sample is +-0) only moves its state on, leaving `out`
+// unwritten. Without a Sync input only the first frame can see a rising edge (from a negative
+// value left by the last run), so it is taken before the loop.
+template <int wave, bool silent, bool syncs>
+void renderChannel(ChannelState& st, const ChannelInputs& in, float pulseWidth, float level, int count,
+                   float* __restrict out) noexcept
+{
+    constexpr int sine = static_cast<int>(OscillatorWaveform::Sine);
+    constexpr int triangle = static_cast<int>(OscillatorWaveform::Triangle);
+    constexpr int square = static_cast<int>(OscillatorWaveform::Square);
+    constexpr int saw = static_cast<int>(OscillatorWaveform::Saw);
+    constexpr int noise = static_cast<int>(OscillatorWaveform::Noise);
+    constexpr int rampLength = Oscillator::syncRampLength;
+    ChannelState c = st;
+    const auto takeSync = [&c](float sync)
+    {
+        if (c.previousSync < 0.0f && sync >= 0.0f)
+        {
+            c.syncStart = c.phase;
+            c.syncCounter = rampLength;
+        }
+        c.previousSync = sync;
+    };
+    if constexpr (!syncs)
+        takeSync(0.0f);
+    for (int f = 0; f < count; ++f)
+    {
+        const float dt = in.dt[f];
+        if constexpr (syncs)
+            takeSync(in.sync[f]);
+
+        const float p = c.phase;
+        float value = 0.0f;
+        if constexpr (wave == sine)
+        {
+            if constexpr (!silent)
+                value = std::sin(static_cast<float>(twoPi * static_cast<double>(p)));
+        }
+        else if constexpr (wave == triangle)
+        {
+            const float w = clampTo(pulseWidth + in.pulseWidth[f], 0.05f, 0.95f);
+            const float q = renderPulse(p, dt, w);
+            const float scale = 1.0f / ((1.0f - w) * w);
+            const float step = q * scale * dt;
+            c.triangle = static_cast<float>(static_cast<double>(c.triangle) * static_cast<double>(1.0f - dt) +
+                                            static_cast<double>(step));
+            value = c.triangle;
+        }
+        else if constexpr (wave == square)
+        {
+            if constexpr (!silent)
+                value = renderPulse(p, dt, clampTo(pulseWidth + in.pulseWidth[f], 0.05f, 0.95f));
+        }
+        else if constexpr (wave == saw)
+        {
+            if constexpr (!silent)
+                value = 2.0f * p - 1.0f - polyBlep(p, dt);
+        }
+        else if constexpr (wave == noise)
+        {
+            value = in.noise[f * in.noiseStride];
+        }
+
+        // next - floor(next): the phase lies in [0, 1] and a step is at most half a cycle, so the
+        // floor is 0 or 1.
+        const float next = p + dt;
+        c.phase = next >= 1.0f ? next - 1.0f : next;
+        if (const int32_t e = c.syncCounter; e > 0)
+        {
+            const float t = 1.0f - static_cast<float>(e) / static_cast<float>(rampLength);
+            c.phase = c.syncStart * (1.0f - t);
+            c.syncCounter = e - 1;
+        }
+
+        if constexpr (!silent)
+        {
+            const float amplitude = clampTo(1.0f + in.amplitude[f], 0.0f, 20.0f);
+            const float gain = clampTo(level + in.level[f], -20.0f, 20.0f);
+            out[f] = value * amplitude * gain;
+        }
+    }
+    st = c;
+}
+
+template <bool silent, bool syncs>
+void renderChannelOf(int wave, ChannelState& st, const ChannelInputs& in, float pulseWidth, float level, int count,
+                     float* out) noexcept
+{
+    constexpr auto render = [](auto waveConstant, ChannelState& state, const ChannelInputs& inputs, float width,
+                               float gain, int n, float* y)
+    { renderChannel<decltype(waveConstant)::value, silent, syncs>(state, inputs, width, gain, n, y); };
+    switch (wave)
+    {
+    case static_cast<int>(OscillatorWaveform::Sine):
+        return render(std::integral_constant<int, 0>{}, st, in, pulseWidth, level, count, out);
+    case static_cast<int>(OscillatorWaveform::Triangle):
+        return render(std::integral_constant<int, 1>{}, st, in, pulseWidth, level, count, out);
+    case static_cast<int>(OscillatorWaveform::Square):
+        return render(std::integral_constant<int, 2>{}, st, in, pulseWidth, level, count, out);
+    case static_cast<int>(OscillatorWaveform::Saw):
+        return render(std::integral_constant<int, 3>{}, st, in, pulseWidth, level, count, out);
+    case static_cast<int>(OscillatorWaveform::Noise):
+        return render(std::integral_constant<int, 4>{}, st, in, pulseWidth, level, count, out);
+    default:
+        // No wave: zeros, the phase still moving.
+        return render(std::integral_constant<int, -1>{}, st, in, pulseWidth, level, count, out);
+    }
+}
+
+inline float clampedFrequencyModulation(float x) noexcept
+{
+    // fmin(fmax(x, -max), max) written out (NaN gives -max), so it inlines.
+    constexpr float m = Oscillator::maxFrequencyModulation;
+    return x != x || x < -m ? -m : (x > m ? m : x);
+}
+} // namespace
+
+bool Oscillator::renderLane(const RunSettings& s, const SampleRun& run, int v, int outLane, const float* noise,
+                            int noiseStride, RunOutput& out) noexcept
+{
+    const int count = run.count;
+
+    // Each input's merged value in this lane, per channel and frame; zeros where it does not reach.
+    alignas(16) float merged[6][2][maxRunLength];
+    const float* x[6][2];
+    bool reached[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        reached[i] = (s.reached[i] >> v & 1u) != 0;
+        x[i][0] = x[i][1] = unreached;
+        if (!reached[i])
+            continue;
+        const Input& in = *inputLanes[i];
+        for (int c = 0; c < (i == panInput ? 1 : 2); ++c)
+        {
+            for (int f = 0; f < count; ++f)
+                merged[i][c][f] = in.read(run.first + f, v, c);
+            x[i][c] = merged[i][c];
+        }
+    }
+
+    // Both channels usually carry the same signal: the right one is then a copy of the left. Noise
+    // draws a new value per channel; every other wave is a pure function of the channel's state
+    // and inputs, so equal bits in both give equal bits out.
+    bool agree = s.wave != static_cast<int>(OscillatorWaveform::Noise) && channelStatesAgree(v);
+    for (int i : {levelInput, amplitudeInput, frequencyInput, pulseWidthInput, syncInput})
+        if (agree && reached[i] && std::memcmp(x[i][0], x[i][1], sizeof(float) * static_cast<size_t>(count)) != 0)
+            agree = false;
+
+    // The glide's note moves per frame, advancing once per frame whatever the channels do.
+    const bool gliding =
+        !s.fixed && s.glides && static_cast<float>(glideCounters[v]) < static_cast<float>(s.glideLength);
+    float glidingNotes[maxRunLength];
+    if (gliding)
+        for (int f = 0; f < count; ++f)
+            glidingNotes[f] = glideNote(s, v);
+    const float note = notes[v];
+    const auto semitonesOf = [&s](float n, float fm)
+    { return s.semitone + n + fm + 12.0f * s.octave + s.detune / 100.0f - 69.0f; };
+
+    // A gain of exactly 0 with a finite wave gives +-0 in every sample: only the state moves.
+    const int wave = s.wave;
+    const bool finiteWave = wave != static_cast<int>(OscillatorWaveform::Triangle) &&
+                            (wave != static_cast<int>(OscillatorWaveform::Square) || !reached[pulseWidthInput]);
+    const bool silent = s.level == 0.0f && !reached[levelInput] && !reached[amplitudeInput] && finiteWave;
+
+    alignas(16) float dt[maxRunLength];
+    alignas(16) float y[2][maxRunLength];
+    for (int c = 0; c < (agree ? 1 : 2); ++c)
+    {
+        if (!reached[frequencyInput] && !gliding)
+        {
+            // One phase step for the whole run.
+            const float d = s.fixed ? phaseIncrement(s, 0.0f, s.fixedValue, v, c)
+                                    : phaseIncrement(s, semitonesOf(note, 0.0f), 440.0f, v, c);
+            for (int f = 0; f < count; ++f)
+                dt[f] = d;
+        }
+        else
+        {
+            for (int f = 0; f < count; ++f)
+            {
+                const float fm = clampedFrequencyModulation(x[frequencyInput][c][f]);
+                dt[f] = s.fixed ? phaseIncrement(s, fm, s.fixedValue, v, c)
+                                : phaseIncrement(s, semitonesOf(gliding ? glidingNotes[f] : note, fm), 440.0f, v, c);
+            }
+        }
+
+        ChannelState st{phases[v][c], triangleStates[v][c], syncStartPhases[v][c], syncCounters[v][c],
+                        previousSync[v][c]};
+        const ChannelInputs in{
+            dt, x[syncInput][c], x[pulseWidthInput][c], x[amplitudeInput][c], x[levelInput][c], noise + c, noiseStride};
+        if (silent && reached[syncInput])
+            renderChannelOf<true, true>(wave, st, in, s.pulseWidth, s.level, count, y[c]);
+        else if (silent)
+            renderChannelOf<true, false>(wave, st, in, s.pulseWidth, s.level, count, y[c]);
+        else if (reached[syncInput])
+            renderChannelOf<false, true>(wave, st, in, s.pulseWidth, s.level, count, y[c]);
+        else
+            renderChannelOf<false, false>(wave, st, in, s.pulseWidth, s.level, count, y[c]);
+        phases[v][c] = st.phase;
+        triangleStates[v][c] = st.triangle;
+        syncStartPhases[v][c] = st.syncStart;
+        syncCounters[v][c] = st.syncCounter;
+        previousSync[v][c] = st.previousSync;
+    }
+    if (agree)
+        copyChannelState(v);
+    if (silent)
+        return false;
+
+    const float* left = y[0];
+    const float* right = agree ? y[0] : y[1];
+    float* o = out.data + 2 * outLane;
+    constexpr int stride = Input::frameStride;
+    if (!s.stereo)
+    {
+        for (int f = 0; f < count; ++f)
+        {
+            o[f * stride] = left[f];
+            o[f * stride + 1] = right[f];
+        }
+    }
+    else if (!reached[panInput])
+    {
+        updatePanGains(v, clampTo(s.pan + 0.0f, -1.0f, 1.0f));
+        const float gl = cachedPanGains[v][0];
+        const float gr = cachedPanGains[v][1];
+        for (int f = 0; f < count; ++f)
+        {
+            o[f * stride] = left[f] * gl;
+            o[f * stride + 1] = right[f] * gr;
+        }
+    }
+    else
+    {
+        for (int f = 0; f < count; ++f)
+        {
+            updatePanGains(v, clampTo(s.pan + x[panInput][0][f], -1.0f, 1.0f));
+            o[f * stride] = left[f] * cachedPanGains[v][0];
+            o[f * stride + 1] = right[f] * cachedPanGains[v][1];
+        }
+    }
+    return true;
 }

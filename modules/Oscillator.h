@@ -84,7 +84,10 @@ class Oscillator : public SynthComponent
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double time) override;
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
+    // With no lane holding a note, or bypassed, nothing sounds and only the tempo is followed.
+    bool isAtRest() const noexcept override { return isBypassed() || soundingLanes() == 0; }
+    void restRun(const SampleRun&) noexcept override { followTempo(); }
 
     int32_t getGlideLength() const noexcept { return glideLength.load(std::memory_order_relaxed); }
     float getPanNormalised() const noexcept { return panNormalised.load(std::memory_order_relaxed); }
@@ -92,9 +95,10 @@ class Oscillator : public SynthComponent
   private:
     void initialiseInputs();
     void updateGlideLength();
-    // Parameter values taken once per sample.
-    struct SampleSettings
+    // What a run reads once: the parameters, and the lanes each input reaches.
+    struct RunSettings
     {
+        uint32_t reached[6] = {};
         int wave = 0;
         bool fixed = false;
         float fixedValue = 0.0f;
@@ -110,26 +114,24 @@ class Oscillator : public SynthComponent
         double sampleRate = 44100.0;
     };
 
-    // Input value of a voice lane with the global lane merged in.
-    float merged(int input, int v, int c) const noexcept
-    {
-        const Input& in = *inputLanes[input];
-        return in.lanes[v][c] + in.lanes[globalLane][c];
-    }
-
+    RunSettings runSettings() const noexcept;
     void followTempo();
     void startNote(int voice, float note, PortamentoType type);
     void endNote(int voice, float note, PortamentoType type);
     void copyWaveState(int from, int to) noexcept;
-    float glideNote(const SampleSettings& s, int voice) noexcept;
-    void renderLane(const SampleSettings& s, int voice, float* leftRight) noexcept;
-    // Whether the right channel of a lane would repeat the left one bit for bit this sample.
-    bool channelsAgree(const SampleSettings& s, int voice) const noexcept;
+    // The voice lanes computed: every lane holding a note in Poly, else the last voice's alone.
+    uint32_t soundingLanes() const noexcept;
+    float glideNote(const RunSettings& s, int voice) noexcept;
+    // Computes voice lane `voice` over the run into lane `outLane` of `out`; false when its gain is
+    // exactly 0 throughout (the output is then +-0 and left unwritten). `noise` holds the lane's
+    // draws for the left channel, the right one's next to it, a frame every `noiseStride`.
+    bool renderLane(const RunSettings& s, const SampleRun& run, int voice, int outLane, const float* noise,
+                    int noiseStride, RunOutput& out) noexcept;
+    // Whether both channels of a lane hold the same state bit for bit.
+    bool channelStatesAgree(int voice) const noexcept;
     void copyChannelState(int voice) noexcept;
-    float renderWave(const SampleSettings& s, float note, int voice, int channel) noexcept;
-    float renderPulse(float phase, float increment, float width) const noexcept;
-    float phaseIncrement(const SampleSettings& s, float semitones, float baseFrequency, int voice,
-                         int channel) noexcept;
+    float phaseIncrement(const RunSettings& s, float semitones, float baseFrequency, int voice, int channel) noexcept;
+    void updatePanGains(int voice, float pan) noexcept;
 
     double lastBpm = 120.0;
     std::atomic<int32_t> glideLength{0};

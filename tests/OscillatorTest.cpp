@@ -592,3 +592,95 @@ TEST(OscillatorState, SavesEveryKeyAndRoundTrips)
     EXPECT_TRUE(b.toValueTree().isEquivalentTo(expected));
     EXPECT_FALSE(b.fixedFreqTempoSynced.load());
 }
+
+namespace
+{
+// Feeds 0.5 into voice lane 1 alone, and -0 (which leaves every value as it is) into lane 0 when
+// asked: the other lanes of the input stay unreached.
+class LaneOneSource : public SynthComponent
+{
+  public:
+    bool touchLaneZero = false;
+
+    juce::ValueTree toValueTree() override { return SynthComponent::toValueTree(); }
+    void fromValueTree(const juce::ValueTree& t) override { SynthComponent::fromValueTree(t); }
+    void handleEvents(double) override
+    {
+        while (eventQueue.tryDequeue(currentEvent))
+        {
+        }
+    }
+    void processSample(double) override
+    {
+        addLaneToConnections(1, 0.5f, 0.5f);
+        if (touchLaneZero)
+            addLaneToConnections(0, -0.0f, -0.0f);
+    }
+};
+} // namespace
+
+// A lane whose gain is exactly 0 is not rendered, but its phase, glide, sync ramp and its share of
+// the noise draws move on: once the level rises it sounds exactly as a lane kept computing (its
+// Level input reached by -0), and the lane sounding beside it never hears the difference.
+TEST(OscillatorRest, SilentLaneSoundsAsIfComputedOnceTheLevelRises)
+{
+    struct Case
+    {
+        OscillatorWaveform wave;
+        PolyphonyMode mode;
+        bool sync;
+    };
+    const Case cases[] = {
+        {OscillatorWaveform::Sine, Poly, true},     {OscillatorWaveform::Square, Poly, false},
+        {OscillatorWaveform::Saw, Poly, true},      {OscillatorWaveform::Noise, Poly, false},
+        {OscillatorWaveform::Saw, Mono, true},      {OscillatorWaveform::Noise, Legato, false},
+        {OscillatorWaveform::Triangle, Poly, true},
+    };
+    for (const auto& c : cases)
+    {
+        const auto render = [&c](bool keptAwake)
+        {
+            OscillatorRig rig;
+            rig.osc->level.setValue(0.0f);
+            rig.osc->waveType.setValue(static_cast<float>(c.wave));
+            rig.osc->polyphonyMode.store(c.mode);
+            rig.osc->portamentoTime.setValue(0.02f);
+            rig.osc->stereoMode.setValue(1.0f);
+            rig.osc->panValue.setValue(30.0f);
+            auto level = rig.h.add(std::make_shared<LaneOneSource>());
+            level->touchLaneZero = keptAwake;
+            rig.h.connect(*level, *rig.osc, Oscillator::levelInput);
+            if (c.sync)
+                rig.feed(Oscillator::syncInput, [](int64_t n, StereoLanes& out)
+                         { out[globalLane][0] = out[globalLane][1] = n % 700 < 350 ? -1.0f : 1.0f; });
+            rig.h.noteOn(45);
+            rig.h.render(1000);
+            rig.h.noteOn(57); // lane 1, gliding from 45
+            rig.h.render(1337);
+            rig.osc->level.setValue(0.75f);
+            rig.h.render(2000);
+            return rig.probe->history;
+        };
+        const auto free = render(false);
+        const auto awake = render(true);
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.wave)) + " mode " + std::to_string(c.mode));
+        ASSERT_EQ(free.size(), awake.size());
+        for (size_t i = 0; i < free.size(); ++i)
+            for (int v = 0; v < numLanes; ++v)
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ(free[i].lanes[v][ch], awake[i].lanes[v][ch])
+                        << "sample " << i << " lane " << v << " channel " << ch;
+        const auto peak = [&free](int lane, size_t from, size_t to)
+        {
+            float m = 0.0f;
+            for (size_t i = from; i < to; ++i)
+                m = std::max(m, std::abs(free[i].lanes[lane][0]));
+            return m;
+        };
+        if (c.mode == Poly)
+        {
+            EXPECT_EQ(peak(0, 0, 2337), 0.0f);
+        }
+        EXPECT_GT(peak(c.mode == Poly ? 0 : globalLane, 2337, 4337), 0.1f);
+    }
+}
