@@ -2,9 +2,11 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ClampHiFirst.h"
+#include "modules/RunLanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -13,6 +15,19 @@ namespace
 inline float finiteOrZero(float x) noexcept
 {
     return x - x == 0.0f ? x : 0.0f;
+}
+
+// Whether any value is anything but +0.
+inline bool holdsAnything(const float* values, int count) noexcept
+{
+    uint32_t any = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, values + i, sizeof(bits));
+        any |= bits;
+    }
+    return any != 0;
 }
 } // namespace
 
@@ -58,7 +73,7 @@ void ClipDistortion::applyFilterMode() noexcept
 
 void ClipDistortion::reset()
 {
-    silentSinceReset = true;
+    soundingLanes = 0;
     for (auto& lane : previousDriven)
         lane[0] = lane[1] = 0.0f;
 
@@ -89,17 +104,16 @@ void ClipDistortion::reset()
     }
 }
 
-StereoValue ClipDistortion::clip(StereoValue pair, int v) noexcept
+StereoValue ClipDistortion::LaneState::clip(StereoValue pair, float drive) noexcept
 {
-    const float drive = finiteOrZero(clampHiFirst(inputs[1]->getValue(gain, v, 0), 1.0f, 30.0f));
     float eL = finiteOrZero(pair.left * drive);
     float eR = finiteOrZero(pair.right * drive);
-    float mL = finiteOrZero(eL - (eL - previousDriven[v][0]) * 0.5f);
-    float mR = finiteOrZero(eR - (eR - previousDriven[v][1]) * 0.5f);
-    previousDriven[v][0] = eL;
-    previousDriven[v][1] = eR;
+    float mL = finiteOrZero(eL - (eL - previousL) * 0.5f);
+    float mR = finiteOrZero(eR - (eR - previousR) * 0.5f);
+    previousL = eL;
+    previousR = eR;
 
-    for (auto& s : preSections[v])
+    for (auto& s : pre)
     {
         s.run(mL, eL, s.stateL);
         s.run(mR, eR, s.stateR);
@@ -108,7 +122,7 @@ StereoValue ClipDistortion::clip(StereoValue pair, int v) noexcept
     mR = std::tanh(mR);
     eL = std::tanh(eL);
     eR = std::tanh(eR);
-    for (auto& s : postSections[v])
+    for (auto& s : post)
     {
         s.run(mL, eL, s.stateL);
         s.run(mR, eR, s.stateR);
@@ -116,59 +130,130 @@ StereoValue ClipDistortion::clip(StereoValue pair, int v) noexcept
     return {eL, eR};
 }
 
-StereoValue ClipDistortion::filterOutput(StereoValue pair, int v) noexcept
+void ClipDistortion::runLane(int v, bool filterFirst, const SampleRun& run, const float* dryL, const float* dryR,
+                             RunOutput& out) noexcept
 {
+    const Input& gainIn = *inputs[1];
+    const Input& mixIn = *inputs[2];
+    const Input& cutoffIn = *inputs[3];
+    const Input& qIn = *inputs[4];
+    const uint32_t bit = 1u << v;
+    const bool gainModulated = (lanesRead(gainIn) & bit) != 0;
+    const bool mixModulated = (lanesRead(mixIn) & bit) != 0;
+    const bool filterModulated = ((lanesRead(cutoffIn) | lanesRead(qIn)) & bit) != 0;
+    const float gainValue = gain.getValue();
+    const float mixValue = mix.getValue();
+    const float cutoffValue = outputFilterCutoff.getValue();
+    const float qValue = outputFilterQ.getValue();
     const float half = static_cast<float>(getSampleRate()) * 0.5f;
-    const float u = inputs[3]->getValue(0.0f, v, 0);
-    const float fc = clampHiFirst((u == 0.0f ? 1.0f : std::exp2(u)) * outputFilterCutoff.getValue(), 20.0f, half);
-    const float qv = clampHiFirst(inputs[4]->getValue(outputFilterQ, v, 0), 0.05f, 20.0f);
-    StereoSVF& f = filters[v];
-    f.setCutoff(fc);
-    f.setQ(qv);
-    return f.process(pair);
+
+    // The lane's state in locals through the run.
+    LaneState lane;
+    lane.previousL = previousDriven[v][0];
+    lane.previousR = previousDriven[v][1];
+    std::copy(std::begin(preSections[v]), std::end(preSections[v]), lane.pre);
+    std::copy(std::begin(postSections[v]), std::end(postSections[v]), lane.post);
+    StereoSVF filter = filters[v];
+
+    const auto tune = [&](int frame)
+    {
+        const float u = filterModulated ? cutoffIn.read(frame, v, 0) : 0.0f;
+        const float fc = clampHiFirst((u == 0.0f ? 1.0f : std::exp2(u)) * cutoffValue, 20.0f, half);
+        const float qv = clampHiFirst(qValue + (filterModulated ? qIn.read(frame, v, 0) : 0.0f), 0.05f, 20.0f);
+        filter.setCutoff(fc);
+        filter.setQ(qv);
+    };
+    const float steadyDrive = finiteOrZero(clampHiFirst(gainValue + 0.0f, 1.0f, 30.0f));
+    if (!filterModulated)
+        tune(run.first);
+
+    for (int f = 0; f < run.count; ++f)
+    {
+        const int frame = run.first + f;
+        if (filterModulated)
+            tune(frame);
+        const float drive =
+            gainModulated ? finiteOrZero(clampHiFirst(gainValue + gainIn.read(frame, v, 0), 1.0f, 30.0f)) : steadyDrive;
+        const StereoValue dry{dryL[f], dryR[f]};
+        const StereoValue wet =
+            filterFirst ? lane.clip(filter.process(dry), drive) : filter.process(lane.clip(dry, drive));
+        const float m = mixValue + (mixModulated ? mixIn.read(frame, v, 0) : 0.0f);
+        const float dryShare = static_cast<float>(1.0 - static_cast<double>(m));
+        float* o = out.frame(f) + 2 * v;
+        o[0] = wet.left * m + dry.left * dryShare;
+        o[1] = wet.right * m + dry.right * dryShare;
+    }
+
+    previousDriven[v][0] = lane.previousL;
+    previousDriven[v][1] = lane.previousR;
+    std::copy(std::begin(lane.pre), std::end(lane.pre), preSections[v]);
+    std::copy(std::begin(lane.post), std::end(lane.post), postSections[v]);
+    filters[v] = filter;
+
+    bool held = holdsAnything(previousDriven[v], 2) || holdsAnything(&filter.ic1L, 1) ||
+                holdsAnything(&filter.ic1R, 1) || holdsAnything(&filter.ic2L, 1) || holdsAnything(&filter.ic2R, 1);
+    for (const auto& s : lane.pre)
+        held = held || holdsAnything(&s.stateL, 1) || holdsAnything(&s.stateR, 1);
+    for (const auto& s : lane.post)
+        held = held || holdsAnything(&s.stateL, 1) || holdsAnything(&s.stateR, 1);
+    soundingLanes = held ? soundingLanes | bit : soundingLanes & ~bit;
 }
 
-void ClipDistortion::processSample(double)
+void ClipDistortion::processRun(const SampleRun& run) noexcept
 {
+    beginRun(run);
     applyFilterMode();
 
     const Input& main = *inputs[0];
     const Input& mixIn = *inputs[2];
-    const bool bypassed = isBypassed();
+    const bool poly = isPoly();
+    RunOutput out;
+    alignas(16) float dryL[maxRunLength];
+    alignas(16) float dryR[maxRunLength];
 
-    if (isPoly())
+    if (isBypassed())
     {
-        const bool pre = outputFilterPosition.getValue() == static_cast<float>(filterPre);
-        alignas(64) StereoLanes out;
-        for (int v = 0; v < numLanes; ++v)
+        // Main passes as it is; the state stays.
+        passThrough(main, poly, run, out);
+        sendRun(out, run);
+        finishRun(run);
+        return;
+    }
+
+    // A lane that Main does not reach, with every state at +0, clips and filters +0 into +0 and
+    // keeps its state: only the mix is left, which a Mix input reaching the lane can make a NaN.
+    constexpr uint32_t global = 1u << globalLane;
+    const uint32_t lanes = poly ? Input::allLanes : global;
+    const uint32_t reached = poly ? main.lanesReached() : (main.isWritten() ? global : 0u);
+    const uint32_t awake = (reached | soundingLanes) & lanes;
+    const uint32_t mixOnly = lanesRead(mixIn) & lanes & ~awake;
+    const bool filterFirst = poly && outputFilterPosition.getValue() == static_cast<float>(filterPre);
+    for (uint32_t rest = awake; rest != 0; rest &= rest - 1)
+    {
+        const int v = __builtin_ctz(rest);
+        for (int f = 0; f < run.count; ++f)
         {
-            const StereoValue dry{main.lanes[v][0], main.lanes[v][1]};
-            if (bypassed)
-            {
-                out[v][0] = dry.left;
-                out[v][1] = dry.right;
-                continue;
-            }
-            const StereoValue wet = pre ? clip(filterOutput(dry, v), v) : filterOutput(clip(dry, v), v);
-            const float m = mixIn.getValue(mix, v, 0);
-            const float dryShare = static_cast<float>(1.0 - static_cast<double>(m));
-            out[v][0] = wet.left * m + dry.left * dryShare;
-            out[v][1] = wet.right * m + dry.right * dryShare;
+            const float* m = main.frame(run.first + f);
+            dryL[f] = poly ? m[2 * v] : Input::sumOfLanes(m, 0);
+            dryR[f] = poly ? m[2 * v + 1] : Input::sumOfLanes(m, 1);
         }
-        addToConnections(out);
-        return;
+        runLane(v, filterFirst, run, dryL, dryR, out);
     }
-
-    const StereoValue dry{main.getSum(0.0f, 0), main.getSum(0.0f, 1)};
-    if (bypassed)
+    for (uint32_t rest = mixOnly; rest != 0; rest &= rest - 1)
     {
-        addLaneToConnections(globalLane, dry.left, dry.right);
-        return;
+        const int v = __builtin_ctz(rest);
+        for (int f = 0; f < run.count; ++f)
+        {
+            const float m = mix.getValue() + mixIn.read(run.first + f, v, 0);
+            const float dryShare = static_cast<float>(1.0 - static_cast<double>(m));
+            float* o = out.frame(f) + 2 * v;
+            o[0] = 0.0f * m + 0.0f * dryShare;
+            o[1] = o[0];
+        }
     }
-    const StereoValue wet = filterOutput(clip(dry, globalLane), globalLane);
-    const float m = mixIn.getSum(mix, 0);
-    const float dryShare = static_cast<float>(1.0 - static_cast<double>(m));
-    addLaneToConnections(globalLane, wet.left * m + dry.left * dryShare, wet.right * m + dry.right * dryShare);
+    out.lanes = awake | mixOnly;
+    sendRun(out, run);
+    finishRun(run);
 }
 
 namespace

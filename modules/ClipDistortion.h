@@ -50,21 +50,34 @@ class ClipDistortion : public SynthComponent
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double) override {}
-    void processSample(double time) override;
-    // Reset clears every filter and clipper state, and silence keeps them clear.
-    bool isAtRest() const noexcept override { return silentSinceReset; }
-
-    StereoValue clip(StereoValue pair, int v) noexcept;
-    StereoValue filterOutput(StereoValue pair, int v) noexcept;
+    void processRun(const SampleRun& run) noexcept override;
+    // Every filter and clipper state is +0: silence in gives silence out and keeps them so.
+    bool isAtRest() const noexcept override { return soundingLanes == 0; }
 
   private:
+    // One lane's clipper state, held in locals while a run is computed.
+    struct LaneState
+    {
+        float previousL = 0.0f, previousR = 0.0f;
+        OnePoleSection pre[numSections];
+        OnePoleSection post[numSections];
+
+        // Drives one sample, clips it at twice the rate between the sections.
+        StereoValue clip(StereoValue pair, float drive) noexcept;
+    };
+
     void initialiseInputs();
     void applyFilterMode() noexcept;
+    // Computes lane v over a run from its dry samples into `out`.
+    void runLane(int v, bool filterFirst, const SampleRun& run, const float* dryL, const float* dryR,
+                 RunOutput& out) noexcept;
 
     OnePoleSection preSections[numLanes][numSections];
     OnePoleSection postSections[numLanes][numSections];
     StereoSVF filters[numLanes];
     float previousDriven[numLanes][2]{};
+    // Lanes holding any state but +0.
+    uint32_t soundingLanes = 0;
 
     // The mode listener only publishes the mode; the audio thread (or reset) writes it into the
     // filters, so they never see a half-written coefficient set.

@@ -2,7 +2,7 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ClampHiFirst.h"
-#include "modules/QuietInput.h"
+#include "modules/RunLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +13,92 @@ namespace
 // The middle band is a bell, so its gain boosts or cuts around its centre.
 constexpr int32_t bandModes[EQ5::numBands] = {svfHighPass, svfLowShelf, svfBell, svfHighShelf, svfLowPass};
 
-// fmax(|a|, |b|) < 1e-20 as StereoSVF tests its state pairs in double (a NaN counts only if both
-// are), in float compares: below 1e-20 is below the float just above it.
-inline bool bothTiny(float a, float b) noexcept
+// Four lanes of one channel.
+using Lanes4 = float __attribute__((vector_size(16)));
+using Mask4 = int32_t __attribute__((vector_size(16)));
+
+inline Lanes4 load4(const float* p) noexcept
+{
+    Lanes4 x;
+    std::memcpy(&x, p, sizeof(x));
+    return x;
+}
+
+inline void store4(float* p, Lanes4 x) noexcept
+{
+    std::memcpy(p, &x, sizeof(x));
+}
+
+// fmax(|a|, |b|) < 1e-20 per lane, as StereoSVF tests its state pairs in double, in float
+// compares: below 1e-20 is below the float just above it. The states are always finite (a
+// non-finite step clears them), so no NaN needs the care StereoSVF gives it.
+inline Mask4 bothTiny(Lanes4 a, Lanes4 b) noexcept
 {
     constexpr float aboveLimit = 0x1.79ca12p-67f;
-    const bool smallA = !(std::fabs(a) >= aboveLimit);
-    const bool smallB = !(std::fabs(b) >= aboveLimit);
-    const bool notBothNaN = (a == a) | (b == b);
-    return smallA & smallB & notBothNaN;
+    const Mask4 magnitude = Mask4{} + 0x7fffffff;
+    const Lanes4 absA = reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(a) & magnitude);
+    const Lanes4 absB = reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(b) & magnitude);
+    return (absA > absB ? absA : absB) < aboveLimit;
+}
+
+struct BandCoefficients
+{
+    Lanes4 a1, a2, a3, m0, m1, m2;
+};
+
+// One channel's step of the filter: the output and the next two states.
+struct Tick
+{
+    Lanes4 y, n1, n2;
+};
+
+inline Tick tick(const BandCoefficients& c, Lanes4 x, Lanes4 s1, Lanes4 s2) noexcept
+{
+    const Lanes4 two = Lanes4{} + 2.0f;
+    const Lanes4 d = x - s2;
+    const Lanes4 bp = c.a1 * s1 + c.a2 * d;
+    const Lanes4 lp = s2 + c.a2 * s1 + c.a3 * d;
+    return {c.m0 * x + c.m1 * bp + c.m2 * lp, two * bp - s1, two * lp - s2};
+}
+
+// StereoSVF::process for four lanes over a run, in place: the same operations in the same order
+// per lane, so the results are the same bits. The states stay in registers through the run; the
+// coefficients are those of every frame, or the first for all.
+template <bool PerFrame>
+void filterBand(Lanes4* __restrict left, Lanes4* __restrict right, int count, const BandCoefficients* __restrict k,
+                float* __restrict s1L, float* __restrict s1R, float* __restrict s2L, float* __restrict s2R) noexcept
+{
+    const Lanes4 zero{};
+    Lanes4 c1L = load4(s1L), c1R = load4(s1R), c2L = load4(s2L), c2R = load4(s2R);
+    for (int f = 0; f < count; ++f)
+    {
+        const BandCoefficients& c = k[PerFrame ? f : 0];
+        // Tiny decaying states are cleared pairwise, before they turn denormal.
+        const Mask4 tiny1 = bothTiny(c1L, c1R);
+        const Mask4 tiny2 = bothTiny(c2L, c2R);
+        c1L = tiny1 ? zero : c1L;
+        c1R = tiny1 ? zero : c1R;
+        c2L = tiny2 ? zero : c2L;
+        c2R = tiny2 ? zero : c2R;
+        const Lanes4 xL = left[f], xR = right[f];
+
+        const Tick l = tick(c, xL, c1L, c2L);
+        const Tick r = tick(c, xR, c1R, c2R);
+
+        // A non-finite input or state must not stay in the filter.
+        const Lanes4 t = l.y + r.y + l.n1 + r.n1 + l.n2 + r.n2;
+        const Mask4 finite = (t - t) == zero;
+        c1L = finite ? l.n1 : zero;
+        c1R = finite ? r.n1 : zero;
+        c2L = finite ? l.n2 : zero;
+        c2R = finite ? r.n2 : zero;
+        left[f] = finite ? l.y : zero;
+        right[f] = finite ? r.y : zero;
+    }
+    store4(s1L, c1L);
+    store4(s1R, c1R);
+    store4(s2L, c2L);
+    store4(s2R, c2R);
 }
 
 inline float octaves(float u) noexcept
@@ -88,110 +165,32 @@ void EQ5::reset()
         }
     for (auto& st : states)
         st = BandState{};
-    for (auto& keys : lastKeys)
-        keys.valid = false;
+    soundingLanes = 0;
 }
 
-void EQ5::refreshLanes(int begin, int end, float half) noexcept
+void EQ5::retune(int v, int b, float cutoff, float q, float gainDb) noexcept
 {
-    const Parameter* const cutoffs[numBands] = {&cutoffHP, &cutoffLS, &cutoffPeak, &cutoffHS, &cutoffLP};
-    const Parameter* const qs[numBands] = {&qHP, &qLS, &qPeak, &qHS, &qLP};
-    const Parameter* const gains[numBands] = {nullptr, &gainLS, &gainPeak, &gainHS, nullptr};
-    alignas(64) float fc[numLanes];
-    alignas(64) float qv[numLanes];
-    alignas(64) float g[numLanes];
-    for (int b = 0; b < numBands; ++b)
+    StereoSVF& band = bands[v][b];
+    bool changed = false;
+    if (cutoff != band.cutoff)
     {
-        const float cutoffValue = cutoffs[b]->getValue();
-        const float qValue = qs[b]->getValue();
-        const float gainValue = gains[b] != nullptr ? gains[b]->getValue() : 0.0f;
-        const bool quiet = holdsOnlyZeros(*inputs[static_cast<size_t>(cutoffInput + b)]) &&
-                           holdsOnlyZeros(*inputs[static_cast<size_t>(qInput + b)]) &&
-                           (gains[b] == nullptr || holdsOnlyZeros(*inputs[static_cast<size_t>(gainInput + b)]));
-        // Unmodulated, the values below are a function of the settings alone: settings that
-        // repeat those of the last unmodulated check repeat its values too.
-        BandKeys& keys = lastKeys[b];
-        if (quiet && keys.valid && keys.quiet && keys.cutoffSetting == cutoffValue && keys.qSetting == qValue &&
-            keys.gainSetting == gainValue && keys.half == half && keys.begin == begin && keys.end == end)
-            continue;
-
-        // Every lane's modulated values in vector passes; the octave conversion runs only for
-        // lanes with modulation.
-        modulatedLeftLanes(*inputs[static_cast<size_t>(cutoffInput + b)], 0.0f, fc);
-        modulatedLeftLanes(*inputs[static_cast<size_t>(qInput + b)], 0.0f, qv);
-        int modulated = 0;
-        for (int v = begin; v < end; ++v)
-            modulated |= (fc[v] != 0.0f) | (qv[v] != 0.0f);
-        if (modulated != 0)
-            for (int v = begin; v < end; ++v)
-            {
-                fc[v] = octaves(fc[v]);
-                qv[v] = octaves(qv[v]);
-            }
-        else
-            for (int v = begin; v < end; ++v)
-                fc[v] = qv[v] = 1.0f;
-        for (int v = begin; v < end; ++v)
-        {
-            fc[v] = clampHiFirst(fc[v] * cutoffValue, 1.0f, half);
-            // The Q input scales Q in octaves; the clamped value is compared, so a Q held at a
-            // limit does not recompute every sample.
-            qv[v] = clampHiFirst(qv[v] * qValue, 0.05f, 100.0f);
-        }
-        if (gains[b] != nullptr)
-        {
-            modulatedLeftLanes(*inputs[static_cast<size_t>(gainInput + b)], gainValue, g);
-            for (int v = begin; v < end; ++v)
-                g[v] = clampHiFirst(g[v], -60.0f, 60.0f);
-        }
-
-        // The bands hold what these same values set last sample (a repeat would at most
-        // recompute identical coefficients), so unchanged values skip the per-band checks.
-        const size_t span = sizeof(float) * static_cast<size_t>(end - begin);
-        const bool repeat = keys.valid && std::memcmp(keys.cutoff + begin, fc + begin, span) == 0 &&
-                            std::memcmp(keys.q + begin, qv + begin, span) == 0 &&
-                            (gains[b] == nullptr || std::memcmp(keys.gain + begin, g + begin, span) == 0) &&
-                            keys.begin == begin && keys.end == end;
-        if (repeat)
-            continue;
-        std::memcpy(keys.cutoff + begin, fc + begin, span);
-        std::memcpy(keys.q + begin, qv + begin, span);
-        if (gains[b] != nullptr)
-            std::memcpy(keys.gain + begin, g + begin, span);
-        keys.begin = begin;
-        keys.end = end;
-        keys.valid = true;
-        keys.quiet = quiet;
-        keys.cutoffSetting = cutoffValue;
-        keys.qSetting = qValue;
-        keys.gainSetting = gainValue;
-        keys.half = half;
-
-        for (int v = begin; v < end; ++v)
-        {
-            StereoSVF& band = bands[v][b];
-            bool changed = false;
-            if (fc[v] != band.cutoff)
-            {
-                band.cutoff = clampHiFirst(fc[v], 1.0f, band.sampleRate * 0.5f);
-                changed = true;
-            }
-            if (qv[v] != band.Q)
-            {
-                band.Q = qv[v];
-                changed = true;
-            }
-            if (gains[b] != nullptr && g[v] != band.gainDb)
-            {
-                band.gainDb = g[v];
-                changed = true;
-            }
-            if (changed)
-            {
-                band.update();
-                takeCoefficients(v, b);
-            }
-        }
+        band.cutoff = clampHiFirst(cutoff, 1.0f, band.sampleRate * 0.5f);
+        changed = true;
+    }
+    if (q != band.Q)
+    {
+        band.Q = q;
+        changed = true;
+    }
+    if (gainDb != band.gainDb)
+    {
+        band.gainDb = gainDb;
+        changed = true;
+    }
+    if (changed)
+    {
+        band.update();
+        takeCoefficients(v, b);
     }
 }
 
@@ -207,53 +206,6 @@ void EQ5::takeCoefficients(int v, int b) noexcept
     k.m2[v] = band.m2;
 }
 
-template <int Begin, int End> void EQ5::runBands(float* __restrict left, float* __restrict right) noexcept
-{
-    // StereoSVF::process for lanes Begin..End-1 side by side: the same operations in the same
-    // order per lane, so the results are the same bits.
-    for (int b = 0; b < numBands; ++b)
-    {
-        const Coefficients& k = coefficients[b];
-        BandState& st = states[b];
-        for (int v = Begin; v < End; ++v)
-        {
-            float s1L = st.ic1L[v], s1R = st.ic1R[v], s2L = st.ic2L[v], s2R = st.ic2R[v];
-            // Tiny decaying states are cleared pairwise, before they turn denormal.
-            const bool tiny1 = bothTiny(s1L, s1R);
-            const bool tiny2 = bothTiny(s2L, s2R);
-            s1L = tiny1 ? 0.0f : s1L;
-            s1R = tiny1 ? 0.0f : s1R;
-            s2L = tiny2 ? 0.0f : s2L;
-            s2R = tiny2 ? 0.0f : s2R;
-            const float xL = left[v], xR = right[v];
-
-            const float dL = xL - s2L;
-            const float bpL = k.a1[v] * s1L + k.a2[v] * dL;
-            const float lpL = s2L + k.a2[v] * s1L + k.a3[v] * dL;
-            const float n1L = 2.0f * bpL - s1L;
-            const float n2L = 2.0f * lpL - s2L;
-            const float yL = k.m0[v] * xL + k.m1[v] * bpL + k.m2[v] * lpL;
-
-            const float dR = xR - s2R;
-            const float bpR = k.a1[v] * s1R + k.a2[v] * dR;
-            const float lpR = s2R + k.a2[v] * s1R + k.a3[v] * dR;
-            const float n1R = 2.0f * bpR - s1R;
-            const float n2R = 2.0f * lpR - s2R;
-            const float yR = k.m0[v] * xR + k.m1[v] * bpR + k.m2[v] * lpR;
-
-            // A non-finite input or state must not stay in the filter.
-            const float t = yL + yR + n1L + n1R + n2L + n2R;
-            const bool finite = (t - t) == 0.0f;
-            st.ic1L[v] = finite ? n1L : 0.0f;
-            st.ic1R[v] = finite ? n1R : 0.0f;
-            st.ic2L[v] = finite ? n2L : 0.0f;
-            st.ic2R[v] = finite ? n2R : 0.0f;
-            left[v] = finite ? yL : 0.0f;
-            right[v] = finite ? yR : 0.0f;
-        }
-    }
-}
-
 float EQ5::outputFactor(int v, float level) noexcept
 {
     if (level != lastLevel[v])
@@ -266,61 +218,167 @@ float EQ5::outputFactor(int v, float level) noexcept
     return lastFactor[v];
 }
 
-void EQ5::processSample(double)
+struct EQ5::GroupSignal
 {
-    const Input& main = *inputs[0];
-    const Input& level = *inputs[gainInputIndex];
-    const bool bypassed = isBypassed();
+    Lanes4 left[maxRunLength];
+    Lanes4 right[maxRunLength];
+};
+
+void EQ5::runGroup(int group, const SampleRun& run, GroupSignal& signal) noexcept
+{
+    const Parameter* const cutoffs[numBands] = {&cutoffHP, &cutoffLS, &cutoffPeak, &cutoffHS, &cutoffLP};
+    const Parameter* const qs[numBands] = {&qHP, &qLS, &qPeak, &qHS, &qLP};
+    const Parameter* const gains[numBands] = {nullptr, &gainLS, &gainPeak, &gainHS, nullptr};
+    const int first = group * lanesPerGroup;
+    const int end = std::min(first + lanesPerGroup, numLanes);
+    const uint32_t groupLanes = ((1u << (end - first)) - 1u) << first;
     const float half = static_cast<float>(getSampleRate()) * 0.5f;
 
-    if (isPoly())
+    for (int b = 0; b < numBands; ++b)
     {
-        alignas(64) StereoLanes out;
-        if (bypassed)
+        const Input& cutoffIn = *inputs[static_cast<size_t>(cutoffInput + b)];
+        const Input& qIn = *inputs[static_cast<size_t>(qInput + b)];
+        const Input* gainIn = gains[b] != nullptr ? inputs[static_cast<size_t>(gainInput + b)].get() : nullptr;
+        const float cutoffValue = cutoffs[b]->getValue();
+        const float qValue = qs[b]->getValue();
+        const float gainValue = gains[b] != nullptr ? gains[b]->getValue() : 0.0f;
+        const uint32_t modulated =
+            (lanesRead(cutoffIn) | lanesRead(qIn) | (gainIn != nullptr ? lanesRead(*gainIn) : 0u)) & groupLanes;
+        const Coefficients& k = coefficients[b];
+        BandState& st = states[b];
+        float* const s1L = st.ic1L + first;
+        float* const s1R = st.ic1R + first;
+        float* const s2L = st.ic2L + first;
+        float* const s2R = st.ic2R + first;
+
+        if (modulated == 0)
         {
-            std::copy(&main.lanes[0][0], &main.lanes[0][0] + 2 * numLanes, &out[0][0]);
-            addToConnections(out);
-            return;
+            // Unmodulated, every lane of the run has the settings' own values.
+            const float fc = clampHiFirst(cutoffValue, 1.0f, half);
+            const float qv = clampHiFirst(qValue, 0.05f, 100.0f);
+            const float g = clampHiFirst(gainValue + 0.0f, -60.0f, 60.0f);
+            for (int v = first; v < end; ++v)
+                retune(v, b, fc, qv, gains[b] != nullptr ? g : bands[v][b].gainDb);
+            const BandCoefficients c{load4(k.a1 + first), load4(k.a2 + first), load4(k.a3 + first),
+                                     load4(k.m0 + first), load4(k.m1 + first), load4(k.m2 + first)};
+            filterBand<false>(signal.left, signal.right, run.count, &c, s1L, s1R, s2L, s2R);
+            continue;
         }
-        alignas(64) float left[numLanes];
-        alignas(64) float right[numLanes];
-        refreshLanes(0, numLanes, half);
-        for (int v = 0; v < numLanes; ++v)
+
+        // The Q input scales Q in octaves; the clamped values are compared, so a value held at a
+        // limit does not recompute every sample.
+        BandCoefficients perFrame[maxRunLength];
+        for (int f = 0; f < run.count; ++f)
         {
-            left[v] = main.lanes[v][0];
-            right[v] = main.lanes[v][1];
+            const int frame = run.first + f;
+            for (int v = first; v < end; ++v)
+            {
+                const float fc = clampHiFirst(octaves(cutoffIn.read(frame, v, 0)) * cutoffValue, 1.0f, half);
+                const float qv = clampHiFirst(octaves(qIn.read(frame, v, 0)) * qValue, 0.05f, 100.0f);
+                const float g = gainIn != nullptr ? clampHiFirst(gainValue + gainIn->read(frame, v, 0), -60.0f, 60.0f)
+                                                  : bands[v][b].gainDb;
+                retune(v, b, fc, qv, g);
+            }
+            perFrame[f] = {load4(k.a1 + first), load4(k.a2 + first), load4(k.a3 + first),
+                           load4(k.m0 + first), load4(k.m1 + first), load4(k.m2 + first)};
         }
-        runBands<0, numLanes>(left, right);
-        alignas(64) float levels[numLanes];
-        modulatedLeftLanes(level, outputGain.getValue(), levels);
-        int moved = 0;
-        for (int v = 0; v < numLanes; ++v)
-            moved |= levels[v] != lastLevel[v];
-        if (moved != 0)
-            for (int v = 0; v < numLanes; ++v)
-                outputFactor(v, levels[v]);
-        for (int v = 0; v < numLanes; ++v)
-        {
-            out[v][0] = left[v] * lastFactor[v];
-            out[v][1] = right[v] * lastFactor[v];
-        }
-        addToConnections(out);
+        filterBand<true>(signal.left, signal.right, run.count, perFrame, s1L, s1R, s2L, s2R);
+    }
+
+    // The output gain, per lane.
+    const Input& level = *inputs[gainInputIndex];
+    const float base = outputGain.getValue();
+    const bool levelModulated = (lanesRead(level) & groupLanes) != 0;
+    Lanes4 factor{};
+    for (int f = 0; f < run.count; ++f)
+    {
+        if (f == 0 || levelModulated)
+            for (int v = first; v < end; ++v)
+                factor[v - first] = outputFactor(v, base + (levelModulated ? level.read(run.first + f, v, 0) : 0.0f));
+        signal.left[f] *= factor;
+        signal.right[f] *= factor;
+    }
+
+    // Which lanes still hold anything but +0.
+    Mask4 held{};
+    for (const BandState& s : states)
+    {
+        Mask4 bits[4];
+        std::memcpy(&bits[0], s.ic1L + first, sizeof(Mask4));
+        std::memcpy(&bits[1], s.ic1R + first, sizeof(Mask4));
+        std::memcpy(&bits[2], s.ic2L + first, sizeof(Mask4));
+        std::memcpy(&bits[3], s.ic2R + first, sizeof(Mask4));
+        held |= bits[0] | bits[1] | bits[2] | bits[3];
+    }
+    for (int v = first; v < end; ++v)
+    {
+        if (held[v - first] != 0)
+            soundingLanes |= 1u << v;
+        else
+            soundingLanes &= ~(1u << v);
+    }
+}
+
+void EQ5::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
+    const Input& main = *inputs[0];
+    const bool poly = isPoly();
+
+    RunOutput out;
+    if (isBypassed())
+    {
+        // Main passes as it is; the filters keep their state.
+        passThrough(main, poly, run, out);
+        sendRun(out, run);
+        finishRun(run);
         return;
     }
 
-    alignas(64) float left[numLanes];
-    alignas(64) float right[numLanes];
-    left[globalLane] = main.getSum(0.0f, 0);
-    right[globalLane] = main.getSum(0.0f, 1);
-    if (!bypassed)
+    // A lane that Main does not reach and whose filters hold only zeros gives +0 and stays so:
+    // it is left out.
+    constexpr uint32_t global = 1u << globalLane;
+    const uint32_t awake =
+        poly ? (main.lanesReached() | soundingLanes) : ((main.isWritten() ? global : 0u) | (soundingLanes & global));
+    out.lanes = awake;
+    GroupSignal signal;
+    for (int group = 0; group < numGroups; ++group)
     {
-        refreshLanes(globalLane, numLanes, half);
-        runBands<globalLane, numLanes>(left, right);
-        const float factor = outputFactor(globalLane, level.getValue(outputGain, globalLane, 0));
-        left[globalLane] *= factor;
-        right[globalLane] *= factor;
+        const int first = group * lanesPerGroup;
+        const int end = std::min(first + lanesPerGroup, numLanes);
+        if ((awake >> first & ((1u << (end - first)) - 1u)) == 0)
+            continue;
+        for (int f = 0; f < run.count; ++f)
+        {
+            const float* m = main.frame(run.first + f);
+            if (!poly)
+            {
+                signal.left[f] = Lanes4{Input::sumOfLanes(m, 0), 0.0f, 0.0f, 0.0f};
+                signal.right[f] = Lanes4{Input::sumOfLanes(m, 1), 0.0f, 0.0f, 0.0f};
+                continue;
+            }
+            Lanes4 l{}, r{};
+            for (int v = first; v < end; ++v)
+            {
+                l[v - first] = m[2 * v];
+                r[v - first] = m[2 * v + 1];
+            }
+            signal.left[f] = l;
+            signal.right[f] = r;
+        }
+        runGroup(group, run, signal);
+        for (int f = 0; f < run.count; ++f)
+        {
+            float* o = out.frame(f);
+            for (int v = first; v < end; ++v)
+            {
+                o[2 * v] = signal.left[f][v - first];
+                o[2 * v + 1] = signal.right[f][v - first];
+            }
+        }
     }
-    addLaneToConnections(globalLane, left[globalLane], right[globalLane]);
+    sendRun(out, run);
+    finishRun(run);
 }
 
 namespace

@@ -42,56 +42,50 @@ class EQ5 : public SynthComponent
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double) override {}
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
+    // Every filter state is zero: silence in gives silence out.
+    bool isAtRest() const noexcept override { return soundingLanes == 0; }
 
   private:
-    // The bands' coefficients and states laid out lane by lane, so one pass over the lanes runs a
-    // band for all of them.
+    // Lanes are computed in fours; the last four hold the global lane and three spare lanes that
+    // stay silent.
+    static constexpr int lanesPerGroup = 4;
+    static constexpr int numGroups = 5;
+    static constexpr int paddedLanes = lanesPerGroup * numGroups;
+
+    // The bands' coefficients and states laid out lane by lane, so one vector runs a band for
+    // four lanes.
     struct Coefficients
     {
-        alignas(64) float a1[numLanes];
-        alignas(64) float a2[numLanes];
-        alignas(64) float a3[numLanes];
-        alignas(64) float m0[numLanes];
-        alignas(64) float m1[numLanes];
-        alignas(64) float m2[numLanes];
+        alignas(16) float a1[paddedLanes] = {};
+        alignas(16) float a2[paddedLanes] = {};
+        alignas(16) float a3[paddedLanes] = {};
+        alignas(16) float m0[paddedLanes] = {};
+        alignas(16) float m1[paddedLanes] = {};
+        alignas(16) float m2[paddedLanes] = {};
     };
     struct BandState
     {
-        alignas(64) float ic1L[numLanes] = {};
-        alignas(64) float ic1R[numLanes] = {};
-        alignas(64) float ic2L[numLanes] = {};
-        alignas(64) float ic2R[numLanes] = {};
+        alignas(16) float ic1L[paddedLanes] = {};
+        alignas(16) float ic1R[paddedLanes] = {};
+        alignas(16) float ic2L[paddedLanes] = {};
+        alignas(16) float ic2R[paddedLanes] = {};
     };
 
     void initialiseInputs();
-    // Reads the modulated cutoff, Q and gain of every band of lanes begin..end-1 and recomputes a
-    // band's coefficients when they changed.
-    void refreshLanes(int begin, int end, float half) noexcept;
+    // Sets a band's cutoff, Q and gain for lane v and recomputes its coefficients when they changed.
+    void retune(int v, int b, float cutoff, float q, float gainDb) noexcept;
     void takeCoefficients(int v, int b) noexcept;
-    template <int Begin, int End> void runBands(float* __restrict left, float* __restrict right) noexcept;
-
-    // The modulated values each band was last checked with, over lanes begin..end-1, and the
-    // settings they came from; `quiet` when no modulation input carried a signal then.
-    struct BandKeys
-    {
-        float cutoff[numLanes];
-        float q[numLanes];
-        float gain[numLanes];
-        float cutoffSetting;
-        float qSetting;
-        float gainSetting;
-        float half;
-        int begin;
-        int end;
-        bool valid;
-        bool quiet;
-    };
+    float outputFactor(int v, float level) noexcept;
+    // One group's signal over a run, both channels, four lanes a vector.
+    struct GroupSignal;
+    // Runs one group of lanes through the five bands and the output gain, in place.
+    void runGroup(int group, const SampleRun& run, GroupSignal& signal) noexcept;
 
     Coefficients coefficients[numBands];
-    BandKeys lastKeys[numBands]{};
     BandState states[numBands];
-    float outputFactor(int v, float level) noexcept;
+    // Lanes whose filter state is not all +0: they sound on without input.
+    uint32_t soundingLanes = 0;
 
     // The last output level and its factor per lane, so the power runs only on a change.
     float lastLevel[numLanes]{};

@@ -2,7 +2,6 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ParameterState.h"
-#include "modules/QuietInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +63,48 @@ float Mixer::refreshPan(float position, int lane, int channel) noexcept
     return p;
 }
 
-void Mixer::processSample(double)
+namespace
 {
+// Whether any value is a NaN: a NaN pan makes a channel's gains NaN, and NaN times silence is NaN.
+inline bool anyNaN(const float* values, int count) noexcept
+{
+    int nan = 0;
+    for (int i = 0; i < count; ++i)
+        nan |= values[i] != values[i];
+    return nan != 0;
+}
+
+// A pan input's positions on every lane, the global lane merged as Input::read merges it (no
+// frame: the input is silent and every lane reads position + 0).
+void panLanes(float position, const float* frame, float* __restrict pan) noexcept
+{
+    if (frame == nullptr)
+    {
+        for (int v = 0; v < numLanes; ++v)
+            pan[v] = position + 0.0f;
+        return;
+    }
+    // The pan input merges the global lane, as Input::read does.
+    const float global = frame[2 * globalLane];
+    for (int v = 0; v < globalLane; ++v)
+        pan[v] = position + (frame[2 * v] + global);
+    pan[globalLane] = position + Input::sumOfLanes(frame, 0);
+}
+} // namespace
+
+void Mixer::refreshLanes(int channel, const float* pan) noexcept
+{
+    int moved = 0;
+    for (int v = 0; v < numLanes; ++v)
+        moved |= clampPan(pan[v]) != seenPans[channel][v];
+    if (moved != 0)
+        for (int v = 0; v < numLanes; ++v)
+            refreshPan(pan[v], v, channel);
+}
+
+void Mixer::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
     const bool bypassed = isBypassed();
     float levels[numChannels];
     float positions[numChannels];
@@ -75,53 +114,87 @@ void Mixer::processSample(double)
         positions[k] = panPositions[k].load(std::memory_order_relaxed);
     }
 
+    RunOutput out;
+    alignas(64) float pan[numLanes];
     if (isPoly())
     {
-        alignas(64) float left[numLanes] = {};
-        alignas(64) float right[numLanes] = {};
-        alignas(64) float pan[numLanes];
-        // Channel by channel over all lanes; each lane still sums its channels in order.
+        // Each lane sums its channels in order from +0; a channel whose audio does not reach a lane
+        // adds a zero there, which changes no such sum unless its gain is a NaN.
+        bool started = false;
         for (int k = 0; k < numChannels; ++k)
         {
-            // The audio is read on the lane alone; the pan modulation merges the global lane.
-            modulatedLeftLanes(*inputs[static_cast<size_t>(numChannels + k)], positions[k], pan);
-            int moved = 0;
-            for (int v = 0; v < numLanes; ++v)
-                moved |= clampPan(pan[v]) != seenPans[k][v];
-            if (moved != 0)
-                for (int v = 0; v < numLanes; ++v)
-                    refreshPan(pan[v], v, k);
-
             const Input& audio = *inputs[static_cast<size_t>(k)];
-            const float level = levels[k];
-            const float* __restrict gl = panGainsLeft[k];
-            const float* __restrict gr = panGainsRight[k];
-            for (int v = 0; v < numLanes; ++v)
+            const Input& panInput = *inputs[static_cast<size_t>(numChannels + k)];
+            const bool panModulated = panInput.isWritten();
+            if (!audio.isWritten())
             {
-                left[v] += gl[v] * (level * audio.lanes[v][0]);
-                right[v] += gr[v] * (level * audio.lanes[v][1]);
+                bool nan = false;
+                for (int f = 0; f < run.count && panModulated && !nan; ++f)
+                {
+                    panLanes(positions[k], panInput.frame(run.first + f), pan);
+                    nan = anyNaN(pan, numLanes);
+                }
+                if (!nan)
+                    continue;
+            }
+            if (!started)
+            {
+                for (int f = 0; f < run.count; ++f)
+                    std::fill(out.frame(f), out.frame(f) + Input::floatsPerInput, 0.0f);
+                started = true;
+            }
+            out.lanes |= audio.lanesReached();
+
+            // The audio is read on the lane alone; the pan modulation merges the global lane.
+            alignas(64) float gains[Input::floatsPerInput];
+            const float level = levels[k];
+            for (int f = 0; f < run.count; ++f)
+            {
+                if (f == 0 || panModulated)
+                {
+                    panLanes(positions[k], panModulated ? panInput.frame(run.first + f) : nullptr, pan);
+                    refreshLanes(k, pan);
+                    if (anyNaN(pan, numLanes))
+                        out.lanes = Input::allLanes;
+                    for (int v = 0; v < numLanes; ++v)
+                    {
+                        gains[2 * v] = panGainsLeft[k][v];
+                        gains[2 * v + 1] = panGainsRight[k][v];
+                    }
+                }
+                const float* __restrict a = audio.frame(run.first + f);
+                float* __restrict o = out.frame(f);
+                for (int i = 0; i < Input::floatsPerInput; ++i)
+                    o[i] += gains[i] * (level * a[i]);
             }
         }
-        alignas(64) StereoLanes out;
-        for (int v = 0; v < numLanes; ++v)
-        {
-            out[v][0] = left[v];
-            out[v][1] = right[v];
-        }
-        addToConnections(out);
+        sendRun(out, run);
+        finishRun(run);
         return;
     }
 
-    float left = 0.0f;
-    float right = 0.0f;
+    // Legato and Mono: the global lane, from each input's sum over all 17 lanes.
     for (int k = 0; k < numChannels; ++k)
     {
         const Input& audio = *inputs[static_cast<size_t>(k)];
-        refreshPan(inputs[static_cast<size_t>(numChannels + k)]->getSum(positions[k], 0), globalLane, k);
-        left += panGainsLeft[k][globalLane] * (levels[k] * audio.getSum(0.0f, 0));
-        right += panGainsRight[k][globalLane] * (levels[k] * audio.getSum(0.0f, 1));
+        const Input& panInput = *inputs[static_cast<size_t>(numChannels + k)];
+        if (!audio.isWritten() && !panInput.isWritten())
+            continue;
+        if (out.lanes == 0)
+            for (int f = 0; f < run.count; ++f)
+                out.frame(f)[2 * globalLane] = out.frame(f)[2 * globalLane + 1] = 0.0f;
+        out.lanes = 1u << globalLane;
+        for (int f = 0; f < run.count; ++f)
+        {
+            const float* a = audio.frame(run.first + f);
+            refreshPan(positions[k] + Input::sumOfLanes(panInput.frame(run.first + f), 0), globalLane, k);
+            float* o = out.frame(f) + 2 * globalLane;
+            o[0] += panGainsLeft[k][globalLane] * (levels[k] * Input::sumOfLanes(a, 0));
+            o[1] += panGainsRight[k][globalLane] * (levels[k] * Input::sumOfLanes(a, 1));
+        }
     }
-    addLaneToConnections(globalLane, left, right);
+    sendRun(out, run);
+    finishRun(run);
 }
 
 juce::ValueTree Mixer::toValueTree()

@@ -29,7 +29,9 @@ class Mixer : public SynthComponent
     std::atomic<float> panPositions[numChannels] = {};
 
     void handleEvents(double) override {}
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
+    // Keeps no state: silence in gives silence out.
+    bool isAtRest() const noexcept override { return true; }
 
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
@@ -38,6 +40,8 @@ class Mixer : public SynthComponent
     // Clamps a pan position to [-1, 1] (a NaN stays NaN) and refreshes the gains of that lane
     // and channel when the position moved.
     float refreshPan(float position, int lane, int channel) noexcept;
+    // refreshPan for every lane of a channel, when any lane's position moved.
+    void refreshLanes(int channel, const float* positions) noexcept;
 
     // cos and sin of the pan angle per channel and lane, for the position last seen (NaN at
     // first, which never matches).

@@ -1,6 +1,8 @@
 #include "modules/EQ5.h"
 #include "SignalSource.h"
 
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -72,7 +74,8 @@ TEST(EQ5, DefaultsAndBandResponses)
     }
 }
 
-// Each band's cutoff input is 2 + b, its Q input 7 + b, its gain input 11 + b.
+// Each band's cutoff input is 2 + b, its Q input 7 + b, its gain input 11 + b. (A lane is retuned
+// while it is computed, so Main feeds every lane.)
 TEST(EQ5, InputsReachTheirBands)
 {
     const float cutoffs[] = {20, 120, 600, 7000, 20000};
@@ -80,6 +83,7 @@ TEST(EQ5, InputsReachTheirBands)
     for (int b = 0; b < EQ5::numBands; ++b)
     {
         EqRig rig;
+        rig.input->constant(0.1f);
         rig.modulate(*rig.eq, static_cast<size_t>(EQ5::cutoffInput + b), -1.0f);
         rig.modulate(*rig.eq, static_cast<size_t>(EQ5::qInput + b), 1.0f);
         if (b >= 1 && b <= 3)
@@ -109,6 +113,7 @@ TEST(EQ5, PeakGainInputBoostsTheMiddleBand)
 TEST(EQ5, ClampsAndSilence)
 {
     EqRig rig;
+    rig.input->constant(0.1f);
     rig.eq->gainLS.setValue(20.0f);
     rig.modulate(*rig.eq, 12, 60.0f);
     rig.modulate(*rig.eq, 6, 10.0f);  // low-pass cutoff far above half the rate
@@ -140,6 +145,43 @@ TEST(EQ5, MonoWritesOnlyTheGlobalLane)
         EXPECT_NEAR(rig.probe->left(last, globalLane), 0.0f, 0.01f);
         EXPECT_NEAR(rig.gainAt(1000, globalLane), 17.0, 0.17);
     }
+}
+
+// A lane whose tail has settled to zero (here within a second) rests until Main reaches it again; what it gives then is
+// what it would have given had it been computed all along (a -0 on every lane keeps the twin's
+// lanes computed without changing a sum).
+TEST(EQ5, ALaneRestsAfterItsTailAndWakesAsIfComputed)
+{
+    const auto render = [](bool keptAwake, bool& rested)
+    {
+        EqRig rig;
+        rig.eq->cutoffHP.setValue(100.0f);
+        rig.eq->gainPeak.setValue(6.0f);
+        if (keptAwake)
+        {
+            auto keeper = rig.harness.add(std::make_shared<SignalSource>());
+            keeper->constant(-0.0f);
+            rig.harness.connect(*keeper, *rig.eq, 0);
+        }
+        rig.input->value = [](long n, int v, int c)
+        {
+            const bool first = n < 300 && v == 3;
+            const bool second = n >= 50000 && n < 50300 && (v == 3 || v == 5);
+            return first || second ? std::sin(0.05f * static_cast<float>(n) + static_cast<float>(c)) : 0.0f;
+        };
+        rig.harness.render(49990);
+        rested = rig.eq->isAtRest();
+        rig.harness.render(1000);
+        return rig.probe->history;
+    };
+    bool restedFree = false, restedAwake = false;
+    const auto free = render(false, restedFree);
+    const auto awake = render(true, restedAwake);
+    EXPECT_TRUE(restedFree);
+    ASSERT_EQ(free.size(), awake.size());
+    for (size_t n = 0; n < free.size(); ++n)
+        ASSERT_EQ(std::memcmp(free[n].lanes, awake[n].lanes, sizeof(free[n].lanes)), 0) << "sample " << n;
+    EXPECT_NE(free[50100].lanes[5][0], 0.0f);
 }
 
 TEST(EQ5, SavedStateRoundTrip)
