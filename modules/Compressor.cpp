@@ -2,9 +2,10 @@
 
 #include "engine/ColourHex.h"
 #include "modules/DynamicsMath.h"
+#include "modules/LaneSums.h"
 #include "modules/ParameterState.h"
-
-#include "modules/QuietInput.h"
+#include "modules/RunLanes.h"
+#include "modules/SameBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,6 @@ namespace
 inline float boundedDecibels(float decibels, const Parameter& parameter) noexcept
 {
     return std::min(decibels, parameter.max);
-}
-
-// std::max(0.0f, t): a NaN time counts as 0.
-inline float nonNegative(float t) noexcept
-{
-    return 0.0f < t ? t : 0.0f;
 }
 
 inline float gainOf(float decibels) noexcept
@@ -40,47 +35,21 @@ inline float kneeToDecibels(float k) noexcept
     return std::abs(20.0f * std::log10(std::abs(k)));
 }
 
-float gainReduction(float level, float thresholdDb, float r, float width) noexcept
-{
-    // Silence (and anything below 1e-20) counts as -400 dB without a logarithm: idle voice lanes
-    // are the common case.
-    const float levelDb = level > 1.0e-20f ? 20.0f * std::log10(level) : -400.0f;
-    const float over = levelDb - thresholdDb;
-    const float slope = 1.0f - 1.0f / r;
-    if (over <= -width / 2.0f)
-        return 0.0f;
-    if (over > width / 2.0f)
-        return slope * over;
-    const float inside = over + width / 2.0f;
-    return inside * inside / (2.0f * width) * slope;
-}
-
 // The value the level follower tracks for one stereo pair.
-inline float detectionValue(float left, float right, int mode) noexcept
+template <int Mode> inline float detectionValue(float left, float right) noexcept
 {
-    switch (mode)
-    {
-    case Stereo::RMS:
+    if constexpr (Mode == Stereo::RMS)
         return (left * left + right * right) / 2.0f;
-    case Stereo::Mean:
+    else if constexpr (Mode == Stereo::Mean)
         return (std::abs(left) + std::abs(right)) / 2.0f;
-    default:
+    else
         return std::max(std::abs(left), std::abs(right));
-    }
-}
-
-// The gain factor a reduction in decibels asks for.
-inline float gainTarget(float reduction) noexcept
-{
-    // std::max(NaN, 0) would keep the NaN: a reduction that is not a number counts as 0.
-    const float decibels = reduction > 0.0f ? reduction : 0.0f;
-    return decibels == 0.0f ? 1.0f : decibelsToGain(-static_cast<double>(decibels));
 }
 } // namespace
 
 void Compressor::LaneConversion::invalidate() noexcept
 {
-    std::fill(keys, keys + numLanes, std::numeric_limits<float>::quiet_NaN());
+    std::fill(keys, keys + numLanes + 1, std::numeric_limits<float>::quiet_NaN());
 }
 
 Compressor::Compressor()
@@ -101,6 +70,7 @@ Compressor::Compressor()
     // Only "Main" reads its lane alone; the rest merge the global lane.
     for (const auto& n : names)
         inputs.push_back(makeInput(n[0], n[1], !inputs.empty(), this));
+    boundKeys[0] = boundKeys[1] = std::numeric_limits<float>::quiet_NaN();
 
     polyphonyMode.store(Poly);
     name = "Compressor";
@@ -116,6 +86,7 @@ void Compressor::reset()
         smoothedGains[v] = 1.0f;
         detectorLevels[v] = 0.0f;
     }
+    settledLanes = 0;
 }
 
 void Compressor::refreshSampleRate() noexcept
@@ -130,207 +101,213 @@ void Compressor::refreshSampleRate() noexcept
     detectionReleases.invalidate();
 }
 
-void Compressor::processSample(double)
+Compressor::RunValues Compressor::readParameters() const noexcept
 {
-    refreshSampleRate();
-    const bool bypassed = isBypassed();
-    const Input& main = *inputs[mainInput];
+    return {{input_gain.getValue(), makeup_gain.getValue(), threshold.getValue(), ratio.getValue(), knee.getValue(),
+             attack.getValue(), release.getValue(), gain_detection_attack.getValue(),
+             gain_detection_release.getValue()}};
+}
 
-    if (isPoly())
+Compressor::Settings Compressor::convert(int slot, const float* v) noexcept
+{
+    const double rate = cachedSampleRate;
+    auto coefficient = [rate](float t) { return timeConstantCoefficient(t, rate); };
+    Settings s;
+    s.inputGain = inputGains.get(slot, boundedDecibels(v[0], input_gain), gainOf);
+    s.makeup = makeupGains.get(slot, boundedDecibels(v[1], makeup_gain), gainOf);
+    s.thresholdDb = thresholdsDb.get(slot, v[2], thresholdToDecibels);
+    s.ratio = v[3];
+    s.kneeWidth = kneeWidths.get(slot, v[4], kneeToDecibels);
+    s.attack = attacks.get(slot, nonNegative(v[5]), coefficient);
+    s.release = releases.get(slot, nonNegative(v[6]), coefficient);
+    s.detectionAttack = detectionAttacks.get(slot, nonNegative(v[7]), coefficient);
+    s.detectionRelease = detectionReleases.get(slot, nonNegative(v[8]), coefficient);
+    s.unreducedBelow = -1.0f;
+    return s;
+}
+
+Compressor::Settings Compressor::modulatedSettings(const RunValues& base, int frame, int lane) noexcept
+{
+    float v[numSettings];
+    for (int i = 0; i < numSettings; ++i)
     {
-        alignas(64) StereoLanes out;
-        if (bypassed)
-            std::copy(&main.lanes[0][0], &main.lanes[0][0] + 2 * numLanes, &out[0][0]);
+        const Input& in = *inputs[static_cast<size_t>(inputGainInput + i)];
+        v[i] = base.values[i] + (in.isWritten() ? in.read(frame, lane, 0) : 0.0f);
+    }
+    return convert(lane, v);
+}
+
+// Inlined into each lane loop, where the settings stay in registers.
+template <int Mode>
+[[gnu::always_inline]] inline StereoValue Compressor::step(float& detector, float& gain, StereoValue x,
+                                                           StereoValue detection, const Settings& s) noexcept
+{
+    detector = followStep(detectionValue<Mode>(detection.left, detection.right), detector, s.detectionAttack,
+                          s.detectionRelease);
+    const float level = Mode == Stereo::RMS ? std::sqrt(detector) : detector;
+    const float target =
+        level <= s.unreducedBelow ? 1.0f : gainTarget(gainReduction(level, s.thresholdDb, s.ratio, s.kneeWidth));
+    gain = onePoleStep(target, gain, gain > target ? s.attack : s.release);
+    return {(x.left * gain) * s.makeup, (x.right * gain) * s.makeup};
+}
+
+template <int Mode> bool Compressor::staysSilent(int lane, const Settings& s, bool useSidechain) const noexcept
+{
+    // One sample of nothing: when it leaves the lane's state exactly as it is and outputs +0, so
+    // does every sample after it under the same settings.
+    float detector = detectorLevels[lane];
+    float gain = smoothedGains[lane];
+    const float x = 0.0f * s.inputGain;
+    const float d = useSidechain ? (0.0f + 0.0f) + 0.0f : x;
+    const StereoValue y = step<Mode>(detector, gain, {x, x}, {d, d}, s);
+    return sameBits(detector, detectorLevels[lane]) && sameBits(gain, smoothedGains[lane]) && sameBits(y.left, 0.0f) &&
+           sameBits(y.right, 0.0f);
+}
+
+template <int Mode, bool Modulated, bool Sidechain>
+void Compressor::computeLane(const SampleRun& run, const RunLanes& lanes, int lane, const Settings& unmodulated,
+                             RunOutput& out) noexcept
+{
+    const float* main = lanes.main + (lanes.mainPerLane ? 2 * lane : 0);
+    const int mainStride = lanes.mainStride;
+    // The sidechain is read without the input gain; on lane 16 it is the global lane alone.
+    static constexpr float noLane[2] = {0.0f, 0.0f};
+    const Input& sidechainIn = *inputs[sidechainInput];
+    const float* sideGlobal = sidechainIn.frame(run.first) + 2 * globalLane;
+    const float* sideLane = lane < globalLane ? sidechainIn.frame(run.first) + 2 * lane : noLane;
+    const int sideStride = lane < globalLane ? Input::frameStride : 0;
+    float* o = out.frame(0) + 2 * lane;
+
+    float detector = detectorLevels[lane];
+    float gain = smoothedGains[lane];
+    Settings s = unmodulated;
+    for (int f = 0; f < run.count; ++f)
+    {
+        if constexpr (Modulated)
+            s = modulatedSettings(lanes.values, run.first + f, lane);
+        const StereoValue x{main[f * mainStride] * s.inputGain, main[f * mainStride + 1] * s.inputGain};
+        StereoValue d = x;
+        if constexpr (Sidechain)
+            d = {(0.0f + sideLane[f * sideStride]) + sideGlobal[f * Input::frameStride],
+                 (0.0f + sideLane[f * sideStride + 1]) + sideGlobal[f * Input::frameStride + 1]};
+        const StereoValue y = step<Mode>(detector, gain, x, d, s);
+        o[f * Input::frameStride] = y.left;
+        o[f * Input::frameStride + 1] = y.right;
+    }
+    detectorLevels[lane] = detector;
+    smoothedGains[lane] = gain;
+}
+
+template <int Mode>
+void Compressor::computeRun(const SampleRun& run, const RunLanes& lanes, const Settings& unmodulated,
+                            RunOutput& out) noexcept
+{
+    const bool useSidechain = sidechain.getValue() != 0.0f;
+    settledLanes = 0;
+    for (uint32_t rest = lanes.computed; rest != 0; rest &= rest - 1)
+    {
+        const int lane = __builtin_ctz(rest);
+        const uint32_t bit = 1u << lane;
+        if ((lanes.reached & bit) == 0 && staysSilent<Mode>(lane, unmodulated, useSidechain))
+        {
+            settledLanes |= bit;
+            continue;
+        }
+        out.lanes |= bit;
+        if ((lanes.modulated & bit) != 0)
+        {
+            if (useSidechain)
+                computeLane<Mode, true, true>(run, lanes, lane, unmodulated, out);
+            else
+                computeLane<Mode, true, false>(run, lanes, lane, unmodulated, out);
+        }
+        else if (useSidechain)
+            computeLane<Mode, false, true>(run, lanes, lane, unmodulated, out);
         else
-            processAllLanes(&main.lanes[0][0], &out[0][0]);
-        addToConnections(out);
+            computeLane<Mode, false, false>(run, lanes, lane, unmodulated, out);
+    }
+}
+
+void Compressor::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
+    refreshSampleRate();
+    const Input& main = *inputs[mainInput];
+    const bool poly = isPoly();
+    RunOutput out;
+    if (isBypassed())
+    {
+        passThrough(main, poly, run, out);
+        sendRun(out, run);
+        finishRun(run);
         return;
     }
 
-    const StereoValue x{main.getSum(0.0f, 0), main.getSum(0.0f, 1)};
-    const StereoValue y = bypassed ? x : processVoice(x, globalLane);
-    addLaneToConnections(globalLane, y.left, y.right);
-}
+    // In Legato and Mono the global lane takes the sum of Main's lanes.
+    alignas(16) float mainSum[2 * maxRunLength];
+    if (!poly)
+        sumLanesOverRun(main, run, mainSum);
 
-void Compressor::processAllLanes(const float* input, float* output) noexcept
-{
-    const double rate = cachedSampleRate;
-    auto coefficient = [rate](float t) { return timeConstantCoefficient(t, rate); };
+    RunLanes lanes;
+    lanes.values = readParameters();
+    lanes.computed = poly ? Input::allLanes : 1u << globalLane;
+    lanes.main = poly ? main.frame(run.first) : mainSum;
+    lanes.mainStride = poly ? Input::frameStride : 2;
+    lanes.mainPerLane = poly;
+    lanes.reached = poly ? main.lanesReached() : (main.isWritten() ? 1u << globalLane : 0u);
+    if (sidechain.getValue() != 0.0f)
+        lanes.reached |= inputs[sidechainInput]->lanesReached();
+    lanes.modulated = 0;
+    for (int i = inputGainInput; i <= detectionReleaseInput; ++i)
+        lanes.modulated |= lanesRead(*inputs[static_cast<size_t>(i)]);
+    lanes.reached |= lanes.modulated;
 
-    alignas(64) float r[numLanes];
-    alignas(64) float a[numLanes];
-    modulatedLeftLanes(*inputs[inputGainInput], input_gain.getValue(), a);
-    for (int v = 0; v < numLanes; ++v)
-        a[v] = boundedDecibels(a[v], input_gain);
-    inputGains.refresh(a, gainOf);
-    modulatedLeftLanes(*inputs[makeupInput], makeup_gain.getValue(), a);
-    for (int v = 0; v < numLanes; ++v)
-        a[v] = boundedDecibels(a[v], makeup_gain);
-    makeupGains.refresh(a, gainOf);
-    modulatedLeftLanes(*inputs[thresholdInput], threshold.getValue(), a);
-    thresholdsDb.refresh(a, thresholdToDecibels);
-    modulatedLeftLanes(*inputs[kneeInput], knee.getValue(), a);
-    kneeWidths.refresh(a, kneeToDecibels);
-    modulatedLeftLanes(*inputs[ratioInput], ratio.getValue(), r);
-
-    LaneConversion* const times[] = {&attacks, &releases, &detectionAttacks, &detectionReleases};
-    const Parameter* const timeParameters[] = {&attack, &release, &gain_detection_attack, &gain_detection_release};
-    const InputIndex timeInputs[] = {attackInput, releaseInput, detectionAttackInput, detectionReleaseInput};
-    for (int k = 0; k < 4; ++k)
+    float unmodulatedValues[numSettings];
+    for (int i = 0; i < numSettings; ++i)
+        unmodulatedValues[i] = lanes.values.values[i] + 0.0f;
+    Settings unmodulated = convert(unmodulatedSlot, unmodulatedValues);
+    if (!(unmodulated.thresholdDb == boundKeys[0] && unmodulated.kneeWidth == boundKeys[1]))
     {
-        modulatedLeftLanes(*inputs[timeInputs[k]], timeParameters[k]->getValue(), a);
-        for (int v = 0; v < numLanes; ++v)
-            a[v] = nonNegative(a[v]);
-        times[k]->refresh(a, coefficient);
+        boundKeys[0] = unmodulated.thresholdDb;
+        boundKeys[1] = unmodulated.kneeWidth;
+        unreducedBound = unreducedLevelBound(unmodulated.thresholdDb, unmodulated.kneeWidth);
     }
+    unmodulated.unreducedBelow = unreducedBound;
 
-    const bool useSidechain = sidechain.getValue() != 0.0f;
-    const int mode = static_cast<int>(stereo_level_mode.getValue());
-    const float* __restrict inGain = inputGains.values;
-    const float* __restrict makeup = makeupGains.values;
-    alignas(64) float xl[numLanes];
-    alignas(64) float xr[numLanes];
-    alignas(64) float dl[numLanes];
-    alignas(64) float dr[numLanes];
-    for (int v = 0; v < numLanes; ++v)
-    {
-        xl[v] = input[2 * v] * inGain[v];
-        xr[v] = input[2 * v + 1] * inGain[v];
-    }
-    if (useSidechain)
-        for (int v = 0; v < numLanes; ++v)
-        {
-            const StereoValue d = inputs[sidechainInput]->getStereoValue({}, v);
-            dl[v] = d.left;
-            dr[v] = d.right;
-        }
-    else
-        for (int v = 0; v < numLanes; ++v)
-        {
-            dl[v] = xl[v];
-            dr[v] = xr[v];
-        }
-    alignas(64) float value[numLanes];
-    switch (mode)
+    const float mode = stereo_level_mode.getValue();
+    switch (static_cast<int>(mode))
     {
     case Stereo::RMS:
-        for (int v = 0; v < numLanes; ++v)
-            value[v] = detectionValue(dl[v], dr[v], Stereo::RMS);
+        computeRun<Stereo::RMS>(run, lanes, unmodulated, out);
         break;
     case Stereo::Mean:
-        for (int v = 0; v < numLanes; ++v)
-            value[v] = detectionValue(dl[v], dr[v], Stereo::Mean);
+        computeRun<Stereo::Mean>(run, lanes, unmodulated, out);
         break;
     default:
-        for (int v = 0; v < numLanes; ++v)
-            value[v] = detectionValue(dl[v], dr[v], Stereo::Max);
+        computeRun<Stereo::Max>(run, lanes, unmodulated, out);
         break;
     }
+    settledValues = lanes.values;
+    settledMode = mode;
+    settledRate = cachedSampleRate;
 
-    // The followers in one pass, the logarithms and exponentials lane by lane, the gain
-    // smoothing in another pass: each lane's operations as in processVoice.
-    alignas(64) float level[numLanes];
-    const float* __restrict ca = detectionAttacks.values;
-    const float* __restrict cr = detectionReleases.values;
-    float* __restrict detector = detectorLevels;
-    for (int v = 0; v < numLanes; ++v)
-    {
-        const float x = value[v];
-        const float state = detector[v];
-        const float up = ca[v];
-        const float down = cr[v];
-        const float next = onePoleStep(x, state, x > state ? up : down);
-        // One infinite or NaN sample must not leave the follower stuck until the next reset.
-        const float kept = (next - next) == 0.0f ? next : 0.0f;
-        detector[v] = kept;
-        level[v] = kept;
-    }
-    if (mode == Stereo::RMS)
-        for (int v = 0; v < numLanes; ++v)
-            level[v] = std::sqrt(level[v]);
-
-    alignas(64) float target[numLanes];
-    for (int v = 0; v < numLanes; ++v)
-        target[v] = gainTarget(gainReduction(level[v], thresholdsDb.values[v], r[v], kneeWidths.values[v]));
-
-    const float* __restrict sa = attacks.values;
-    const float* __restrict sr = releases.values;
-    float* __restrict smoothed = smoothedGains;
-    for (int v = 0; v < numLanes; ++v)
-    {
-        const float g = smoothed[v];
-        const float up = sa[v];
-        const float down = sr[v];
-        const float next = onePoleStep(target[v], g, g > target[v] ? up : down);
-        smoothed[v] = next;
-        output[2 * v] = (xl[v] * next) * makeup[v];
-        output[2 * v + 1] = (xr[v] * next) * makeup[v];
-    }
+    sendRun(out, run);
+    finishRun(run);
 }
 
-StereoValue Compressor::processVoice(StereoValue input, int lane) noexcept
+bool Compressor::isAtRest() const noexcept
 {
-    const float inGain =
-        inputGains.get(lane, boundedDecibels(modulated(input_gain, inputGainInput, lane), input_gain), gainOf);
-    const StereoValue x{input.left * inGain, input.right * inGain};
-
-    // The sidechain is read without the input gain; on lane 16 it is the global lane alone.
-    const StereoValue detection = sidechain.getValue() != 0.0f ? inputs[sidechainInput]->getStereoValue({}, lane) : x;
-    const float level = detectLevel(detection, lane);
-    const float reduction = computeGainReduction(level, lane);
-    const StereoValue y = smoothGain(x, reduction, lane);
-
-    const float makeup =
-        makeupGains.get(lane, boundedDecibels(modulated(makeup_gain, makeupInput, lane), makeup_gain), gainOf);
-    return {y.left * makeup, y.right * makeup};
-}
-
-float Compressor::detectLevel(StereoValue pair, int lane) noexcept
-{
-    const double rate = cachedSampleRate;
-    auto coefficient = [rate](float t) { return timeConstantCoefficient(t, rate); };
-    const float ca = detectionAttacks.get(
-        lane, nonNegative(modulated(gain_detection_attack, detectionAttackInput, lane)), coefficient);
-    const float cr = detectionReleases.get(
-        lane, nonNegative(modulated(gain_detection_release, detectionReleaseInput, lane)), coefficient);
-    return detectWith(pair, lane, ca, cr, static_cast<int>(stereo_level_mode.getValue()));
-}
-
-float Compressor::detectWith(StereoValue pair, int lane, float ca, float cr, int mode) noexcept
-{
-    const float v = detectionValue(pair.left, pair.right, mode);
-    const float s = detectorLevels[lane];
-    float next = onePoleStep(v, s, v > s ? ca : cr);
-    // One infinite or NaN sample must not leave the follower stuck until the next reset.
-    if (!std::isfinite(next))
-        next = 0.0f;
-    detectorLevels[lane] = next;
-    return mode == Stereo::RMS ? std::sqrt(next) : next;
-}
-
-float Compressor::computeGainReduction(float level, int lane) noexcept
-{
-    const float thresholdDb = thresholdsDb.get(lane, modulated(threshold, thresholdInput, lane), thresholdToDecibels);
-    const float width = kneeWidths.get(lane, modulated(knee, kneeInput, lane), kneeToDecibels);
-    return gainReduction(level, thresholdDb, modulated(ratio, ratioInput, lane), width);
-}
-
-StereoValue Compressor::smoothGain(StereoValue pair, float reduction, int lane) noexcept
-{
-    const double rate = cachedSampleRate;
-    auto coefficient = [rate](float t) { return timeConstantCoefficient(t, rate); };
-    const float ca = attacks.get(lane, nonNegative(modulated(attack, attackInput, lane)), coefficient);
-    const float cr = releases.get(lane, nonNegative(modulated(release, releaseInput, lane)), coefficient);
-    return smoothWith(pair, reduction, lane, ca, cr);
-}
-
-StereoValue Compressor::smoothWith(StereoValue pair, float reduction, int lane, float ca, float cr) noexcept
-{
-    const float target = gainTarget(reduction);
-    const float g = smoothedGains[lane];
-    const float next = onePoleStep(target, g, g > target ? ca : cr);
-    smoothedGains[lane] = next;
-    return {pair.left * next, pair.right * next};
+    if (isBypassed())
+        return true;
+    const uint32_t needed = isPoly() ? Input::allLanes : 1u << globalLane;
+    if ((settledLanes & needed) != needed || getSampleRate() != settledRate ||
+        !sameBits(stereo_level_mode.getValue(), settledMode))
+        return false;
+    const RunValues now = readParameters();
+    for (int i = 0; i < numSettings; ++i)
+        if (!sameBits(now.values[i], settledValues.values[i]))
+            return false;
+    return true;
 }
 
 juce::ValueTree Compressor::toValueTree()

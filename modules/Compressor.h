@@ -39,13 +39,10 @@ class Compressor : public SynthComponent
 
     void reset() override;
     void handleEvents(double) override {}
-    void processSample(double time) override;
-
-    StereoValue processVoice(StereoValue input, int lane) noexcept;
-    float detectLevel(StereoValue pair, int lane) noexcept;
-    // Gain reduction in decibels (0 or more for a ratio above 1).
-    float computeGainReduction(float level, int lane) noexcept;
-    StereoValue smoothGain(StereoValue pair, float reduction, int lane) noexcept;
+    void processRun(const SampleRun& run) noexcept override;
+    // Bypassed, or every lane it computes settled where silence keeps it, under the settings of
+    // the run that found it so.
+    bool isAtRest() const noexcept override;
 
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
@@ -65,51 +62,84 @@ class Compressor : public SynthComponent
         detectionAttackInput,
         detectionReleaseInput
     };
+    static constexpr int numSettings = 9;
 
-    float modulated(const Parameter& parameter, InputIndex index, int lane) const noexcept
+    // The settings of one lane for one sample, converted.
+    struct Settings
     {
-        return inputs[index]->getValue(parameter.getValue(), lane, 0);
-    }
-    void refreshSampleRate() noexcept;
+        float inputGain, makeup, thresholdDb, kneeWidth, ratio;
+        float detectionAttack, detectionRelease, attack, release;
+        // Levels up to this give no reduction (see unreducedLevelBound); -1 for none known.
+        float unreducedBelow;
+    };
 
-    // One exp or log conversion per lane, kept for the setting last seen (NaN at first, which
-    // never matches), so a setting that only moves with a knob or a modulation signal costs a
-    // comparison per sample.
+    // The parameter values of a run, in InputIndex order from inputGainInput.
+    struct RunValues
+    {
+        float values[numSettings];
+    };
+
+    // One exp or log conversion per lane, and one more slot for the unmodulated setting, kept for
+    // the setting last seen (NaN at first, which never matches): a setting that only moves with a
+    // knob or a modulation signal costs a comparison.
+    static constexpr int unmodulatedSlot = numLanes;
     struct LaneConversion
     {
-        alignas(64) float keys[numLanes];
-        alignas(64) float values[numLanes] = {};
+        float keys[numLanes + 1];
+        float values[numLanes + 1] = {};
 
         LaneConversion() { invalidate(); }
         void invalidate() noexcept;
-        template <typename Convert> float get(int lane, float x, Convert&& convert) noexcept
+        template <typename Convert> float get(int slot, float x, Convert&& convert) noexcept
         {
-            if (!(x == keys[lane]))
+            if (!(x == keys[slot]))
             {
-                keys[lane] = x;
-                values[lane] = convert(x);
+                keys[slot] = x;
+                values[slot] = convert(x);
             }
-            return values[lane];
-        }
-        // The same for every lane; one vector pass when no setting moved.
-        template <typename Convert> void refresh(const float* x, Convert&& convert) noexcept
-        {
-            int moved = 0;
-            for (int v = 0; v < numLanes; ++v)
-                moved |= x[v] != keys[v];
-            if (moved != 0)
-                for (int v = 0; v < numLanes; ++v)
-                    get(v, x[v], convert);
+            return values[slot];
         }
     };
 
-    // Every lane at once: the settings in vector passes, then the per-lane dynamics.
-    void processAllLanes(const float* input, float* output) noexcept;
-    float detectWith(StereoValue pair, int lane, float attackCoefficient, float releaseCoefficient, int mode) noexcept;
-    StereoValue smoothWith(StereoValue pair, float reduction, int lane, float attackCoefficient,
-                           float releaseCoefficient) noexcept;
+    void refreshSampleRate() noexcept;
+    RunValues readParameters() const noexcept;
+    // The settings of `slot` for these (modulated) values, through the slot's conversions.
+    Settings convert(int slot, const float* values) noexcept;
+    // Lane `lane`'s settings at a frame where a setting input reaches it.
+    Settings modulatedSettings(const RunValues& base, int frame, int lane) noexcept;
+    // What one run computes: the lanes, those an input reaches (a lane reached by none whose
+    // state stays put is skipped) and those a setting input reaches; Main's frames (per lane in
+    // Poly, the lanes' sum otherwise).
+    struct RunLanes
+    {
+        RunValues values;
+        uint32_t computed, reached, modulated;
+        const float* main;
+        int mainStride;
+        bool mainPerLane;
+    };
+    template <int Mode>
+    void computeRun(const SampleRun& run, const RunLanes& lanes, const Settings& unmodulated, RunOutput& out) noexcept;
+    // One lane over the run, its state in locals.
+    template <int Mode, bool Modulated, bool Sidechain>
+    void computeLane(const SampleRun& run, const RunLanes& lanes, int lane, const Settings& unmodulated,
+                     RunOutput& out) noexcept;
+    // One sample of one lane: follower, gain computer, gain smoothing, makeup.
+    template <int Mode>
+    static StereoValue step(float& detector, float& gain, StereoValue x, StereoValue detection,
+                            const Settings& s) noexcept;
+    // Whether silence leaves the lane exactly as it is and outputs +0 under these settings.
+    template <int Mode> bool staysSilent(int lane, const Settings& s, bool useSidechain) const noexcept;
 
     LaneConversion inputGains, makeupGains, thresholdsDb, kneeWidths;
     LaneConversion attacks, releases, detectionAttacks, detectionReleases;
     double cachedSampleRate = 0.0;
+    float boundKeys[2] = {};
+    float unreducedBound = -1.0f;
+
+    // Lanes found settled in the last run, and the parameters, mode and rate it found them under.
+    uint32_t settledLanes = 0;
+    RunValues settledValues{};
+    float settledMode = -1.0f;
+    double settledRate = 0.0;
 };

@@ -2,8 +2,9 @@
 
 #include "engine/ColourHex.h"
 #include "modules/DynamicsMath.h"
+#include "modules/LaneSums.h"
 #include "modules/ParameterState.h"
-#include "modules/QuietInput.h"
+#include "modules/SameBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,17 @@
 
 namespace
 {
-// std::max(0.0f, t): a NaN time counts as 0.
-inline float nonNegative(float t) noexcept
+// `count` followers over one frame: every load and select before the stores, so the loop runs in
+// vectors.
+void followFrame(const float* __restrict x, float* __restrict y, float* __restrict state, const float* __restrict gain,
+                 const float* __restrict attack, const float* __restrict release, int count) noexcept
 {
-    return 0.0f < t ? t : 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float next = followStep(x[i] * gain[i], state[i], attack[i], release[i]);
+        state[i] = next;
+        y[i] = next;
+    }
 }
 } // namespace
 
@@ -26,9 +34,9 @@ LevelDetector::LevelDetector()
     inputs.push_back(makeInput("Release", "Rel", true, this));
 
     constexpr float unset = std::numeric_limits<float>::quiet_NaN();
-    std::fill(gainKeys, gainKeys + numValues, unset);
-    std::fill(attackKeys, attackKeys + numValues, unset);
-    std::fill(releaseKeys, releaseKeys + numValues, unset);
+    std::fill(gainKeys, gainKeys + numValues + 1, unset);
+    std::fill(attackKeys, attackKeys + numValues + 1, unset);
+    std::fill(releaseKeys, releaseKeys + numValues + 1, unset);
 
     polyphonyMode.store(Poly);
     name = "Level Detector";
@@ -58,8 +66,8 @@ void LevelDetector::refreshSampleRate() noexcept
         return;
     cachedSampleRate = rate;
     constexpr float unset = std::numeric_limits<float>::quiet_NaN();
-    std::fill(attackKeys, attackKeys + numValues, unset);
-    std::fill(releaseKeys, releaseKeys + numValues, unset);
+    std::fill(attackKeys, attackKeys + numValues + 1, unset);
+    std::fill(releaseKeys, releaseKeys + numValues + 1, unset);
 }
 
 void LevelDetector::refreshConversions(int i, float gainDb, float attackTime, float releaseTime) noexcept
@@ -83,79 +91,110 @@ void LevelDetector::refreshConversions(int i, float gainDb, float attackTime, fl
     }
 }
 
-void LevelDetector::processAllLanes(const float* __restrict x, float* __restrict y) noexcept
+void LevelDetector::refreshModulated(int frame, int first, int end, const float* base) noexcept
 {
-    alignas(64) float g[numValues];
-    alignas(64) float a[numValues];
-    alignas(64) float r[numValues];
-    modulatedLanes(*inputs[1], output_level.getValue(), g);
-    modulatedLanes(*inputs[2], attack.getValue(), a);
-    modulatedLanes(*inputs[3], release.getValue(), r);
-    int moved = 0;
-    for (int i = 0; i < numValues; ++i)
+    const Input& gain = *inputs[1];
+    const Input& attackTime = *inputs[2];
+    const Input& releaseTime = *inputs[3];
+    const auto value = [frame](const Input& in, float b, int lane, int channel)
+    { return b + (in.isWritten() ? in.read(frame, lane, channel) : 0.0f); };
+    for (int i = first; i < end; ++i)
     {
-        a[i] = nonNegative(a[i]);
-        r[i] = nonNegative(r[i]);
-        moved |= (g[i] != gainKeys[i]) | (a[i] != attackKeys[i]) | (r[i] != releaseKeys[i]);
-    }
-    if (moved != 0)
-        for (int i = 0; i < numValues; ++i)
-            refreshConversions(i, g[i], a[i], r[i]);
-
-    float* __restrict s = &followerStates[0][0];
-    const float* __restrict gain = gains;
-    const float* __restrict ca = attackCoefficients;
-    const float* __restrict cr = releaseCoefficients;
-    for (int i = 0; i < numValues; ++i)
-    {
-        // Every load and select before the stores, so the loop runs in vectors.
-        const float in = x[i] * gain[i];
-        const float state = s[i];
-        const float up = ca[i];
-        const float down = cr[i];
-        const float next = onePoleStep(in, state, in > state ? up : down);
-        // One infinite or NaN sample must not leave the follower stuck until the next reset.
-        const float kept = (next - next) == 0.0f ? next : 0.0f;
-        s[i] = kept;
-        y[i] = kept;
+        const int lane = i / 2;
+        const int channel = i % 2;
+        refreshConversions(i, value(gain, base[0], lane, channel),
+                           nonNegative(value(attackTime, base[1], lane, channel)),
+                           nonNegative(value(releaseTime, base[2], lane, channel)));
     }
 }
 
-void LevelDetector::processSample(double)
+void LevelDetector::processRun(const SampleRun& run) noexcept
 {
+    beginRun(run);
     if (isBypassed())
+    {
+        finishRun(run);
         return;
+    }
     refreshSampleRate();
 
+    const float base[3] = {output_level.getValue(), attack.getValue(), release.getValue()};
+    const bool modulated = inputs[1]->isWritten() || inputs[2]->isWritten() || inputs[3]->isWritten();
+    if (!modulated)
+    {
+        refreshConversions(unmodulatedSlot, base[0] + 0.0f, nonNegative(base[1] + 0.0f), nonNegative(base[2] + 0.0f));
+        std::fill(runGains, runGains + numValues, gains[unmodulatedSlot]);
+        std::fill(runAttacks, runAttacks + numValues, attackCoefficients[unmodulatedSlot]);
+        std::fill(runReleases, runReleases + numValues, releaseCoefficients[unmodulatedSlot]);
+    }
+    // refreshModulated converts into the per-value slots.
+    const float* gain = modulated ? gains : runGains;
+    const float* up = modulated ? attackCoefficients : runAttacks;
+    const float* down = modulated ? releaseCoefficients : runReleases;
+
     const Input& main = *inputs[0];
+    float* state = &followerStates[0][0];
+    RunOutput out;
+    // A follower at 0 that nothing reaches outputs +0 and stays at +0, whatever the settings (a
+    // gain that is not a number gives NaN, which restarts the follower at 0).
     if (isPoly())
     {
-        alignas(64) StereoLanes out;
-        processAllLanes(&main.lanes[0][0], &out[0][0]);
-        addToConnections(out);
-        return;
+        uint32_t lanes = main.lanesReached();
+        for (int v = 0; v < numLanes; ++v)
+        {
+            if (state[2 * v] != 0.0f || state[2 * v + 1] != 0.0f)
+                lanes |= 1u << v;
+            else if ((lanes & 1u << v) == 0)
+                state[2 * v] = state[2 * v + 1] = 0.0f;
+        }
+        out.lanes = lanes;
+        if (lanes != 0)
+        {
+            // The span of lanes to compute; resting lanes inside it stay at +0 and are not sent.
+            const int first = 2 * __builtin_ctz(lanes);
+            const int end = 2 * (32 - __builtin_clz(lanes));
+            for (int f = 0; f < run.count; ++f)
+            {
+                if (modulated)
+                    refreshModulated(run.first + f, first, end, base);
+                followFrame(main.frame(run.first + f) + first, out.frame(f) + first, state + first, gain + first,
+                            up + first, down + first, end - first);
+            }
+        }
     }
-
-    const StereoValue y = processVoice({main.getSum(0.0f, 0), main.getSum(0.0f, 1)}, globalLane);
-    addLaneToConnections(globalLane, y.left, y.right);
+    else
+    {
+        // The global lane follows the sum of Main's lanes.
+        float* global = state + 2 * globalLane;
+        if (main.isWritten() || global[0] != 0.0f || global[1] != 0.0f)
+        {
+            alignas(16) float mainSum[2 * maxRunLength];
+            sumLanesOverRun(main, run, mainSum);
+            out.lanes = 1u << globalLane;
+            for (int f = 0; f < run.count; ++f)
+            {
+                if (modulated)
+                    refreshModulated(run.first + f, 2 * globalLane, numValues, base);
+                followFrame(mainSum + 2 * f, out.frame(f) + 2 * globalLane, global, gain + 2 * globalLane,
+                            up + 2 * globalLane, down + 2 * globalLane, 2);
+            }
+        }
+        else
+            global[0] = global[1] = 0.0f;
+    }
+    sendRun(out, run);
+    finishRun(run);
 }
 
-StereoValue LevelDetector::processVoice(StereoValue input, int lane) noexcept
+bool LevelDetector::isAtRest() const noexcept
 {
-    const float x[2] = {input.left, input.right};
-    for (int c = 0; c < 2; ++c)
-    {
-        const int i = 2 * lane + c;
-        refreshConversions(i, inputs[1]->getValue(output_level.getValue(), lane, c),
-                           nonNegative(inputs[2]->getValue(attack.getValue(), lane, c)),
-                           nonNegative(inputs[3]->getValue(release.getValue(), lane, c)));
-        const float in = x[c] * gains[i];
-        float& s = followerStates[lane][c];
-        const float next = onePoleStep(in, s, in > s ? attackCoefficients[i] : releaseCoefficients[i]);
-        // One infinite or NaN sample must not leave the follower stuck until the next reset.
-        s = std::isfinite(next) ? next : 0.0f;
-    }
-    return {followerStates[lane][0], followerStates[lane][1]};
+    if (isBypassed())
+        return true;
+    const float* state = &followerStates[0][0];
+    for (int i = isPoly() ? 0 : 2 * globalLane; i < numValues; ++i)
+        if (!sameBits(state[i], 0.0f))
+            return false;
+    return true;
 }
 
 juce::ValueTree LevelDetector::toValueTree()

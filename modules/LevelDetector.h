@@ -20,30 +20,37 @@ class LevelDetector : public SynthComponent
 
     void reset() override;
     void handleEvents(double time) override;
-    void processSample(double time) override;
-    // Advances the lane's two follower states and returns them.
-    StereoValue processVoice(StereoValue input, int lane) noexcept;
+    void processRun(const SampleRun& run) noexcept override;
+    // Bypassed, or every follower it computes at exactly +0, where silence keeps it.
+    bool isAtRest() const noexcept override;
 
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
 
   private:
     static constexpr int numValues = numLanes * 2;
+    // The conversions of the unmodulated settings, shared by every lane and channel.
+    static constexpr int unmodulatedSlot = numValues;
 
     void refreshSampleRate() noexcept;
-    // Every lane and channel at once: the modulated settings in vector passes, the conversions
-    // only where a setting moved, then the followers.
-    void processAllLanes(const float* __restrict x, float* __restrict y) noexcept;
-    // The conversions of value i (lane 2i, channel i % 2) for these settings, where they moved.
+    // The conversions of slot i (value i is lane i / 2, channel i % 2) for these settings, where
+    // they moved.
     void refreshConversions(int i, float gainDb, float attackTime, float releaseTime) noexcept;
+    // At one frame, the settings of values first .. end - 1 read from the setting inputs (added to
+    // the parameters' `base` values) and converted where they moved.
+    void refreshModulated(int frame, int first, int end, const float* base) noexcept;
 
-    // Per lane and channel (index 2 * lane + channel): the settings last converted and their
-    // results; a NaN setting never matches, so it converts again.
-    alignas(64) float gainKeys[numValues];
-    alignas(64) float attackKeys[numValues];
-    alignas(64) float releaseKeys[numValues];
-    alignas(64) float gains[numValues] = {};
-    alignas(64) float attackCoefficients[numValues] = {};
-    alignas(64) float releaseCoefficients[numValues] = {};
+    // Per lane and channel (index 2 * lane + channel), then the unmodulated slot: the settings last
+    // converted and their results; a NaN setting never matches, so it converts again.
+    alignas(64) float gainKeys[numValues + 1];
+    alignas(64) float attackKeys[numValues + 1];
+    alignas(64) float releaseKeys[numValues + 1];
+    alignas(64) float gains[numValues + 1] = {};
+    alignas(64) float attackCoefficients[numValues + 1] = {};
+    alignas(64) float releaseCoefficients[numValues + 1] = {};
+    // The unmodulated settings' conversions repeated for every value, for a run nothing modulates.
+    alignas(64) float runGains[numValues] = {};
+    alignas(64) float runAttacks[numValues] = {};
+    alignas(64) float runReleases[numValues] = {};
     double cachedSampleRate = 0.0;
 };

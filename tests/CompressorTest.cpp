@@ -1,9 +1,13 @@
 #include "modules/Compressor.h"
+#include "modules/DynamicsMath.h"
+#include "support/BurstsAroundSilence.h"
 #include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -40,71 +44,82 @@ TEST(CompressorTest, GainComputerWithSoftAndHardKnee)
 {
     struct Case
     {
-        float knee, ratio;
+        float kneeWidth, ratio;
         double levelDb;
         float reduction;
     };
-    // Threshold -18 dB; the default knee (-6 dB) is 6 dB wide, centred on the threshold.
+    // Threshold -18 dB; a 6 dB knee is centred on the threshold.
     const Case cases[] = {
-        {0.50119f, 2.0f, 0.0, 9.0f},         {0.50119f, 2.0f, -14.0, 2.0f}, // above the knee: (1 - 1/2) * 4
-        {0.50119f, 2.0f, -16.0, 1.0416667f},                                // in the knee: 5^2 / 12 * 0.5
-        {0.50119f, 2.0f, -18.0, 0.375f},                                    // in the middle of the knee: 3^2 / 12 * 0.5
-        {0.50119f, 2.0f, -21.0, 0.0f},       {0.50119f, 2.0f, -60.0, 0.0f},
-        {0.50119f, 4.0f, 0.0, 13.5f},        {1.0f, 2.0f, -18.0, 0.0f}, // hard knee
-        {1.0f, 2.0f, -12.0, 3.0f},           {1.0f, 20.0f, -8.0, 9.5f},
+        {6.0f, 2.0f, 0.0, 9.0f},         {6.0f, 2.0f, -14.0, 2.0f}, // above the knee: (1 - 1/2) * 4
+        {6.0f, 2.0f, -16.0, 1.0416667f},                            // in the knee: 5^2 / 12 * 0.5
+        {6.0f, 2.0f, -18.0, 0.375f},                                // in the middle of the knee: 3^2 / 12 * 0.5
+        {6.0f, 2.0f, -21.0, 0.0f},       {6.0f, 2.0f, -60.0, 0.0f},
+        {6.0f, 4.0f, 0.0, 13.5f},        {0.0f, 2.0f, -18.0, 0.0f}, // hard knee
+        {0.0f, 2.0f, -12.0, 3.0f},       {0.0f, 20.0f, -8.0, 9.5f},
     };
     for (const auto& c : cases)
-    {
-        CompressorRig rig;
-        rig.compressor->knee.setValue(c.knee);
-        rig.compressor->ratio.setValue(c.ratio);
-        EXPECT_NEAR(rig.compressor->computeGainReduction(fromDecibels(c.levelDb), 0), c.reduction, 1e-3)
-            << "knee " << c.knee << " ratio " << c.ratio << " level " << c.levelDb;
-    }
-    CompressorRig rig;
-    EXPECT_EQ(rig.compressor->computeGainReduction(0.0f, 0), 0.0f); // silence counts as -400 dB
+        EXPECT_NEAR(gainReduction(fromDecibels(c.levelDb), -18.0f, c.ratio, c.kneeWidth), c.reduction, 1e-3)
+            << "knee " << c.kneeWidth << " ratio " << c.ratio << " level " << c.levelDb;
+    EXPECT_EQ(gainReduction(0.0f, -18.0f, 2.0f, 6.0f), 0.0f); // silence counts as -400 dB
+
+    // A reduction that is not a number, or below 0, asks for no change of gain.
+    EXPECT_EQ(gainTarget(std::nanf("")), 1.0f);
+    EXPECT_EQ(gainTarget(-6.0f), 1.0f);
+    EXPECT_NEAR(gainTarget(20.0f), 0.1f, 1e-7);
 }
 
-TEST(CompressorTest, SteadyFullScaleSettlesNineDecibelsDown)
+TEST(CompressorTest, LevelsUnderTheUnreducedBoundAreNeverReduced)
 {
-    CompressorRig rig;
-    rig.feed(0)->setLane(0, 1.0f, -1.0f);
-    rig.feed(0)->setLane(5, 0.08912509f, 0.0f); // -21 dB: below the knee
-    rig.harness.render(44100);
-    EXPECT_NEAR(rig.probe->left(44099, 0), fromDecibels(-9.0), 1e-4);
-    EXPECT_NEAR(rig.probe->right(44099, 0), -fromDecibels(-9.0), 1e-4);
-    EXPECT_NEAR(rig.probe->left(44099, 5), 0.08912509f, 1e-6);
-    EXPECT_EQ(rig.probe->left(44099, 1), 0.0f);
+    // The bound lets the logarithm be skipped: every level up to it must give exactly no reduction,
+    // and it must sit close under the knee to be worth having.
+    for (float thresholdDb : {-60.0f, -18.0f, -6.0f, 0.0f, -0.001f, -37.3f})
+        for (float width : {0.0f, 0.5f, 6.0f, 12.0f})
+        {
+            const float bound = unreducedLevelBound(thresholdDb, width);
+            ASSERT_GT(bound, 0.0f);
+            const double kneeStart = std::pow(10.0, (thresholdDb - width / 2.0) / 20.0);
+            EXPECT_GT(bound, kneeStart * 0.997) << thresholdDb << " " << width;
+            float level = bound;
+            for (int k = 0; k < 2000; ++k, level = std::nextafter(level, 0.0f))
+                ASSERT_EQ(gainReduction(level, thresholdDb, 1.01f, width), 0.0f) << level;
+            for (float quiet : {0.0f, 1.0e-30f, 1.0e-20f, 1.0e-10f})
+                ASSERT_EQ(gainReduction(quiet, thresholdDb, 20.0f, width), 0.0f);
+        }
+    // No bound where silence itself would be reduced, or the settings are not finite.
+    EXPECT_LT(unreducedLevelBound(-500.0f, 6.0f), 0.0f);
+    EXPECT_LT(unreducedLevelBound(-18.0f, INFINITY), 0.0f);
+    EXPECT_LT(unreducedLevelBound(std::nanf(""), 6.0f), 0.0f);
 }
 
 TEST(CompressorTest, GainSmoothingTimeConstants)
 {
+    // Full scale (the louder channel) against a -60 dB threshold, hard knee, ratio 1.5: 20 dB of reduction, found at
+    // once (detection attack 0). The gain falls from 1 towards 0.1 with the attack time: 1/e of
+    // the way remains after 441 samples at 44.1 kHz.
     CompressorRig rig;
     Compressor& c = *rig.compressor;
+    c.threshold.setValue(0.001f);
+    c.knee.setValue(1.0f);
+    c.ratio.setValue(1.5f);
+    c.gain_detection_attack.setValue(0.0f);
     c.attack.setValue(0.01f);
     c.release.setValue(0.05f);
+    rig.feed(0)->setLane(3, 0.5f, 1.0f);
+    rig.harness.render(441);
+    EXPECT_NEAR(rig.probe->right(440, 3), 0.1f + 0.9f * std::exp(-1.0f), 2e-4);
+    EXPECT_NEAR(rig.probe->left(440, 3), 0.5f * rig.probe->right(440, 3), 1e-6);
 
-    // A 20 dB reduction pulls the gain from 1 towards 0.1 with the attack time: 1/e of the way
-    // remains after 441 samples at 44.1 kHz.
-    StereoValue y{};
-    for (int n = 0; n < 441; ++n)
-        y = c.smoothGain({1.0f, 2.0f}, 20.0f, 3);
-    EXPECT_NEAR(y.left, 0.1f + 0.9f * std::exp(-1.0f), 2e-4);
-    EXPECT_NEAR(y.right, 2.0f * y.left, 1e-6);
-
-    // Back to no reduction: the gain rises with the release time.
+    // The threshold at full scale leaves nothing to reduce: the gain rises with the release time.
     const float start = c.smoothedGains[3];
-    for (int n = 0; n < 2205; ++n)
-        y = c.smoothGain({1.0f, 1.0f}, 0.0f, 3);
-    EXPECT_NEAR(y.left, 1.0f - (1.0f - start) * std::exp(-1.0f), 2e-4);
+    c.threshold.setValue(1.0f);
+    rig.harness.render(2205);
+    EXPECT_NEAR(rig.probe->right(441 + 2204, 3), 1.0f - (1.0f - start) * std::exp(-1.0f), 2e-4);
 
-    // Attack 0 reaches the target within one sample; a reduction that is not a number, or below
-    // 0, counts as none.
+    // Attack 0 reaches the target within one sample.
     c.attack.setValue(0.0f);
-    EXPECT_NEAR(c.smoothGain({1.0f, 1.0f}, 20.0f, 4).left, 0.1f, 1e-6);
-    c.smoothedGains[5] = 1.0f;
-    EXPECT_EQ(c.smoothGain({1.0f, 1.0f}, std::nanf(""), 5).left, 1.0f);
-    EXPECT_EQ(c.smoothGain({1.0f, 1.0f}, -6.0f, 5).left, 1.0f);
+    c.threshold.setValue(0.001f);
+    rig.harness.render(1);
+    EXPECT_NEAR(rig.probe->right(441 + 2205, 3), 0.1f, 1e-6);
 }
 
 TEST(CompressorTest, LevelFollowerTimeConstants)
@@ -113,19 +128,21 @@ TEST(CompressorTest, LevelFollowerTimeConstants)
     Compressor& c = *rig.compressor;
     c.gain_detection_attack.setValue(0.02f);
     c.gain_detection_release.setValue(0.1f);
+    auto main = rig.feed(0);
 
-    float level = 0.0f;
-    for (int n = 0; n < 882; ++n)
-        level = c.detectLevel({1.0f, -0.5f}, 2);
-    EXPECT_NEAR(level, 1.0f - std::exp(-1.0f), 2e-4);
+    main->setLane(2, 1.0f, -0.5f);
+    rig.harness.render(882);
+    EXPECT_NEAR(c.detectorLevels[2], 1.0f - std::exp(-1.0f), 2e-4);
 
-    const float start = level;
-    for (int n = 0; n < 4410; ++n)
-        level = c.detectLevel({0.0f, 0.0f}, 2);
-    EXPECT_NEAR(level, start * std::exp(-1.0f), 2e-4);
+    const float start = c.detectorLevels[2];
+    main->setLane(2, 0.0f, 0.0f);
+    rig.harness.render(4410);
+    EXPECT_NEAR(c.detectorLevels[2], start * std::exp(-1.0f), 2e-4);
 
     c.gain_detection_attack.setValue(0.0f);
-    EXPECT_EQ(c.detectLevel({-0.75f, 0.25f}, 2), 0.75f); // a rising peak is taken at once
+    main->setLane(2, -0.75f, 0.25f);
+    rig.harness.render(1);
+    EXPECT_EQ(c.detectorLevels[2], 0.75f); // a rising peak is taken at once
 }
 
 TEST(CompressorTest, StereoLevelModesOnAFullScaleSine)
@@ -144,13 +161,15 @@ TEST(CompressorTest, StereoLevelModesOnAFullScaleSine)
         c.stereo_level_mode.setValue(static_cast<float>(k.mode));
         c.gain_detection_attack.setValue(0.1f);
         c.gain_detection_release.setValue(0.1f);
-        float level = 0.0f;
-        for (int n = 0; n < 44100; ++n)
+        rig.feed(0)->generator = [](int64_t n, StereoLanes& out)
         {
-            const auto x = static_cast<float>(std::sin(2.0 * pi * 1000.0 * n / 44100.0));
-            level = c.detectLevel({x, -x}, 0);
-        }
-        EXPECT_NEAR(level, k.level, 5e-3) << "mode " << k.mode;
+            const auto x = static_cast<float>(std::sin(2.0 * pi * 1000.0 * static_cast<double>(n) / 44100.0));
+            out[0][0] = x;
+            out[0][1] = -x;
+        };
+        rig.harness.render(44100);
+        const float state = c.detectorLevels[0];
+        EXPECT_NEAR(k.mode == Stereo::RMS ? std::sqrt(state) : state, k.level, 5e-3) << "mode " << k.mode;
     }
 }
 
@@ -244,5 +263,45 @@ TEST(CompressorTest, ExtremeModulationAndInputStayFinite)
         main->generator = [bad](int64_t n, StereoLanes& out) { out[0][0] = out[0][1] = n == 0 ? bad : 1.0f; };
         rig.harness.render(44100);
         EXPECT_NEAR(rig.probe->left(44099, 0), fromDecibels(-9.0), 1e-4) << bad;
+    }
+}
+
+TEST(CompressorTest, ALaneThatSettledWakesAsIfComputedAllAlong)
+{
+    // The silence between the bursts is long enough for the follower to reach 0 and the gain to
+    // stop on its way back to 1. Rendered once free to rest and once kept awake: the two agree bit
+    // for bit.
+    for (PolyphonyMode mode : {Poly, Mono})
+    {
+        struct Render
+        {
+            std::vector<ModuleHarness::Probe::Frame> history;
+            bool restedInSilence = false;
+            float gainInSilence = 0.0f;
+        };
+        auto render = [mode](bool keptAwake)
+        {
+            CompressorRig rig(mode);
+            rig.compressor->release.setValue(0.01f);
+            rig.compressor->gain_detection_release.setValue(0.01f);
+            rig.feed(0)->generator = burstsAroundSilence(keptAwake);
+            Render r;
+            rig.harness.render(44000);
+            r.restedInSilence = rig.compressor->isAtRest();
+            r.gainInSilence = rig.compressor->smoothedGains[mode == Poly ? 2 : globalLane];
+            rig.harness.render(3000);
+            r.history = rig.probe->history;
+            return r;
+        };
+        const Render free = render(false);
+        const Render awake = render(true);
+        EXPECT_TRUE(free.restedInSilence) << "mode " << mode;
+        EXPECT_FALSE(awake.restedInSilence);
+        EXPECT_NE(free.gainInSilence, 1.0f); // settled short of 1: the state kept is not the reset one
+        ASSERT_EQ(free.history.size(), awake.history.size());
+        for (size_t n = 0; n < free.history.size(); ++n)
+            ASSERT_EQ(std::memcmp(&free.history[n], &awake.history[n], sizeof(free.history[n])), 0)
+                << "mode " << mode << ", sample " << n;
+        EXPECT_NE(free.history[45500].lanes[mode == Poly ? 2 : globalLane][0], 0.0f);
     }
 }

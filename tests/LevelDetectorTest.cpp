@@ -1,8 +1,10 @@
 #include "modules/LevelDetector.h"
+#include "support/BurstsAroundSilence.h"
 #include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -53,11 +55,11 @@ TEST(LevelDetectorTest, FollowsConstantsWithAttackFromBelowAndReleaseFromAbove)
         rig.detector->attack.setValue(c.attack);
         rig.detector->release.setValue(c.release);
         rig.detector->followerStates[4][0] = rig.detector->followerStates[4][1] = c.start;
-        StereoValue y{};
-        for (int n = 0; n < c.samples; ++n)
-            y = rig.detector->processVoice({c.input, c.input}, 4);
-        EXPECT_NEAR(y.left, c.expected, 2e-4) << c.start << " -> " << c.input;
-        EXPECT_EQ(y.right, y.left);
+        rig.feed(0)->setLane(4, c.input, c.input);
+        rig.harness.render(c.samples);
+        const size_t last = static_cast<size_t>(c.samples) - 1;
+        EXPECT_NEAR(rig.probe->left(last, 4), c.expected, 2e-4) << c.start << " -> " << c.input;
+        EXPECT_EQ(rig.probe->right(last, 4), rig.probe->left(last, 4));
     }
 }
 
@@ -73,14 +75,12 @@ TEST(LevelDetectorTest, SymmetricSignalRidesAboveZeroOnlyWithAShorterAttack)
         DetectorRig rig;
         rig.detector->attack.setValue(c.attack);
         rig.detector->release.setValue(c.release);
+        rig.feed(0)->generator = [](int64_t n, StereoLanes& out)
+        { out[0][0] = out[0][1] = static_cast<float>(std::sin(2.0 * pi * 100.0 * static_cast<double>(n) / 44100.0)); };
+        rig.harness.render(44100);
         double sum = 0.0;
-        for (int n = 0; n < 44100; ++n)
-        {
-            const auto x = static_cast<float>(std::sin(2.0 * pi * 100.0 * n / 44100.0));
-            const float y = rig.detector->processVoice({x, x}, 0).left;
-            if (n >= 22050)
-                sum += y;
-        }
+        for (size_t n = 22050; n < 44100; ++n)
+            sum += rig.probe->left(n, 0);
         const double mean = sum / 22050.0;
         EXPECT_GT(mean, c.minMean) << c.attack;
         EXPECT_LT(mean, c.maxMean) << c.attack;
@@ -144,5 +144,35 @@ TEST(LevelDetectorTest, InputGainAndModulatedTimes)
         rig.feed(2)->setLane(globalLane, c.attackInput, c.attackInput);
         rig.harness.render(1);
         EXPECT_NEAR(rig.probe->left(0, 0), c.expected, 1e-5) << c.gainDb << " " << c.gainInput << " " << c.attackInput;
+    }
+}
+
+TEST(LevelDetectorTest, ATailThatReachedZeroRestsAndWakesAsIfComputedAllAlong)
+{
+    // The first burst's tail falls to 0 in the silence. Rendered once free to rest and once kept
+    // awake: the two agree bit for bit.
+    for (PolyphonyMode mode : {Poly, Mono})
+    {
+        auto render = [mode](bool keptAwake, bool& restedInSilence)
+        {
+            DetectorRig rig(mode);
+            // The follower is signed: a tail below 0 falls back with the attack time.
+            rig.detector->attack.setValue(0.01f);
+            rig.detector->release.setValue(0.01f);
+            rig.feed(0)->generator = burstsAroundSilence(keptAwake);
+            rig.harness.render(44000);
+            restedInSilence = rig.detector->isAtRest();
+            rig.harness.render(3000);
+            return rig.probe->history;
+        };
+        bool freeRested = false;
+        bool awakeRested = false;
+        const auto free = render(false, freeRested);
+        const auto awake = render(true, awakeRested);
+        EXPECT_TRUE(freeRested) << "mode " << mode;
+        ASSERT_EQ(free.size(), awake.size());
+        for (size_t n = 0; n < free.size(); ++n)
+            ASSERT_EQ(std::memcmp(&free[n], &awake[n], sizeof(free[n])), 0) << "mode " << mode << ", sample " << n;
+        EXPECT_NE(free[45500].lanes[mode == Poly ? 2 : globalLane][0], 0.0f);
     }
 }

@@ -111,10 +111,11 @@ TEST(RestingModules, RestingSoundsExactlyAsProcessing)
         const char* type;
         bool modulated;
     };
-    for (const Case c : {Case{"Chorus", false}, Case{"Flanger", false}, Case{"Phaser", false},
-                         Case{"DigitalReverb", false}, Case{"ClipDistortion", false}, Case{"EQ5", false},
-                         Case{"Mixer", false}, Case{"Chorus", true}, Case{"Flanger", true}, Case{"Phaser", true},
-                         Case{"EQ5", true}, Case{"ClipDistortion", true}, Case{"Mixer", true}})
+    for (const Case c :
+         {Case{"Chorus", false}, Case{"Flanger", false}, Case{"Phaser", false}, Case{"DigitalReverb", false},
+          Case{"ClipDistortion", false}, Case{"EQ5", false}, Case{"Mixer", false}, Case{"Compressor", false},
+          Case{"Chorus", true}, Case{"Flanger", true}, Case{"Phaser", true}, Case{"EQ5", true},
+          Case{"ClipDistortion", true}, Case{"Mixer", true}, Case{"Compressor", true}})
         for (int mode : {0, 2})
         {
             SCOPED_TRACE(std::string(c.type) + (mode == 0 ? " poly" : " mono") + (c.modulated ? ", modulated" : ""));
