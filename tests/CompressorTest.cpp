@@ -268,9 +268,9 @@ TEST(CompressorTest, ExtremeModulationAndInputStayFinite)
 
 TEST(CompressorTest, ALaneThatSettledWakesAsIfComputedAllAlong)
 {
-    // The silence between the bursts is long enough for the follower to reach 0 and the gain to
-    // stop on its way back to 1. Rendered once free to rest and once kept awake: the two agree bit
-    // for bit.
+    // The follower falls to 0 (by sample 41000) well before the slower gain stops on its way back
+    // to 1: the lane must go on until both have settled. The silence is long enough for that.
+    // Rendered once free to rest and once kept awake: the two agree bit for bit.
     for (PolyphonyMode mode : {Poly, Mono})
     {
         struct Render
@@ -282,14 +282,14 @@ TEST(CompressorTest, ALaneThatSettledWakesAsIfComputedAllAlong)
         auto render = [mode](bool keptAwake)
         {
             CompressorRig rig(mode);
-            rig.compressor->release.setValue(0.01f);
+            rig.compressor->release.setValue(0.3f);
             rig.compressor->gain_detection_release.setValue(0.01f);
-            rig.feed(0)->generator = burstsAroundSilence(keptAwake);
+            rig.feed(0)->generator = burstsAroundSilence(keptAwake, 120000);
             Render r;
-            rig.harness.render(44000);
+            rig.harness.render(117000);
             r.restedInSilence = rig.compressor->isAtRest();
             r.gainInSilence = rig.compressor->smoothedGains[mode == Poly ? 2 : globalLane];
-            rig.harness.render(3000);
+            rig.harness.render(4000);
             r.history = rig.probe->history;
             return r;
         };
@@ -302,6 +302,6 @@ TEST(CompressorTest, ALaneThatSettledWakesAsIfComputedAllAlong)
         for (size_t n = 0; n < free.history.size(); ++n)
             ASSERT_EQ(std::memcmp(&free.history[n], &awake.history[n], sizeof(free.history[n])), 0)
                 << "mode " << mode << ", sample " << n;
-        EXPECT_NE(free.history[45500].lanes[mode == Poly ? 2 : globalLane][0], 0.0f);
+        EXPECT_NE(free.history[120500].lanes[mode == Poly ? 2 : globalLane][0], 0.0f);
     }
 }
