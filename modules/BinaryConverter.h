@@ -13,7 +13,9 @@ class BinaryConverter : public SynthComponent
     Parameter threshold{"binary_converter-1threshold", 0.0f, 1.0f, 0.5f};
 
     void handleEvents(double) override {}
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
+    // Keeps no state, and silence lies at or below every threshold the parameter can hold.
+    bool isAtRest() const noexcept override { return true; }
 
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;

@@ -12,7 +12,9 @@ class DCGenerator : public SynthComponent
     Parameter level{"dc_generator-1level", -1.0f, 1.0f, 0.0f};
 
     void handleEvents(double) override {}
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
+    // Keeps no state: with "Level" silent, a level of 0 gives silence.
+    bool isAtRest() const noexcept override { return isBypassed() || level.getValue() == 0.0f; }
 
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;

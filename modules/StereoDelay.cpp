@@ -2,10 +2,12 @@
 
 #include "engine/ColourHex.h"
 #include "modules/LaneSelects.h"
-#include "modules/MergedLanes.h"
 #include "modules/ParameterState.h"
+#include "modules/RunLanes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -68,12 +70,11 @@ void StereoDelay::resetLanes() noexcept
     {
         writeFrame[v] = 0;
         framesWritten[v] = 0;
-        firstValid[v] = 1;
-        lastValid[v] = 0;
+        quietFrames[v] = 0;
         for (int c = 0; c < 2; ++c)
         {
             readPosition[c][v] = static_cast<float>(c);
-            filterState[c][v] = 0.0f;
+            filterState[2 * v + c] = 0.0f;
         }
     }
 }
@@ -102,77 +103,155 @@ void StereoDelay::reset()
     lastBpm = static_cast<float>(getBpm());
 }
 
-void StereoDelay::takeLaneInputs() noexcept
+namespace
 {
-    // Read once a sample for every lane, not once per lane and channel.
-    mergedLeftLanes(*inputs[timeLInput], 0.0f, laneInputs.ownTime[0]);
-    mergedLeftLanes(*inputs[timeRInput], 0.0f, laneInputs.ownTime[1]);
-    mergedLeftLanes(*inputs[timeInput], 0.0f, laneInputs.time);
-    mergedLeftLanes(*inputs[feedbackLInput], 0.0f, laneInputs.ownFeedback[0]);
-    mergedLeftLanes(*inputs[feedbackRInput], 0.0f, laneInputs.ownFeedback[1]);
-    mergedLeftLanes(*inputs[feedbackInput], 0.0f, laneInputs.feedback);
-    laneInputs.feedbackAmount[0] = feedbackL.getValue();
-    laneInputs.feedbackAmount[1] = feedbackR.getValue();
-    laneInputs.cutoff = filterCutoff.getValue();
-    // "Mix" moves the balance towards the wet signal: added to the wet share, taken from the dry
-    // one, each kept within its range.
-    float mix[numLanes];
-    mergedLeftLanes(*inputs[mixInput], 0.0f, mix);
-    const float wet = wetMix.getValue();
-    const float dry = dryMix.getValue();
-    for (int v = 0; v < numLanes; ++v)
+// What an input nothing reached reads on every frame, and what a tap on a frame not written since
+// the reset reads on every lane.
+constexpr float silence[maxRunLength > 2 * numLanes ? maxRunLength : 2 * numLanes] = {};
+
+// Lanes that must sound in a run before one pass over whole rows beats computing them one by one.
+constexpr int lanesWorthAPass = 4;
+
+bool isPositiveZero(float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof(bits));
+    return bits == 0;
+}
+
+// 0 + the left channel of a merging input on one lane over a run, as mergedLeftLanes reads it.
+void mergedLeftOnLane(const Input& in, int lane, const SampleRun& run, float* __restrict out) noexcept
+{
+    if (!in.isWritten())
     {
-        laneInputs.wet[v] = clampLane(wet + mix[v], 0.0f, 1.0f);
-        laneInputs.dry[v] = clampLane(dry - mix[v], 0.0f, 1.0f);
+        for (int f = 0; f < run.count; ++f)
+            out[f] = 0.0f;
+        return;
+    }
+    for (int f = 0; f < run.count; ++f)
+        out[f] = 0.0f + in.read(run.first + f, lane, 0);
+}
+
+// The loop filter's coefficients and the wet and dry shares of a pass over whole rows.
+struct RowGains
+{
+    float a;
+    float b;
+    float wet;
+    float dry;
+};
+
+// One sample of every lane and channel of lines that stand alike: taps[j] are the rows the four
+// taps read. What it writes goes to `written`; `lastLoud` keeps, per lane and channel, the last
+// sample that wrote anything but +0 ("in" is never -0, as 0 + anything is not, so neither is a
+// written sample: != 0 tells it). Its own function so the restrict pointers let it vectorise.
+MORVANE_LANE_SELECTS inline void computeRow(const float* const (&taps)[4], float fr, const float* __restrict source,
+                                            const float* __restrict feedback, RowGains g, int f,
+                                            float* __restrict state, float* __restrict out, float* __restrict written,
+                                            int32_t* __restrict lastLoud) noexcept
+{
+    const float* __restrict P0s = taps[0];
+    const float* __restrict P1s = taps[1];
+    const float* __restrict P2s = taps[2];
+    const float* __restrict P3s = taps[3];
+    for (int i = 0; i < Input::floatsPerInput; ++i)
+    {
+        const float P0 = P0s[i];
+        const float P1 = P1s[i];
+        const float P2 = P2s[i];
+        const float P3 = P3s[i];
+        const float y = P1 + fr * (0.5f * (P2 - P0) + fr * ((P0 - 2.5f * P1 + 2.0f * P2 - 0.5f * P3) +
+                                                            fr * (1.5f * (P1 - P2) + 0.5f * (P3 - P0))));
+        const float yf = g.a * y + g.b * state[i];
+        state[i] = yf;
+
+        const float in = 0.0f + source[i];
+        const float x = feedback[i] * yf + in;
+        const float w = x - x == 0.0f ? x : 0.0f;
+        written[i] = w;
+        out[i] = g.wet * yf + g.dry * in;
+        lastLoud[i] = w != 0.0f ? f : lastLoud[i];
     }
 }
 
-// Lanes firstLane .. globalLane, each step a pass over the lanes: timing and tap positions, the
-// reads, the interpolation and filter, then the writes.
-template <int firstLane>
-MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLanes], float sL, float sR,
-                                                    float (&out)[2][numLanes]) noexcept
+} // namespace
+
+bool StereoDelay::laneIsSilent(int lane) const noexcept
+{
+    return quietFrames[lane] >= framesWritten[lane] && isPositiveZero(filterState[2 * lane]) &&
+           isPositiveZero(filterState[2 * lane + 1]);
+}
+
+bool StereoDelay::isAtRest() const noexcept
+{
+    if (isBypassed())
+        return true;
+    for (int v = isPoly() ? 0 : globalLane; v < numLanes; ++v)
+        if (!laneIsSilent(v))
+            return false;
+    return true;
+}
+
+StereoDelay::Cursor StereoDelay::cursorOf(int lane) const noexcept
+{
+    return {writeFrame[lane], framesWritten[lane], {readPosition[0][lane], readPosition[1][lane]}};
+}
+
+void StereoDelay::moveTo(int lane, const Cursor& cursor) noexcept
+{
+    writeFrame[lane] = cursor.write;
+    framesWritten[lane] = cursor.written;
+    readPosition[0][lane] = cursor.position[0];
+    readPosition[1][lane] = cursor.position[1];
+}
+
+void StereoDelay::followTempo() noexcept
+{
+    const float bpm = static_cast<float>(getBpm());
+    if (bpm == lastBpm)
+        return;
+    // A tempo that is not a finite, positive number rescales nothing: the synced times stay.
+    if (std::isfinite(bpm) && bpm > 0.0f && std::isfinite(lastBpm) && lastBpm > 0.0f)
+    {
+        if (tempoSyncedL.load(std::memory_order_relaxed))
+            timeL.setValue(timeL.getValue() * lastBpm / bpm);
+        if (tempoSyncedR.load(std::memory_order_relaxed))
+            timeR.setValue(timeR.getValue() * lastBpm / bpm);
+    }
+    lastBpm = bpm;
+}
+
+MORVANE_LANE_SELECTS void StereoDelay::schedule(Cursor& cursor, const float (&smoothed)[2][maxRunLength],
+                                                const float* const (&ownTime)[2], const float* time, int count,
+                                                Step* steps) const noexcept
 {
     const float L = static_cast<float>(length);
     const float halfL = L * 0.5f;
     const int32_t ringFrames = frames;
     const float fFrames = static_cast<float>(ringFrames);
     const float rate = sampleRate;
-    const float smoothed[2] = {sL, sR};
-    if (loopFilter.cutoff != laneInputs.cutoff)
-        loopFilter.setCutoff(laneInputs.cutoff, sampleRate);
-    const float a = loopFilter.a;
-    const float b = loopFilter.b;
-    const float* __restrict wet = laneInputs.wet;
-    const float* __restrict dry = laneInputs.dry;
-
-    for (int v = firstLane; v < numLanes; ++v)
+    float* const ring = storage.get();
+    for (int f = 0; f < count; ++f)
     {
-        const int32_t w = writeFrame[v] + 1;
-        writeFrame[v] = w >= frames ? w - frames : w;
-    }
-
-    int32_t tap[2][4][numLanes];
-    float frac[2][numLanes];
-    for (int c = 0; c < 2; ++c)
-    {
-        const float* __restrict ownTime = laneInputs.ownTime[c];
-        const float* __restrict time = laneInputs.time;
-        const int32_t* __restrict writeAt = writeFrame;
-        float* __restrict position = readPosition[c];
-        const float smooth = smoothed[c];
-        for (int v = firstLane; v < numLanes; ++v)
+        const int32_t w = cursor.write + 1 >= ringFrames ? cursor.write + 1 - ringFrames : cursor.write + 1;
+        cursor.write = w;
+        const int32_t n = cursor.written;
+        Step& step = steps[f];
+        for (int c = 0; c < 2; ++c)
         {
-            const float t = clampLane(ownTime[v] + smooth + time[v], 0.0f, 5.0f);
+            const float t = clampLane(ownTime[c][f] + smoothed[c][f] + time[f], 0.0f, 5.0f);
             const float D = t * rate;
-            const float target = wrapOnce(static_cast<float>(2 * writeAt[v] + c) - 2.0f * D, L);
+            const float target = wrapOnce(static_cast<float>(2 * w + c) - 2.0f * D, L);
 
-            const float d = target - position[v];
+            // The read position glides the short way round towards its target, 16 positions a
+            // sample at most.
+            const float position = cursor.position[c];
+            const float d = target - position;
             const float dDown = d - L;
             const float dUp = d + L;
             const float shortest = d > halfL ? dDown : (d < -halfL ? dUp : d);
-            float r = wrapOnce(position[v] + clampLane(shortest, -16.0f, 16.0f), L);
-            position[v] = r;
+            float r = wrapOnce(position + clampLane(shortest, -16.0f, 16.0f), L);
+            cursor.position[c] = r;
 
             // A position rounded onto the ring's end reads from its start.
             r = (r < 0.0f) | (r >= L) ? 0.0f : r;
@@ -181,171 +260,293 @@ MORVANE_LANE_SELECTS void StereoDelay::processLanes(const float (&in)[2][numLane
             p = p < 0.0f ? pUp : p;
             // p >= 0, so truncation is the floor.
             int32_t k = static_cast<int32_t>(p);
-            frac[c][v] = p - static_cast<float>(k);
+            step.frac[c] = p - static_cast<float>(k);
             k = k >= ringFrames ? k - ringFrames : k;
             const int32_t kp1 = k + 1 >= ringFrames ? k + 1 - ringFrames : k + 1;
-            tap[c][0][v] = k == 0 ? ringFrames - 1 : k - 1;
-            tap[c][1][v] = k;
-            tap[c][2][v] = kp1;
-            tap[c][3][v] = kp1 + 1 >= ringFrames ? kp1 + 1 - ringFrames : kp1 + 1;
-        }
-    }
-
-    // Lanes in step (the usual case: all voices at one time since the same reset) read each tap
-    // from one row of the block.
-    int32_t differs = 0;
-    for (int v = firstLane; v < numLanes; ++v)
-        differs |= (framesWritten[v] ^ framesWritten[firstLane]) | (writeFrame[v] ^ writeFrame[firstLane]);
-    for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < 4; ++j)
-            for (int v = firstLane; v < numLanes; ++v)
-                differs |= tap[c][j][v] ^ tap[c][j][firstLane];
-
-    const float* const line = storage.get();
-    float P[2][4][numLanes];
-    for (int c = 0; c < 2; ++c)
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            if (differs == 0)
+            const int32_t tap[4] = {k == 0 ? ringFrames - 1 : k - 1, k, kp1,
+                                    kp1 + 1 >= ringFrames ? kp1 + 1 - ringFrames : kp1 + 1};
+            for (int j = 0; j < 4; ++j)
             {
-                const int32_t frame = tap[c][j][firstLane];
-                const bool valid = frame >= firstValid[firstLane] && frame <= lastValid[firstLane];
-                const float* __restrict row = line + slot(frame, 0) + static_cast<size_t>(c);
-                for (int v = firstLane; v < numLanes; ++v)
-                    P[c][j][v] = valid ? row[2 * v] : 0.0f;
-                continue;
-            }
-            for (int v = firstLane; v < numLanes; ++v)
-            {
-                const int32_t frame = tap[c][j][v];
-                const float x = line[slot(frame, v) + static_cast<size_t>(c)];
-                P[c][j][v] = (frame >= firstValid[v]) & (frame <= lastValid[v]) ? x : 0.0f;
+                const bool valid = n >= ringFrames || (tap[j] >= 1 && tap[j] <= n);
+                step.taps[c][j] = (valid ? ring + slot(tap[j], 0) : silence) + c;
             }
         }
-    }
-
-    float written[2][numLanes];
-    for (int c = 0; c < 2; ++c)
-    {
-        const float* __restrict ownFeedback = laneInputs.ownFeedback[c];
-        const float* __restrict feedback = laneInputs.feedback;
-        const float amount = laneInputs.feedbackAmount[c];
-        float* __restrict state = filterState[c];
-        for (int v = firstLane; v < numLanes; ++v)
-        {
-            const float P0 = P[c][0][v];
-            const float P1 = P[c][1][v];
-            const float P2 = P[c][2][v];
-            const float P3 = P[c][3][v];
-            const float f = frac[c][v];
-            const float y = P1 + f * (0.5f * (P2 - P0) + f * ((P0 - 2.5f * P1 + 2.0f * P2 - 0.5f * P3) +
-                                                              f * (1.5f * (P1 - P2) + 0.5f * (P3 - P0))));
-            const float yf = a * y + b * state[v];
-            state[v] = yf;
-
-            const float g = clampLane(ownFeedback[v] + feedback[v] + amount, 0.0f, 1.0f);
-            const float x = g * yf + in[c][v];
-            // A non-finite sample would stay in the ring for good: it is written as silence.
-            // (x - x is 0 exactly when x is finite.)
-            written[c][v] = x - x == 0.0f ? x : 0.0f;
-            out[c][v] = wet[v] * yf + dry[v] * in[c][v];
-        }
-    }
-
-    float* const ring = storage.get();
-    if (differs == 0)
-    {
-        float* __restrict row = ring + slot(writeFrame[firstLane], 0);
-        for (int v = firstLane; v < numLanes; ++v)
-        {
-            row[2 * v] = written[0][v];
-            row[2 * v + 1] = written[1][v];
-        }
-    }
-    else
-    {
-        for (int v = firstLane; v < numLanes; ++v)
-        {
-            const size_t s = slot(writeFrame[v], v);
-            ring[s] = written[0][v];
-            ring[s + 1] = written[1][v];
-        }
-    }
-    for (int v = firstLane; v < numLanes; ++v)
-    {
-        const int32_t n = framesWritten[v] < ringFrames ? framesWritten[v] + 1 : ringFrames;
-        framesWritten[v] = n;
-        firstValid[v] = n < ringFrames ? 1 : 0;
-        lastValid[v] = n < ringFrames ? n : ringFrames - 1;
+        step.write = ring + slot(w, 0);
+        cursor.written = n < ringFrames ? n + 1 : ringFrames;
     }
 }
 
-void StereoDelay::processSample(double)
+MORVANE_LANE_SELECTS void StereoDelay::takeSignals(int lane, const SampleRun& run, LaneSignals& signals) const noexcept
 {
-    const float bpm = static_cast<float>(getBpm());
-    if (bpm != lastBpm)
-    {
-        // A tempo that is not a finite, positive number rescales nothing: the synced times stay.
-        if (std::isfinite(bpm) && bpm > 0.0f && std::isfinite(lastBpm) && lastBpm > 0.0f)
-        {
-            if (tempoSyncedL.load(std::memory_order_relaxed))
-                timeL.setValue(timeL.getValue() * lastBpm / bpm);
-            if (tempoSyncedR.load(std::memory_order_relaxed))
-                timeR.setValue(timeR.getValue() * lastBpm / bpm);
-        }
-        lastBpm = bpm;
-    }
-
-    const float sL = timeSmootherL.process(timeL.getValue());
-    const float sR = timeSmootherR.process(timeR.getValue());
+    const int count = run.count;
     const Input& mainIn = *inputs[mainInput];
-    StereoLanes out = {};
-    if (isBypassed())
+    if (!mainIn.isWritten())
     {
-        if (isPoly())
-        {
-            for (int v = 0; v < numLanes; ++v)
-            {
-                out[v][0] = 0.0f + mainIn.lanes[v][0];
-                out[v][1] = 0.0f + mainIn.lanes[v][1];
-            }
-        }
-        else
-        {
-            out[globalLane][0] = mainIn.getSum(0.0f, 0);
-            out[globalLane][1] = mainIn.getSum(0.0f, 1);
-        }
-        addToConnections(out);
-        return;
+        for (int c = 0; c < 2; ++c)
+            for (int f = 0; f < count; ++f)
+                signals.in[c][f] = 0.0f;
     }
-
-    takeLaneInputs();
-    float in[2][numLanes];
-    float wet[2][numLanes];
-    if (isPoly())
+    else if (isPoly())
     {
-        for (int v = 0; v < numLanes; ++v)
-        {
-            in[0][v] = 0.0f + mainIn.lanes[v][0];
-            in[1][v] = 0.0f + mainIn.lanes[v][1];
-        }
-        processLanes<0>(in, sL, sR, wet);
-        for (int v = 0; v < numLanes; ++v)
-        {
-            out[v][0] = wet[0][v];
-            out[v][1] = wet[1][v];
-        }
+        for (int c = 0; c < 2; ++c)
+            for (int f = 0; f < count; ++f)
+                signals.in[c][f] = 0.0f + mainIn.frame(run.first + f)[2 * lane + c];
     }
     else
     {
-        in[0][globalLane] = mainIn.getSum(0.0f, 0);
-        in[1][globalLane] = mainIn.getSum(0.0f, 1);
-        processLanes<globalLane>(in, sL, sR, wet);
-        out[globalLane][0] = wet[0][globalLane];
-        out[globalLane][1] = wet[1][globalLane];
+        // The global lane delays every voice.
+        for (int c = 0; c < 2; ++c)
+            for (int f = 0; f < count; ++f)
+                signals.in[c][f] = 0.0f + Input::sumOfLanes(mainIn.frame(run.first + f), c);
     }
-    addToConnections(out);
+
+    float shared[maxRunLength];
+    float own[maxRunLength];
+    mergedLeftOnLane(*inputs[feedbackInput], lane, run, shared);
+    for (int c = 0; c < 2; ++c)
+    {
+        mergedLeftOnLane(*inputs[c == 0 ? feedbackLInput : feedbackRInput], lane, run, own);
+        const float amount = (c == 0 ? feedbackL : feedbackR).getValue();
+        for (int f = 0; f < count; ++f)
+            signals.feedback[c][f] = clampLane(own[f] + shared[f] + amount, 0.0f, 1.0f);
+    }
+
+    // "Mix" moves the balance towards the wet signal: added to the wet share, taken from the dry
+    // one, each kept within its range.
+    float mix[maxRunLength];
+    mergedLeftOnLane(*inputs[mixInput], lane, run, mix);
+    const float wet = wetMix.getValue();
+    const float dry = dryMix.getValue();
+    for (int f = 0; f < count; ++f)
+    {
+        signals.wet[f] = clampLane(wet + mix[f], 0.0f, 1.0f);
+        signals.dry[f] = clampLane(dry - mix[f], 0.0f, 1.0f);
+    }
+}
+
+MORVANE_LANE_SELECTS void StereoDelay::runLane(int lane, const Step* steps, const LaneSignals& signals, int count,
+                                               RunOutput& out) noexcept
+{
+    const float a = loopFilter.a;
+    const float b = loopFilter.b;
+    const size_t at = 2 * static_cast<size_t>(lane);
+    float state[2] = {filterState[at], filterState[at + 1]};
+    int32_t quiet = quietFrames[lane];
+    for (int f = 0; f < count; ++f)
+    {
+        const Step& step = steps[f];
+        float written[2];
+        float* o = out.frame(f) + at;
+        for (int c = 0; c < 2; ++c)
+        {
+            const float P0 = step.taps[c][0][at];
+            const float P1 = step.taps[c][1][at];
+            const float P2 = step.taps[c][2][at];
+            const float P3 = step.taps[c][3][at];
+            const float fr = step.frac[c];
+            const float y = P1 + fr * (0.5f * (P2 - P0) + fr * ((P0 - 2.5f * P1 + 2.0f * P2 - 0.5f * P3) +
+                                                                fr * (1.5f * (P1 - P2) + 0.5f * (P3 - P0))));
+            const float yf = a * y + b * state[c];
+            state[c] = yf;
+
+            const float in = signals.in[c][f];
+            const float x = signals.feedback[c][f] * yf + in;
+            // A non-finite sample would stay in the ring for good: it is written as silence.
+            // (x - x is 0 exactly when x is finite.)
+            written[c] = x - x == 0.0f ? x : 0.0f;
+            o[c] = signals.wet[f] * yf + signals.dry[f] * in;
+        }
+        step.write[at] = written[0];
+        step.write[at + 1] = written[1];
+        quiet = isPositiveZero(written[0]) && isPositiveZero(written[1]) ? quiet + 1 : 0;
+    }
+    filterState[at] = state[0];
+    filterState[at + 1] = state[1];
+    quietFrames[lane] = quiet < frames ? quiet : frames;
+}
+
+bool StereoDelay::channelsAgree(const Step* steps, int count) noexcept
+{
+    for (int f = 0; f < count; ++f)
+    {
+        uint32_t fraction[2];
+        std::memcpy(fraction, steps[f].frac, sizeof(fraction));
+        if (fraction[0] != fraction[1])
+            return false;
+        for (int j = 0; j < 4; ++j)
+            if (steps[f].taps[1][j] != steps[f].taps[0][j] + 1)
+                return false;
+    }
+    return true;
+}
+
+MORVANE_LANE_SELECTS void StereoDelay::runInStep(const Step* steps, const SampleRun& run, RunOutput& out) noexcept
+{
+    constexpr int width = Input::floatsPerInput;
+    const float a = loopFilter.a;
+    const float b = loopFilter.b;
+    // What takeSignals gives when only "Main" is fed.
+    float feedback[width];
+    for (int i = 0; i < width; ++i)
+        feedback[i] = clampLane(0.0f + 0.0f + (i % 2 == 0 ? feedbackL : feedbackR).getValue(), 0.0f, 1.0f);
+    const float wet = clampLane(wetMix.getValue() + 0.0f, 0.0f, 1.0f);
+    const float dry = clampLane(dryMix.getValue() - 0.0f, 0.0f, 1.0f);
+    const Input& mainIn = *inputs[mainInput];
+    const bool fed = mainIn.isWritten();
+
+    int32_t lastLoud[width];
+    for (int i = 0; i < width; ++i)
+        lastLoud[i] = -1;
+    for (int f = 0; f < run.count; ++f)
+    {
+        const Step& step = steps[f];
+        const float* source = fed ? mainIn.frame(run.first + f) : silence;
+        // The reads may lie in the row this sample writes: every read comes first.
+        float written[width];
+        computeRow(step.taps[0], step.frac[0], source, feedback, {a, b, wet, dry}, f, filterState, out.frame(f),
+                   written, lastLoud);
+        std::memcpy(step.write, written, sizeof(written));
+    }
+    for (int v = 0; v < numLanes; ++v)
+    {
+        const int32_t last = std::max(lastLoud[2 * v], lastLoud[2 * v + 1]);
+        const int32_t quiet = last < 0 ? quietFrames[v] + run.count : run.count - 1 - last;
+        quietFrames[v] = quiet < frames ? quiet : frames;
+    }
+}
+
+void StereoDelay::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
+    computeRun(run);
+    finishRun(run);
+}
+
+void StereoDelay::computeRun(const SampleRun& run) noexcept
+{
+    const int count = run.count;
+    followTempo();
+    // The times glide every sample, bypassed or not.
+    float smoothed[2][maxRunLength];
+    const float targetL = timeL.getValue();
+    const float targetR = timeR.getValue();
+    for (int f = 0; f < count; ++f)
+    {
+        smoothed[0][f] = timeSmootherL.process(targetL);
+        smoothed[1][f] = timeSmootherR.process(targetR);
+    }
+
+    const Input& mainIn = *inputs[mainInput];
+    RunOutput out;
+    if (isBypassed())
+    {
+        passThrough(mainIn, isPoly(), run, out);
+        sendRun(out, run);
+        return;
+    }
+
+    if (loopFilter.cutoff != filterCutoff.getValue())
+        loopFilter.setCutoff(filterCutoff.getValue(), sampleRate);
+
+    // In Poly every lane runs its line; otherwise the global lane runs one for the sum.
+    const bool poly = isPoly();
+    const uint32_t mainReach = poly ? mainIn.lanesReached() : (mainIn.isWritten() ? 1u << globalLane : 0u);
+    // Lanes a time input reaches (the global lane reads the sum of them all) take their own steps;
+    // the others, as long as their lines stand alike (the usual case: all since the same reset),
+    // share one schedule.
+    const uint32_t timeReach =
+        lanesRead(*inputs[timeInput]) | lanesRead(*inputs[timeLInput]) | lanesRead(*inputs[timeRInput]);
+    const float* const noTime[2] = {silence, silence};
+    Step shared[maxRunLength];
+    Step own[maxRunLength];
+    Cursor sharedFrom{};
+    Cursor sharedTo{};
+    bool haveShared = false;
+    LaneSignals signals;
+
+    uint32_t silentLanes = 0;
+    for (int v = poly ? 0 : globalLane; v < numLanes; ++v)
+        if ((mainReach & (1u << v)) == 0 && laneIsSilent(v))
+            silentLanes |= 1u << v;
+    const bool onlyMainFed = !inputs[feedbackInput]->isWritten() && !inputs[feedbackLInput]->isWritten() &&
+                             !inputs[feedbackRInput]->isWritten() && !inputs[mixInput]->isWritten();
+    if (poly && timeReach == 0 && onlyMainFed && numLanes - __builtin_popcount(silentLanes) >= lanesWorthAPass)
+    {
+        const Cursor first = cursorOf(0);
+        bool alike = true;
+        for (int v = 1; v < numLanes; ++v)
+        {
+            const Cursor cursor = cursorOf(v);
+            alike = alike && std::memcmp(&cursor, &first, sizeof(Cursor)) == 0;
+        }
+        if (alike)
+        {
+            sharedFrom = first;
+            sharedTo = first;
+            schedule(sharedTo, smoothed, noTime, silence, count, shared);
+            haveShared = true;
+            if (channelsAgree(shared, count))
+            {
+                runInStep(shared, run, out);
+                for (int v = 0; v < numLanes; ++v)
+                    moveTo(v, sharedTo);
+                out.lanes = Input::allLanes & ~silentLanes;
+                sendRun(out, run);
+                return;
+            }
+        }
+    }
+
+    for (int v = poly ? 0 : globalLane; v < numLanes; ++v)
+    {
+        const bool silent = (silentLanes & (1u << v)) != 0;
+        const int32_t writtenBefore = framesWritten[v];
+        Cursor cursor = cursorOf(v);
+        const Step* steps = own;
+        if ((timeReach & (1u << v)) != 0)
+        {
+            float ownTime[2][maxRunLength];
+            float time[maxRunLength];
+            mergedLeftOnLane(*inputs[timeLInput], v, run, ownTime[0]);
+            mergedLeftOnLane(*inputs[timeRInput], v, run, ownTime[1]);
+            mergedLeftOnLane(*inputs[timeInput], v, run, time);
+            const float* const times[2] = {ownTime[0], ownTime[1]};
+            schedule(cursor, smoothed, times, time, count, own);
+        }
+        else
+        {
+            if (!haveShared)
+            {
+                sharedFrom = cursor;
+                sharedTo = cursor;
+                schedule(sharedTo, smoothed, noTime, silence, count, shared);
+                haveShared = true;
+            }
+            if (std::memcmp(&cursor, &sharedFrom, sizeof(Cursor)) == 0)
+            {
+                cursor = sharedTo;
+                steps = shared;
+            }
+            else
+                schedule(cursor, smoothed, noTime, silence, count, own);
+        }
+        moveTo(v, cursor);
+
+        if (silent)
+        {
+            // A silent line reads zeros and writes +0; only frames not yet written since the
+            // reset need the zeros stored.
+            if (writtenBefore < frames)
+                for (int f = 0; f < count; ++f)
+                    steps[f].write[2 * v] = steps[f].write[2 * v + 1] = 0.0f;
+            quietFrames[v] = quietFrames[v] + count < frames ? quietFrames[v] + count : frames;
+            continue;
+        }
+        takeSignals(v, run, signals);
+        runLane(v, steps, signals, count, out);
+        out.lanes |= 1u << v;
+    }
+    sendRun(out, run);
 }
 
 juce::ValueTree StereoDelay::toValueTree()

@@ -66,7 +66,12 @@ class StereoDelay : public SynthComponent
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double) override {}
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
+    // Silent when bypassed, or when every line it runs holds only zeros and its loop filter has
+    // settled to zero: then nothing comes out until an input brings signal.
+    bool isAtRest() const noexcept override;
+    // The lines' positions and the time smoothers move on in silence.
+    void restRun(const SampleRun& run) noexcept override { computeRun(run); }
 
   private:
     enum InputIndex
@@ -91,42 +96,69 @@ class StereoDelay : public SynthComponent
     int32_t length = 0;
     int32_t frames = 0;
 
-    // Per lane, structure of arrays so every step runs as one pass over the lanes.
+    // Per lane.
     int32_t writeFrame[numLanes] = {};
     float readPosition[2][numLanes] = {};
-    float filterState[2][numLanes] = {};
+    // The loop filters' states, laid out like a frame of the block (left and right of each lane).
+    float filterState[2 * numLanes] = {};
     // Frames written into each lane since the last reset (saturating at a whole ring). Frames not
-    // written since then read as silence, so a reset clears the lines without touching them; a
-    // read is kept when its frame lies in [firstValid, lastValid].
+    // written since then read as silence, so a reset clears the lines without touching them.
     int32_t framesWritten[numLanes] = {};
-    int32_t firstValid[numLanes] = {};
-    int32_t lastValid[numLanes] = {};
+    // Frames written since the last one that held anything but +0 (saturating at a whole ring):
+    // when it covers every frame written since the reset, the line reads as silence.
+    int32_t quietFrames[numLanes] = {};
 
     // The loop filter's coefficients, shared by all lanes: they depend on the cutoff and rate only.
     OnePole loopFilter;
 
-    // This sample's modulation of every lane and the Parameters, taken before the lanes run.
-    struct LaneInputs
+    // Where one lane's line stands between two samples.
+    struct Cursor
     {
-        float ownTime[2][numLanes];
-        float time[numLanes];
-        float ownFeedback[2][numLanes];
-        float feedback[numLanes];
-        float feedbackAmount[2];
-        float cutoff;
-        // The wet and dry shares after the "Mix" input moved the balance.
-        float wet[numLanes];
-        float dry[numLanes];
+        int32_t write;
+        int32_t written;
+        float position[2];
     };
-    LaneInputs laneInputs{};
+    // One sample of a lane's line: where its four taps per channel read (a row of the block, or a
+    // row of zeros for a frame not written since the reset), the fraction between the middle two,
+    // and the row it writes.
+    struct Step
+    {
+        const float* taps[2][4];
+        float frac[2];
+        float* write;
+    };
+    // The modulation of one lane over a run.
+    struct LaneSignals
+    {
+        float in[2][maxRunLength];
+        float feedback[2][maxRunLength];
+        float wet[maxRunLength];
+        float dry[maxRunLength];
+    };
 
-    void takeLaneInputs() noexcept;
-    void resetLanes() noexcept;
     // Where a lane's frame starts in the block (its left sample; the right one follows).
     size_t slot(int32_t frame, int lane) const noexcept
     {
         return (static_cast<size_t>(frame) * numLanes + static_cast<size_t>(lane)) * 2;
     }
-    template <int firstLane>
-    void processLanes(const float (&in)[2][numLanes], float sL, float sR, float (&out)[2][numLanes]) noexcept;
+    void resetLanes() noexcept;
+    bool laneIsSilent(int lane) const noexcept;
+    Cursor cursorOf(int lane) const noexcept;
+    void moveTo(int lane, const Cursor& cursor) noexcept;
+    // Follows a tempo change for the synced times.
+    void followTempo() noexcept;
+    // The whole run: the lanes that sound, the others only moved on, and the output sent.
+    void computeRun(const SampleRun& run) noexcept;
+    // Moves a line over a run: positions glide towards their targets, taps and write rows follow.
+    void schedule(Cursor& cursor, const float (&smoothed)[2][maxRunLength], const float* const (&ownTime)[2],
+                  const float* time, int count, Step* steps) const noexcept;
+    void takeSignals(int lane, const SampleRun& run, LaneSignals& signals) const noexcept;
+    // One lane over a run: reads, interpolation, loop filter, feedback and writes.
+    void runLane(int lane, const Step* steps, const LaneSignals& signals, int count, RunOutput& out) noexcept;
+    // Every lane over a run, when they all stand alike, both channels read alike and only "Main"
+    // is fed: each sample one pass over whole rows of the block.
+    void runInStep(const Step* steps, const SampleRun& run, RunOutput& out) noexcept;
+    // Whether the right channel's taps read the frames the left one reads, at the same fraction, on
+    // every sample of a run (the usual case when both times agree).
+    static bool channelsAgree(const Step* steps, int count) noexcept;
 };

@@ -114,8 +114,9 @@ TEST(RestingModules, RestingSoundsExactlyAsProcessing)
     for (const Case c :
          {Case{"Chorus", false}, Case{"Flanger", false}, Case{"Phaser", false}, Case{"DigitalReverb", false},
           Case{"ClipDistortion", false}, Case{"EQ5", false}, Case{"Mixer", false}, Case{"Compressor", false},
-          Case{"Chorus", true}, Case{"Flanger", true}, Case{"Phaser", true}, Case{"EQ5", true},
-          Case{"ClipDistortion", true}, Case{"Mixer", true}, Case{"Compressor", true}})
+          Case{"StereoDelay", false}, Case{"DCGenerator", false}, Case{"Chorus", true}, Case{"Flanger", true},
+          Case{"Phaser", true}, Case{"EQ5", true}, Case{"ClipDistortion", true}, Case{"Mixer", true},
+          Case{"Compressor", true}, Case{"StereoDelay", true}})
         for (int mode : {0, 2})
         {
             SCOPED_TRACE(std::string(c.type) + (mode == 0 ? " poly" : " mono") + (c.modulated ? ", modulated" : ""));

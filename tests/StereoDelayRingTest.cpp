@@ -4,6 +4,7 @@
 #include "support/LaneSource.h"
 #include "support/ModuleHarness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -91,5 +92,77 @@ TEST(StereoDelayRing, LanesOutOfStepKeepTheirTimeAcrossTheWrap)
         ASSERT_NEAR(rig.probe->right(i, globalLane), global, 1e-4f) << "sample " << i;
         ASSERT_EQ(rig.probe->right(i, 3), 0.0f) << "sample " << i;
         ASSERT_EQ(rig.probe->left(i, globalLane), 0.0f) << "sample " << i;
+    }
+}
+
+// A line that fell silent for a whole ring rests (only its positions move on) and wakes, by its
+// input, exactly as if it had been computed all along: one rig free to rest, one kept awake by a
+// source adding -0 (which leaves every sum as it is) to its input. The times change during the
+// rest, so the lines wake half-way through their glide.
+TEST(StereoDelayRing, ALineThatFellSilentRestsAndWakesAsIfComputedAllAlong)
+{
+    constexpr int wake = 12000;
+    for (PolyphonyMode mode : {Poly, Mono})
+    {
+        const auto render = [mode](bool keptAwake, bool& restedBeforeWaking)
+        {
+            SlowDelayRig rig(0.5f, 0.25f, 0.1f);
+            rig.fx->filterCutoff.setValue(20.0f);
+            rig.fx->polyphonyMode.store(mode);
+            if (keptAwake)
+            {
+                auto keeper = rig.h.add(std::make_shared<LaneSource>());
+                keeper->setAll(-0.0f, -0.0f);
+                rig.h.connect(*keeper, *rig.fx, 0);
+            }
+            // For a while lane 5 (and the global lane, which hears the sum) take a time of their own.
+            auto time = rig.h.add(std::make_shared<LaneSource>());
+            rig.h.connect(*time, *rig.fx, 5);
+            time->generator = [](int64_t n, StereoLanes& out)
+            {
+                if (n < wake - 40)
+                    out[5][0] = 0.125f;
+            };
+            rig.source->generator = [](int64_t n, StereoLanes& out)
+            {
+                if (n == 10)
+                {
+                    out[3][0] = 1.0f;
+                    out[globalLane][1] = 0.5f;
+                }
+                if (n >= wake && n < wake + 40)
+                {
+                    out[3][1] = 0.25f;
+                    out[5][0] = -0.5f;
+                    out[9][0] = 0.75f;
+                    out[globalLane][0] = 0.125f;
+                }
+            };
+            rig.h.render(wake - 60);
+            rig.fx->timeL.setValue(4.9f);
+            rig.fx->timeR.setValue(0.1f);
+            rig.h.render(57);
+            restedBeforeWaking = rig.fx->isAtRest();
+            rig.h.render(1200);
+            return rig.probe->history;
+        };
+        SCOPED_TRACE(mode == Poly ? "poly" : "mono");
+        bool rested = false;
+        bool awakeRested = true;
+        const auto free = render(false, rested);
+        const auto awake = render(true, awakeRested);
+        EXPECT_TRUE(rested);
+        ASSERT_EQ(free.size(), awake.size());
+        float loudest = 0.0f;
+        for (size_t i = 0; i < free.size(); ++i)
+            for (int v = 0; v < numLanes; ++v)
+                for (int c = 0; c < 2; ++c)
+                {
+                    ASSERT_EQ(free[i].lanes[v][c], awake[i].lanes[v][c]) << "sample " << i << " lane " << v;
+                    if (i > static_cast<size_t>(wake + 40))
+                        loudest = std::max(loudest, std::abs(free[i].lanes[v][c]));
+                }
+        // The echoes of the wake-up burst came back.
+        EXPECT_GT(loudest, 0.05f);
     }
 }
