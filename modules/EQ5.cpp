@@ -357,24 +357,32 @@ void EQ5::processRun(const SampleRun& run) noexcept
                 signal.right[f] = Lanes4{Input::sumOfLanes(m, 1), 0.0f, 0.0f, 0.0f};
                 continue;
             }
-            Lanes4 l{}, r{};
-            for (int v = first; v < end; ++v)
+            if (end - first == lanesPerGroup)
             {
-                l[v - first] = m[2 * v];
-                r[v - first] = m[2 * v + 1];
+                // Four interleaved stereo lanes split into a left and a right vector.
+                const Lanes4 a = load4(m + 2 * first);
+                const Lanes4 b = load4(m + 2 * first + lanesPerGroup);
+                signal.left[f] = __builtin_shuffle(a, b, Mask4{0, 2, 4, 6});
+                signal.right[f] = __builtin_shuffle(a, b, Mask4{1, 3, 5, 7});
+                continue;
             }
-            signal.left[f] = l;
-            signal.right[f] = r;
+            signal.left[f] = Lanes4{m[2 * globalLane], 0.0f, 0.0f, 0.0f};
+            signal.right[f] = Lanes4{m[2 * globalLane + 1], 0.0f, 0.0f, 0.0f};
         }
         runGroup(group, run, signal);
         for (int f = 0; f < run.count; ++f)
         {
-            float* o = out.frame(f);
-            for (int v = first; v < end; ++v)
+            float* o = out.frame(f) + 2 * first;
+            const Lanes4 l = signal.left[f];
+            const Lanes4 r = signal.right[f];
+            if (end - first == lanesPerGroup)
             {
-                o[2 * v] = signal.left[f][v - first];
-                o[2 * v + 1] = signal.right[f][v - first];
+                store4(o, __builtin_shuffle(l, r, Mask4{0, 4, 1, 5}));
+                store4(o + lanesPerGroup, __builtin_shuffle(l, r, Mask4{2, 6, 3, 7}));
+                continue;
             }
+            o[0] = l[0];
+            o[1] = r[0];
         }
     }
     sendRun(out, run);
