@@ -121,6 +121,7 @@ TEST(RestingModules, RestingSoundsExactlyAsProcessing)
                          Case{"Compressor", false},
                          Case{"StereoDelay", false},
                          Case{"DCGenerator", false},
+                         Case{"Envelope", false},
                          Case{"Chorus", true},
                          Case{"Flanger", true},
                          Case{"Phaser", true},
