@@ -2,10 +2,10 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ClampHiFirst.h"
-#include "modules/QuietInput.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -106,32 +106,105 @@ BiquadSection BiquadFilter::sectionFor(float fc, float Q, float gainDb) const no
     return cookbookSection(static_cast<int32_t>(mode.getValue()), fc, Q, gainDb, static_cast<float>(getSampleRate()));
 }
 
-void BiquadFilter::refreshCoefficients(int v, int c, float half) noexcept
+BiquadFilter::SectionSettings BiquadFilter::settledSettings() const noexcept
 {
-    settledPass.valid = false;
-    float u = inputs[1]->getValue(0.0f, v, c);
-    if (!isFinite(u))
-        u = 0.0f;
-    const float fc = clampHiFirst((u == 0.0f ? 1.0f : std::exp2(u)) * cutoff.getValue(), 1.0f, half);
-    float Q = inputs[2]->getValue(q, v, c);
-    if (!isFinite(Q))
-        Q = q;
-    Q = clampHiFirst(Q, 0.1f, 10.0f);
-    float gainDb = inputs[3]->getValue(gain, v, c);
-    if (!isFinite(gainDb))
-        gainDb = gain;
-    gainDb = clampHiFirst(gainDb, -48.0f, 48.0f);
-
-    commitLane(fc, Q, gainDb, v, c);
+    return {clampHiFirst(1.0f * cutoff.getValue(), 1.0f, halfRate()), clampHiFirst(q.getValue() + 0.0f, 0.1f, 10.0f),
+            clampHiFirst(gain.getValue() + 0.0f, -48.0f, 48.0f)};
 }
 
-void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcept
+namespace
+{
+// Whether any lane of the run's frames of `in` holds a value that is not finite.
+bool holdsNonFinite(const Input& in, const SampleRun& run) noexcept
+{
+    if (!in.isWritten())
+        return false;
+    int bad = 0;
+    for (int f = 0; f < run.count; ++f)
+    {
+        const float* x = in.frame(run.first + f);
+        for (int i = 0; i < Input::floatsPerInput; ++i)
+            bad |= (x[i] - x[i]) != 0.0f;
+    }
+    return bad != 0;
+}
+
+// Whether a frame is absent or holds +0 in every lane.
+bool holdsOnlyZeros(const float* frame) noexcept
+{
+    if (frame == nullptr)
+        return true;
+    uint32_t bits[Input::floatsPerInput];
+    std::memcpy(bits, frame, sizeof(bits));
+    uint32_t any = 0;
+    for (uint32_t b : bits)
+        any |= b;
+    return any == 0;
+}
+} // namespace
+
+bool BiquadFilter::refreshRun(const SampleRun& run, bool poly, uint32_t groups) noexcept
+{
+    const float half = halfRate();
+    const SectionSettings base{cutoff.getValue(), q.getValue(), gain.getValue()};
+    uint32_t open = Input::allLanes;
+    const Input& main = *inputs[0];
+    if (poly)
+    {
+        alignas(64) float skip[numValues] = {};
+        return refreshFrames(run, !holdsNonFinite(main, run), groups,
+                             [&](int f, const float* const* modulation)
+                             {
+                                 if (f >= 0)
+                                 {
+                                     const float* x = main.frame(run.first + f);
+                                     for (int i = 0; i < numValues; ++i)
+                                         skip[i] = isFinite(x[i]) ? 0.0f : 1.0f;
+                                 }
+                                 refreshAllCoefficients(modulation, skip, base, half, open);
+                             });
+    }
+
+    // The global lane filters the sum of all lanes.
+    const auto sum = [&main, &run](int f, int c)
+    { return f >= 0 && main.isWritten() ? 0.0f + Input::sumOfLanes(main.frame(run.first + f), c) : 0.0f; };
+    bool steady = true;
+    for (int f = 0; f < run.count; ++f)
+        steady = steady && isFinite(sum(f, 0)) && isFinite(sum(f, 1));
+    return refreshFrames(run, steady, groups,
+                         [&](int f, const float* const* modulation)
+                         {
+                             for (int c = 0; c < 2; ++c)
+                                 if (isFinite(sum(f, c)))
+                                     refreshCoefficients(c, modulation, base, half, open);
+                         });
+}
+
+void BiquadFilter::refreshCoefficients(int c, const float* const* modulation, const SectionSettings& base, float half,
+                                       uint32_t& open) noexcept
+{
+    settledPass.valid = false;
+    float u = mergedGlobal(modulation[0], 0.0f, c);
+    if (!isFinite(u))
+        u = 0.0f;
+    const float fc = clampHiFirst((u == 0.0f ? 1.0f : std::exp2(u)) * base.cutoff, 1.0f, half);
+    float Q = mergedGlobal(modulation[1], base.q, c);
+    if (!isFinite(Q))
+        Q = base.q;
+    Q = clampHiFirst(Q, 0.1f, 10.0f);
+    float gainDb = mergedGlobal(modulation[2], base.gain, c);
+    if (!isFinite(gainDb))
+        gainDb = base.gain;
+    gainDb = clampHiFirst(gainDb, -48.0f, 48.0f);
+
+    commitLane(fc, Q, gainDb, globalLane, c, open);
+}
+
+void BiquadFilter::refreshAllCoefficients(const float* const* modulation, const float* skip,
+                                          const SectionSettings& base, float half, uint32_t& open) noexcept
 {
     // The values refreshCoefficients reads, for all lanes at once; the updates then follow in
     // the same order, so the unmodulated case costs a few vector passes.
-    const float base = cutoff.getValue();
-    const float qBase = q.getValue();
-    const float gainBase = gain.getValue();
 
     // Unmodulated, with every lane taking part and no refresh requested, the values below are a
     // function of the settings alone: settings that repeat those of the last such pass find
@@ -142,19 +215,19 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
     bool raised = false;
     for (const auto& d : dirty)
         raised |= d.load(std::memory_order_relaxed) != 0;
-    const bool settled = skipped == 0 && !raised && holdsOnlyZeros(*inputs[1]) && holdsOnlyZeros(*inputs[2]) &&
-                         holdsOnlyZeros(*inputs[3]);
-    if (settled && settledPass.valid && settledPass.cutoff == base && settledPass.q == qBase &&
-        settledPass.gain == gainBase && settledPass.half == half)
+    const bool settled = skipped == 0 && !raised && holdsOnlyZeros(modulation[0]) && holdsOnlyZeros(modulation[1]) &&
+                         holdsOnlyZeros(modulation[2]);
+    if (settled && settledPass.valid && settledPass.cutoff == base.cutoff && settledPass.q == base.q &&
+        settledPass.gain == base.gain && settledPass.half == half)
         return;
-    settledPass = {base, qBase, gainBase, half, settled};
+    settledPass = {base.cutoff, base.q, base.gain, half, settled};
 
     alignas(64) float fc[numValues];
     alignas(64) float Q[numValues];
     alignas(64) float gainDb[numValues];
-    modulatedLanes(*inputs[1], 0.0f, fc);
-    modulatedLanes(*inputs[2], qBase, Q);
-    modulatedLanes(*inputs[3], gainBase, gainDb);
+    mergedFrame(modulation[0], 0.0f, fc);
+    mergedFrame(modulation[1], base.q, Q);
+    mergedFrame(modulation[2], base.gain, gainDb);
     // x - x is 0 exactly for finite x: the test std::isfinite makes, in a form that vectorises.
     bool modulated = false;
     for (int i = 0; i < numValues; ++i)
@@ -163,7 +236,7 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
         modulated |= fc[i] != 0.0f;
     }
     for (int i = 0; i < numValues; ++i)
-        fc[i] = clampHiFirst((modulated && fc[i] != 0.0f ? std::exp2(fc[i]) : 1.0f) * base, 1.0f, half);
+        fc[i] = clampHiFirst((modulated && fc[i] != 0.0f ? std::exp2(fc[i]) : 1.0f) * base.cutoff, 1.0f, half);
 
     float* __restrict lastC = &lastCutoff[0][0];
     float* __restrict lastQv = &lastQ[0][0];
@@ -174,8 +247,8 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
     alignas(64) float keptG[numValues];
     for (int i = 0; i < numValues; ++i)
     {
-        Q[i] = clampHiFirst((Q[i] - Q[i]) == 0.0f ? Q[i] : qBase, 0.1f, 10.0f);
-        gainDb[i] = clampHiFirst((gainDb[i] - gainDb[i]) == 0.0f ? gainDb[i] : gainBase, -48.0f, 48.0f);
+        Q[i] = clampHiFirst((Q[i] - Q[i]) == 0.0f ? Q[i] : base.q, 0.1f, 10.0f);
+        gainDb[i] = clampHiFirst((gainDb[i] - gainDb[i]) == 0.0f ? gainDb[i] : base.gain, -48.0f, 48.0f);
         changed[i] = (fc[i] != lastC[i]) | (Q[i] != lastQv[i]) | (gainDb[i] != lastG[i]);
         // Skipped lanes keep their last values; selected into temporaries and stored whole, so
         // the loop has no conditional stores and vectorises.
@@ -194,7 +267,7 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
             const int i = 2 * v + c;
             if (skip[i] != 0.0f)
                 continue;
-            if (takeDirty(v))
+            if (takeDirty(v, open))
             {
                 updateCoefficients(fc[i], Q[i], gainDb[i], v, 0);
                 updateCoefficients(fc[i], Q[i], gainDb[i], v, 1);
@@ -204,95 +277,4 @@ void BiquadFilter::refreshAllCoefficients(const float* skip, float half) noexcep
                 updateCoefficients(fc[i], Q[i], gainDb[i], v, c);
             }
         }
-}
-
-// Lanes flagged in `skip` had a non-finite input: they output 0 and keep their states.
-template <int Begin, int End>
-void BiquadFilter::runSections(float* __restrict x, const float* __restrict skip, int sections) noexcept
-{
-    for (int s = 0; s < sections; ++s)
-    {
-        float* __restrict s1p = ic1[s];
-        float* __restrict s2p = ic2[s];
-        const float* __restrict c1 = a1[s];
-        const float* __restrict c2 = a2[s];
-        const float* __restrict c3 = a3[s];
-        const float* __restrict w0 = m0[s];
-        const float* __restrict w1 = m1[s];
-        const float* __restrict w2 = m2[s];
-        for (int i = Begin; i < End; ++i)
-        {
-            const float s1 = s1p[i];
-            const float s2 = s2p[i];
-            const float d = x[i] - s2;
-            const float bp = c1[i] * s1 + c2[i] * d;
-            const float lp = s2 + c2[i] * s1 + c3[i] * d;
-            const float n1 = 2.0f * bp - s1;
-            const float n2 = 2.0f * lp - s2;
-            const float y = w0[i] * x[i] + w1[i] * bp + w2[i] * lp;
-            const bool keep = skip[i] != 0.0f;
-            // A non-finite output clears the section, which restarts from silence.
-            const float t = n1 + n2 + y;
-            const bool finite = (t - t) == 0.0f;
-            const float r1 = finite ? n1 : 0.0f;
-            const float r2 = finite ? n2 : 0.0f;
-            const float out = finite ? y : 0.0f;
-            // All selects before the stores: GCC then vectorises the loop across the lanes.
-            const float kept1 = keep ? s1 : r1;
-            const float kept2 = keep ? s2 : r2;
-            const float result = keep ? 0.0f : out;
-            s1p[i] = kept1;
-            s2p[i] = kept2;
-            x[i] = result;
-        }
-    }
-}
-
-void BiquadFilter::processSample(double)
-{
-    takeClearRequest();
-
-    const Input& main = *inputs[0];
-    const bool bypassed = isBypassed();
-    const int sections = static_cast<int>(order.getValue());
-    const float half = static_cast<float>(getSampleRate()) * 0.5f;
-
-    alignas(64) float skip[numValues];
-    if (isPoly())
-    {
-        alignas(64) StereoLanes out;
-        std::copy(&main.lanes[0][0], &main.lanes[0][0] + numValues, &out[0][0]);
-        if (!bypassed)
-        {
-            float* x = &out[0][0];
-            for (int i = 0; i < numValues; ++i)
-            {
-                skip[i] = isFinite(x[i]) ? 0.0f : 1.0f;
-                if (skip[i] != 0.0f)
-                    x[i] = 0.0f;
-            }
-            refreshAllCoefficients(skip, half);
-            runSections<0, numValues>(x, skip, sections);
-        }
-        addToConnections(out);
-        return;
-    }
-
-    alignas(64) float x[numValues];
-    x[2 * globalLane] = main.getSum(0.0f, 0);
-    x[2 * globalLane + 1] = main.getSum(0.0f, 1);
-    if (!bypassed)
-    {
-        for (int c = 0; c < 2; ++c)
-        {
-            const int i = 2 * globalLane + c;
-            skip[i] = isFinite(x[i]) ? 0.0f : 1.0f;
-            if (skip[i] != 0.0f)
-                x[i] = 0.0f;
-            else
-                refreshCoefficients(globalLane, c, half);
-        }
-        runSections<2 * globalLane, numValues>(x, skip, sections);
-    }
-    addLaneToConnections(globalLane, x[2 * globalLane], x[2 * globalLane + 1]);
 }

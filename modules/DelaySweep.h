@@ -44,7 +44,7 @@ template <int taps> class DelaySweep
     }
 
     // Steps a lane's LFOs and slews its delay times through the run; returns the time of tap t at
-    // frame f as [t][f]. The lane's LFOs, smoothed times and lines' delay times end as after the run.
+    // frame f as [t][f]. The lane's LFOs and smoothed times end as after the run.
     const Times& advance(int lane, SineLFO* lfos, float* smoothed) noexcept
     {
         const float* r = unreachedRates;
@@ -56,20 +56,23 @@ template <int taps> class DelaySweep
         }
         const float* d = depths.lane(lane, depthRows[lane]);
 
-        Done& done = lanes[lanesDone];
-        for (int t = 0; t < taps; ++t)
-        {
-            done.values[t] = lfoRuns[t].step(lfos[t], r, count, lfoValues[lane][t]);
-            done.start[t] = smoothed[t];
-        }
-        done.depths = d;
-
         for (int i = 0; i < lanesDone; ++i)
-            if (lanes[i].sameStart(done, count))
+            if (lanes[i].startsAs(lfos, smoothed, r, d, count))
             {
-                std::memcpy(smoothed, lanes[i].end, sizeof(lanes[i].end));
+                lanes[i].end(lfos, smoothed);
                 return *lanes[i].times;
             }
+
+        Done& done = lanes[lanesDone++];
+        done.rates = r;
+        done.depths = d;
+        const float* values[tapCount];
+        for (int t = 0; t < taps; ++t)
+        {
+            done.startLfos[t] = lfos[t];
+            done.startTimes[t] = smoothed[t];
+            values[t] = lfoRuns[t].step(lfos[t], r, count, lfoValues[lane][t]);
+        }
 
         float s[tapCount];
         for (int t = 0; t < taps; ++t)
@@ -78,16 +81,18 @@ template <int taps> class DelaySweep
         for (int f = 0; f < count; ++f)
             for (int t = 0; t < taps; ++t)
             {
-                const float target = done.values[t][f] * shape.swing * d[f] + shape.centre;
+                const float target = values[t][f] * shape.swing * d[f] + shape.centre;
                 const float next = s[t] + (target - s[t]) * 0.015f;
                 // A NaN or overflowing depth must not poison the slew for good.
                 s[t] = (next - next) == 0.0f ? next : s[t];
                 out[t][f] = clampFinite(s[t], shape.shortest, shape.longest);
             }
         for (int t = 0; t < taps; ++t)
-            smoothed[t] = done.end[t] = s[t];
+        {
+            smoothed[t] = done.endTimes[t] = s[t];
+            done.endLfos[t] = lfos[t];
+        }
         done.times = &out;
-        ++lanesDone;
         return out;
     }
 
@@ -99,21 +104,36 @@ template <int taps> class DelaySweep
             out[f] = in[f] > 0.0f ? in[f] : 0.0f;
     }
 
-    // A lane computed in this run: where it started, and what it went through.
+    // A lane computed in this run: where it started, and where it ended. A lane starting in the
+    // same state with the same rates and depths goes through the same run.
     struct Done
     {
-        const float* values[tapCount];
+        const float* rates;
         const float* depths;
-        float start[tapCount];
-        float end[tapCount];
+        SineLFO startLfos[tapCount];
+        SineLFO endLfos[tapCount];
+        float startTimes[tapCount];
+        float endTimes[tapCount];
         const Times* times;
 
-        bool sameStart(const Done& o, int count) const noexcept
+        bool startsAs(const SineLFO* lfos, const float* smoothed, const float* r, const float* d,
+                      int count) const noexcept
         {
-            return std::memcmp(values, o.values, sizeof(values)) == 0 &&
-                   std::memcmp(start, o.start, sizeof(start)) == 0 &&
-                   (depths == o.depths ||
-                    std::memcmp(depths, o.depths, static_cast<size_t>(count) * sizeof(float)) == 0);
+            for (int t = 0; t < taps; ++t)
+                if (!lfos[t].sameState(startLfos[t]) || !sameBits(smoothed[t], startTimes[t]))
+                    return false;
+            const size_t bytes = static_cast<size_t>(count) * sizeof(float);
+            return (rates == r || std::memcmp(rates, r, bytes) == 0) &&
+                   (depths == d || std::memcmp(depths, d, bytes) == 0);
+        }
+
+        void end(SineLFO* lfos, float* smoothed) const noexcept
+        {
+            for (int t = 0; t < taps; ++t)
+            {
+                lfos[t] = endLfos[t];
+                smoothed[t] = endTimes[t];
+            }
         }
     };
 

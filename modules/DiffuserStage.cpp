@@ -72,48 +72,46 @@ DiffuserStage::DiffuserStage()
             line.initialise(maxDelay);
 }
 
-void DiffuserStage::process(StereoSample x[numChannels], int lane, float apCutoff, float apQ,
-                            SharedSineLFOStep shared[numChannels]) noexcept
+void DiffuserStage::processLane(StereoSample (*x)[numChannels], int count, int lane, const float (*delays)[numChannels],
+                                const float* apCutoffs, const float* apQs, bool settingsVary) noexcept
 {
-    const float depth = modulate.load(std::memory_order_relaxed) ? modulationDepth : 0.0f;
     ModulatedDelayLine* laneLines = lines[lane];
+    ModulatedDelayLine::Cursor cursors[numChannels];
     for (int i = 0; i < numChannels; ++i)
-    {
-        const float m = shared[i].step(lfos[i]);
-        laneLines[i].delayTime = baseDelays[i] + depth * m;
-        x[i] = laneLines[i].process(x[i]);
-    }
-
-    StereoSample y[numChannels];
-    for (int k = 0; k < numChannels; ++k)
-    {
-        const StereoSample s = x[permutation[k] & 7u];
-        y[k] = polarity[k] ? StereoSample{-s.left, -s.right} : s;
-    }
-
+        cursors[i] = laneLines[i].cursor();
     AllpassBiquad* filters = allpasses[lane];
+    if (!settingsVary)
+        for (int i = 0; i < numChannels; ++i)
+            filters[i].tune(apCutoffs[0], apQs[0]);
+    constexpr float norm = 0.35355338f;
+    for (int f = 0; f < count; ++f)
+    {
+        StereoSample* s = x[f];
+        for (int i = 0; i < numChannels; ++i)
+            s[i] = cursors[i].step(s[i], delays[f][i]);
+
+        StereoSample y[numChannels];
+        for (int k = 0; k < numChannels; ++k)
+        {
+            const StereoSample v = s[permutation[k] & 7u];
+            y[k] = polarity[k] ? StereoSample{-v.left, -v.right} : v;
+        }
+
+        if (settingsVary)
+            for (int i = 0; i < numChannels; ++i)
+                filters[i].tune(apCutoffs[f], apQs[f]);
+        for (int i = 0; i < numChannels; ++i)
+            s[i] = filters[i].process(y[i]);
+
+        hadamard8(s);
+        for (int i = 0; i < numChannels; ++i)
+            s[i] = {s[i].left * norm, s[i].right * norm};
+    }
     for (int i = 0; i < numChannels; ++i)
     {
-        AllpassBiquad& ap = filters[i];
-        if (apCutoff != ap.cutoff)
-        {
-            ap.cutoff = apCutoff;
-            ap.dirty = true;
-        }
-        if (apQ != ap.q)
-        {
-            ap.q = apQ;
-            ap.dirty = true;
-        }
-        if (ap.dirty)
-            ap.update();
-        x[i] = ap.process(y[i]);
+        laneLines[i].store(cursors[i]);
+        laneLines[i].delayTime = delays[count - 1][i];
     }
-
-    hadamard8(x);
-    constexpr float norm = 0.35355338f;
-    for (int i = 0; i < numChannels; ++i)
-        x[i] = {x[i].left * norm, x[i].right * norm};
 }
 
 void DiffuserStage::drawShuffle(ShuffleGenerator& generator) noexcept

@@ -25,6 +25,23 @@ struct AllpassBiquad
     // would sit on the unit circle.
     void update() noexcept;
 
+    // Takes a corner and quality, recomputing the coefficients when either changed.
+    void tune(float newCutoff, float newQ) noexcept
+    {
+        if (newCutoff != cutoff)
+        {
+            cutoff = newCutoff;
+            dirty = true;
+        }
+        if (newQ != q)
+        {
+            q = newQ;
+            dirty = true;
+        }
+        if (dirty)
+            update();
+    }
+
     StereoSample process(StereoSample x) noexcept
     {
         const float yl = c0 * x.left + s1.left;
@@ -79,11 +96,11 @@ class DiffuserStage
 
     DiffuserStage();
 
-    // `shared` holds one modulation step per channel, kept over the stages of one lane's pass:
-    // stages whose oscillators are in the same state (all running ones, as a rule) compute each
-    // sine once.
-    void process(StereoSample x[numChannels], int lane, float apCutoff, float apQ,
-                 SharedSineLFOStep shared[numChannels]) noexcept;
+    // Diffuses one lane's signal over the frames of a run, in place: `delays` holds each frame's
+    // delay per channel (modulation included), `apCutoffs` and `apQs` each frame's all-pass setting
+    // (only the first frame's when `settingsVary` is false).
+    void processLane(StereoSample (*x)[numChannels], int count, int lane, const float (*delays)[numChannels],
+                     const float* apCutoffs, const float* apQs, bool settingsVary) noexcept;
     void drawShuffle(ShuffleGenerator& generator) noexcept;
     // Base delays, line rates, all-pass settings (their states are kept), a new shuffle and the
     // modulation oscillators restarted one eighth of a cycle apart.

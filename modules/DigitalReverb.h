@@ -45,8 +45,6 @@ class DigitalReverb : public SynthComponent
     Parameter modulateDiffuserDelays{"reverb" + std::to_string(id) + "modulate_diffuser_delays", 0.0f, 1.0f, 1.0f};
 
     float nyquist = 22050.0f;
-    StereoSample diffuserSignal[numLanes][numChannels] = {};
-    StereoSample lineOutputs[numLanes][numChannels] = {};
     DiffuserStage stages[numStages];
     ModulatedDelayLine fdnLines[numLanes][numChannels];
     StereoSample feedback[numLanes][numChannels] = {};
@@ -59,12 +57,9 @@ class DigitalReverb : public SynthComponent
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double) override {}
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
     bool isAtRest() const noexcept override;
     void restRun(const SampleRun& run) noexcept override;
-
-    // Reverberates one lane's input; the wet result is left in lineOutputs[lane].
-    void processVoice(StereoSample in, int lane) noexcept;
 
   private:
     enum InputIndex
@@ -80,9 +75,37 @@ class DigitalReverb : public SynthComponent
         firstFdnTimeInput = firstDiffuserTimeInput + numChannels
     };
 
-    // Takes this sample's diffuser and network delays from the settings and inputs.
-    void takeDelayTimes() noexcept;
+    // Delay times in seconds, per frame of a run and channel.
+    using RunDelays = float[maxRunLength][numChannels];
+    // The diffuser and network delays of each frame of a run (the same for every lane).
+    struct DelayTimes
+    {
+        RunDelays diffuser;
+        RunDelays network;
+        // Whether a time input moves the network delays during the run.
+        bool networkVaries;
+    };
 
-    // The network delays of this sample (seconds), the same for every lane.
-    float fdnDelays[numChannels] = {};
+    // Every line of the lane holds only +0 and every filter and feedback path stands at zero.
+    bool laneIsSilent(int lane) const noexcept;
+    // Each frame's delays from the settings and the time inputs; the stages keep the last frame's
+    // diffuser delays.
+    void takeDelayTimes(const SampleRun& run, DelayTimes& times) noexcept;
+    // Steps the modulation oscillators of the heard stages through `lanes` lane passes of each of
+    // `count` frames, as processing steps them (each lane pass steps every oscillator once). The
+    // values of the passes in `wanted` (a bit per pass) go to lfoValues where the stage modulates
+    // its delays (depths); a stage whose oscillators stand where an earlier one's stood takes
+    // that one's values, listed in lfoSource.
+    void stepOscillators(int stageCount, int count, int lanes, uint32_t wanted) noexcept;
+    // Reverberates one lane over a run: `dry` holds its input per frame, the output goes to `out`.
+    void processLane(int lane, int pass, int passes, int stageCount, const SampleRun& run, const DelayTimes& times,
+                     const StereoSample* dry, RunOutput& out) noexcept;
+
+    // Oscillator values of the current run per stage, lane pass (frame * passes + pass) and channel.
+    float lfoValues[numStages][maxRunLength * numLanes][numChannels] = {};
+    int lfoSource[numStages] = {};
+    // Lanes found silent and left at rest since: they stay silent until processed or reset.
+    uint32_t silentLanes = 0;
+    // Each stage's modulation depth, read once per run.
+    float depths[numStages] = {};
 };

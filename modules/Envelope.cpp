@@ -258,64 +258,70 @@ Envelope::StageSettings Envelope::stageSettings() const noexcept
     s.decay = decay.getValue();
     s.sustain = sustain.getValue();
     s.release = release.getValue();
-    s.attackCurve = static_cast<double>(attackCurveAmount.getValue());
-    s.decayCurve = static_cast<double>(decayCurveAmount.getValue());
-    s.releaseCurve = static_cast<double>(releaseCurveAmount.getValue());
+    s.attackCurve = CurveShape(static_cast<double>(attackCurveAmount.getValue()));
+    s.decayCurve = CurveShape(static_cast<double>(decayCurveAmount.getValue()));
+    s.releaseCurve = CurveShape(static_cast<double>(releaseCurveAmount.getValue()));
+    s.sustainPedal = sustainPedal;
+    s.sostenutoPedal = sostenutoPedal;
+    s.fading = restartPending;
     return s;
 }
 
-float Envelope::read(int input, int lane, int channel) const noexcept
+void Envelope::readInputs(int first, int count, int lane, int releaseLane, uint32_t reading,
+                          RunInputs& in) const noexcept
 {
-    return merged[input][lane][channel];
-}
-
-void Envelope::mergeInputs(bool withGlobalLane) noexcept
-{
-    for (int input = attackInput; input <= releaseInput; ++input)
+    for (int f = 0; f < count; ++f)
+        in.agree[f] = true;
+    for (int i = 0; i < numStageInputs; ++i)
     {
-        const Input& in = *inputLanes[input];
-        const float* __restrict x = &in.lanes[0][0];
-        float* __restrict m = &merged[input][0][0];
-        const float globalLeft = x[2 * globalLane];
-        const float globalRight = x[2 * globalLane + 1];
-        for (int i = 0; i < 2 * globalLane; i += 2)
+        float* __restrict left = in.x[0][i];
+        float* __restrict right = in.x[1][i];
+        if (((reading >> i) & 1u) == 0)
         {
-            m[i] = x[i] + globalLeft;
-            m[i + 1] = x[i + 1] + globalRight;
+            for (int f = 0; f < count; ++f)
+                left[f] = right[f] = 0.0f;
+            continue;
         }
-        if (withGlobalLane)
+        const Input& input = *inputLanes[i];
+        const int l = i == releaseInput ? releaseLane : lane;
+        for (int f = 0; f < count; ++f)
         {
-            m[2 * globalLane] = in.getValue(0.0f, globalLane, 0);
-            m[2 * globalLane + 1] = in.getValue(0.0f, globalLane, 1);
+            left[f] = input.read(first + f, l, 0);
+            right[f] = input.read(first + f, l, 1);
+            in.agree[f] = in.agree[f] && left[f] == right[f];
         }
     }
 }
 
-float Envelope::valueAt(const StageSettings& s, double time, EnvelopeVoice& r, int channel, int inputLane) noexcept
+bool Envelope::followsStages(const StageSettings& s, const EnvelopeVoice& r) noexcept
+{
+    const bool held = !r.releasing && (s.sustainPedal || (s.sostenutoPedal && r.sostenutoHeld));
+    return !r.released || held;
+}
+
+float Envelope::valueAt(const StageSettings& s, const StageInputs& x, double time, EnvelopeVoice& r) noexcept
 {
     if (!r.active)
         return 0.0f;
 
-    const float a = s.attack + read(attackInput, inputLane, channel);
-    const float p = s.peak + read(peakInput, inputLane, channel);
-    const float h = s.hold + read(peakHoldInput, inputLane, channel);
-    const float d = s.decay + read(decayInput, inputLane, channel);
-    const float sus = s.sustain + read(sustainInput, inputLane, channel);
-    const float rel = restartPending ? restartFadeTime : s.release + read(releaseInput, r.voice, channel);
+    const float a = s.attack + x[attackInput];
+    const float p = s.peak + x[peakInput];
+    const float h = s.hold + x[peakHoldInput];
+    const float d = s.decay + x[decayInput];
+    const float sus = s.sustain + x[sustainInput];
+    const float rel = s.fading ? restartFadeTime : s.release + x[releaseInput];
 
-    const bool held = !r.releasing && (sustainPedal || (sostenutoPedal && r.sostenutoHeld));
-    if (!r.released || held)
+    if (followsStages(s, r))
     {
         // A stage whose length is not above 0 is skipped by these comparisons, never divided by.
         const auto t = static_cast<float>(time - r.startTime);
         float value;
         if (t < a)
-            value = p * static_cast<float>(envelopeCurve(static_cast<double>(t / a), s.attackCurve));
+            value = p * static_cast<float>(s.attackCurve(static_cast<double>(t / a)));
         else if (t < a + h)
             value = p;
         else if (t < a + h + d)
-            value =
-                p + (sus - p) * static_cast<float>(envelopeCurve(static_cast<double>((t - (a + h)) / d), s.decayCurve));
+            value = p + (sus - p) * static_cast<float>(s.decayCurve(static_cast<double>((t - (a + h)) / d)));
         else
             value = sus;
 
@@ -334,66 +340,205 @@ float Envelope::valueAt(const StageSettings& s, double time, EnvelopeVoice& r, i
         return 0.0f;
     }
     r.releasing = true;
-    const auto c = static_cast<float>(envelopeCurve(elapsed / static_cast<double>(rel), s.releaseCurve));
-    if (restartPending)
+    const auto c = static_cast<float>(s.releaseCurve(elapsed / static_cast<double>(rel)));
+    if (s.fading)
         return (1.0f - c) * (r.releaseLevel > 0.0f ? r.releaseLevel : r.levelAtRelease);
     const float value = (1.0f - c) * r.levelAtRelease;
     r.releaseLevel = value;
     return value;
 }
 
-bool Envelope::channelsAgree(int inputLane, int releaseLane) const noexcept
+bool Envelope::isSustaining(const StageSettings& s, double time, const EnvelopeVoice& r) noexcept
 {
-    for (int i = attackInput; i <= sustainInput; ++i)
-        if (read(i, inputLane, 0) != read(i, inputLane, 1))
-            return false;
-    return read(releaseInput, releaseLane, 0) == read(releaseInput, releaseLane, 1);
+    if (!r.active || !followsStages(s, r))
+        return false;
+    // valueAt's stage comparisons with inputs that read 0.
+    const float a = s.attack + 0.0f;
+    const float h = s.hold + 0.0f;
+    const float d = s.decay + 0.0f;
+    const auto t = static_cast<float>(time - r.startTime);
+    return !(t < a) && !(t < a + h) && !(t < a + h + d);
 }
 
-void Envelope::evaluate(const StageSettings& s, double time, EnvelopeVoice& r, int inputLane, float* leftRight) noexcept
+bool Envelope::sustainsThrough(const StageSettings& s, const double* times, int count, const EnvelopeVoice& r,
+                               const RunInputs& in) noexcept
 {
-    // With equal inputs on both channels the right evaluation repeats the left one exactly
-    // (same time, same state after the left one's update), so it is skipped.
-    const bool same = channelsAgree(inputLane, r.voice);
-    leftRight[0] = valueAt(s, time, r, 0, inputLane);
-    leftRight[1] = same ? leftRight[0] : valueAt(s, time, r, 1, inputLane);
-}
-
-void Envelope::processSample(double time)
-{
-    const int32_t mode = getPolyphonyMode();
-    const bool monoLane = mode != Poly && trueMono.getValue() != 0.0f;
-
-    if (monoLane)
+    if (!r.active || !followsStages(s, r))
+        return false;
+    // valueAt's stage comparisons at every frame, on both channels, without a branch so the loops
+    // vectorise.
+    alignas(32) float t[maxRunLength];
+    for (int f = 0; f < count; ++f)
+        t[f] = static_cast<float>(times[f] - r.startTime);
+    int before = 0;
+    for (int c = 0; c < 2; ++c)
     {
+        const float* __restrict attackIn = in.x[c][attackInput];
+        const float* __restrict holdIn = in.x[c][peakHoldInput];
+        const float* __restrict decayIn = in.x[c][decayInput];
+        for (int f = 0; f < count; ++f)
+        {
+            const float a = s.attack + attackIn[f];
+            const float h = s.hold + holdIn[f];
+            const float d = s.decay + decayIn[f];
+            before |= static_cast<int>(t[f] < a) | static_cast<int>(t[f] < a + h) | static_cast<int>(t[f] < a + h + d);
+        }
+    }
+    return before == 0;
+}
+
+bool Envelope::isMonoLane() const noexcept
+{
+    return getPolyphonyMode() != Poly && trueMono.getValue() != 0.0f;
+}
+
+bool Envelope::isAtRest() const noexcept
+{
+    // A pending restart starts the true-mono envelope at a later sample on its own.
+    if (isMonoLane())
+        return !restartPending && (isBypassed() || !monoVoice.active);
+    if (isBypassed())
+        return true;
+    for (const auto& r : voices)
+        if (r.active)
+            return false;
+    return true;
+}
+
+void Envelope::processRun(const SampleRun& run) noexcept
+{
+    beginRun(run);
+    const bool bypassed = isBypassed();
+    double times[maxRunLength];
+    for (int f = 0; f < run.count; ++f)
+        times[f] = run.timeOf(run.first + f);
+
+    RunOutput out;
+    StageSettings s = stageSettings();
+    if (isMonoLane())
+        runMonoLane(s, run, times, bypassed, out);
+    else if (!bypassed)
+        runVoices(s, run, times, out);
+    sendRun(out, run);
+    finishRun(run);
+}
+
+void Envelope::runMonoLane(StageSettings& s, const SampleRun& run, const double* times, bool bypassed,
+                           RunOutput& out) noexcept
+{
+    if (!restartPending && (bypassed || !monoVoice.active))
+        return;
+    // The global lane reads the sum of every lane.
+    uint32_t reading = 0;
+    for (int i = 0; i < numStageInputs; ++i)
+        if (inputLanes[i]->isWritten())
+            reading |= 1u << i;
+
+    out.lanes = 1u << globalLane;
+    for (int f = 0; f < run.count; ++f)
+    {
+        float* o = out.frame(f) + 2 * globalLane;
+        const double time = times[f];
         if (restartPending && time > restartTime)
         {
             monoVoice = EnvelopeVoice::fresh(lastVoice, time);
             restartPending = false;
+            s.fading = false;
         }
-        if (isBypassed() || !monoVoice.active)
-            return;
-        mergeInputs(true);
-        float out[2];
-        evaluate(stageSettings(), time, monoVoice, globalLane, out);
-        addLaneToConnections(globalLane, out[0], out[1]);
-        return;
+        if (bypassed || !monoVoice.active)
+        {
+            o[0] = o[1] = 0.0f;
+            continue;
+        }
+        RunInputs in;
+        readInputs(run.first + f, 1, globalLane, monoVoice.voice, reading, in);
+        StageInputs x;
+        in.at(0, 0, x);
+        o[0] = valueAt(s, x, time, monoVoice);
+        if (in.agree[0])
+        {
+            o[1] = o[0];
+            continue;
+        }
+        in.at(1, 0, x);
+        o[1] = valueAt(s, x, time, monoVoice);
     }
+}
 
-    if (isBypassed())
-        return;
-    bool any = false;
-    for (const auto& r : voices)
-        any = any || r.active;
-    if (!any)
-        return;
-    mergeInputs(false);
-    const StageSettings s = stageSettings();
-    StereoLanes out = {};
-    for (int v = 0; v < numVoices; ++v)
-        if (voices[v].active)
-            evaluate(s, time, voices[v], voices[v].voice, out[v]);
+void Envelope::runVoices(const StageSettings& s, const SampleRun& run, const double* times, RunOutput& out) noexcept
+{
+    uint32_t reached[numStageInputs];
+    for (int i = 0; i < numStageInputs; ++i)
+        reached[i] = inputLanes[i]->lanesReached();
+
     // Voice lanes go out in every mode (Legato and Mono without true mono keep one envelope per
-    // voice).
-    addAllLanesToConnections(out);
+    // voice); a lane without a running envelope gives 0 whatever its inputs, and is left out.
+    for (int v = 0; v < numVoices; ++v)
+    {
+        if (!voices[v].active)
+            continue;
+        out.lanes |= 1u << v;
+        EnvelopeVoice r = voices[v];
+        float* o = out.frame(0) + 2 * v;
+        uint32_t reading = 0;
+        for (int i = 0; i < numStageInputs; ++i)
+            if ((reached[i] >> r.voice) & 1u)
+                reading |= 1u << i;
+
+        if (reading == 0 && isSustaining(s, times[0], r))
+        {
+            // The stages lie behind it and time only moves on: the sustain level all run.
+            const float value = s.sustain + 0.0f;
+            for (int f = 0; f < run.count; ++f)
+            {
+                o[f * Input::frameStride] = value;
+                o[f * Input::frameStride + 1] = value;
+            }
+            r.levelAtRelease = value;
+            if (r.released)
+                r.releaseTime = times[run.count - 1];
+        }
+        else if (reading == 0)
+        {
+            // Both channels read 0 through the run, so they agree.
+            const StageInputs none = {};
+            for (int f = 0; f < run.count; ++f)
+            {
+                const float value = valueAt(s, none, times[f], r);
+                o[f * Input::frameStride] = value;
+                o[f * Input::frameStride + 1] = value;
+            }
+        }
+        else
+        {
+            RunInputs in;
+            readInputs(run.first, run.count, r.voice, r.voice, reading, in);
+            if (sustainsThrough(s, times, run.count, r, in))
+            {
+                // valueAt would give each channel its sustain level; the right channel's last
+                // evaluation (or the left one it copies) sets the level a release starts from.
+                for (int f = 0; f < run.count; ++f)
+                {
+                    const float left = s.sustain + in.x[0][sustainInput][f];
+                    o[f * Input::frameStride] = left;
+                    o[f * Input::frameStride + 1] = in.agree[f] ? left : s.sustain + in.x[1][sustainInput][f];
+                }
+                r.levelAtRelease = o[(run.count - 1) * Input::frameStride + 1];
+                if (r.released)
+                    r.releaseTime = times[run.count - 1];
+            }
+            else
+                for (int f = 0; f < run.count; ++f)
+                {
+                    StageInputs x;
+                    in.at(0, f, x);
+                    const float left = valueAt(s, x, times[f], r);
+                    o[f * Input::frameStride] = left;
+                    if (!in.agree[f])
+                        in.at(1, f, x);
+                    o[f * Input::frameStride + 1] = in.agree[f] ? left : valueAt(s, x, times[f], r);
+                }
+        }
+        voices[v] = r;
+    }
 }

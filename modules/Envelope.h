@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SynthComponent.h"
+#include "modules/CurveShape.h"
 #include "modules/HeldVoices.h"
 
 #include <cstdint>
@@ -65,27 +66,61 @@ class Envelope : public SynthComponent
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
     void handleEvents(double time) override;
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
+    bool isAtRest() const noexcept override;
 
     const EnvelopeVoice& voiceRecord(int voice) const { return voices[voice]; }
     const EnvelopeVoice& monoRecord() const { return monoVoice; }
 
   private:
-    // Parameter values taken once per sample.
+    static constexpr int numStageInputs = releaseInput + 1;
+
+    // What a run reads once: the parameters, the pedals, and whether a true-mono restart is fading.
     struct StageSettings
     {
         float attack = 0.0f, peak = 0.0f, hold = 0.0f, decay = 0.0f, sustain = 0.0f, release = 0.0f;
-        double attackCurve = 0.0, decayCurve = 0.0, releaseCurve = 0.0;
+        CurveShape attackCurve{0.0}, decayCurve{0.0}, releaseCurve{0.0};
+        bool sustainPedal = false, sostenutoPedal = false, fading = false;
+    };
+    // What the stage inputs add on one channel at one sample, in InputIndex order.
+    using StageInputs = float[numStageInputs];
+    // What the stage inputs add over the frames of a run, per channel, and whether both channels
+    // read the same at a frame: then the right channel's evaluation would repeat the left one
+    // exactly (same time, same state after the left one's update), so it is skipped.
+    struct RunInputs
+    {
+        alignas(32) float x[2][numStageInputs][maxRunLength];
+        bool agree[maxRunLength];
+
+        void at(int channel, int frame, StageInputs& values) const noexcept
+        {
+            for (int i = 0; i < numStageInputs; ++i)
+                values[i] = x[channel][i][frame];
+        }
     };
 
     StageSettings stageSettings() const noexcept;
-    // An input's value on a lane, the global lane merged in (lane 16 reads the sum of all lanes),
-    // as taken by mergeInputs at the start of the sample.
-    float read(int input, int lane, int channel) const noexcept;
-    // Fills `merged` for the voice lanes, and for the global lane when asked.
-    void mergeInputs(bool withGlobalLane) noexcept;
-    // Evaluates one record for one channel, reading the stage inputs on `inputLane`; advances it.
-    float valueAt(const StageSettings& s, double time, EnvelopeVoice& record, int channel, int inputLane) noexcept;
+    // Reads the stage inputs at frames first .. first + count - 1 into frames 0 .. count - 1 of
+    // `in`: Attack to Sustain on `lane` (lane 16 reads the sum of all lanes), Release on
+    // `releaseLane`; inputs not in `reading` read 0.
+    void readInputs(int first, int count, int lane, int releaseLane, uint32_t reading, RunInputs& in) const noexcept;
+    // Whether a record runs through its attack, hold, decay and sustain (not released, or held by
+    // a pedal) rather than its release.
+    static bool followsStages(const StageSettings& s, const EnvelopeVoice& record) noexcept;
+    // Evaluates one record for one channel at `time`; advances it.
+    static float valueAt(const StageSettings& s, const StageInputs& x, double time, EnvelopeVoice& record) noexcept;
+    // Whether a record whose inputs read 0 stands at its sustain level at `time`, and so at every
+    // later sample until an event.
+    static bool isSustaining(const StageSettings& s, double time, const EnvelopeVoice& record) noexcept;
+    // Whether a record stands at its sustain level at every frame of a run, with inputs `in`.
+    static bool sustainsThrough(const StageSettings& s, const double* times, int count, const EnvelopeVoice& record,
+                                const RunInputs& in) noexcept;
+    // The true-mono envelope over a run, on the global lane.
+    void runMonoLane(StageSettings& s, const SampleRun& run, const double* times, bool bypassed,
+                     RunOutput& out) noexcept;
+    // Every running voice over a run, each on its own lane.
+    void runVoices(const StageSettings& s, const SampleRun& run, const double* times, RunOutput& out) noexcept;
+    bool isMonoLane() const noexcept;
     void startNote(int voice, double time, int32_t mode, bool trueMonoOn) noexcept;
     void endNote(int voice, double time, int32_t mode, bool trueMonoOn) noexcept;
     void controllerChange(int number, int value, bool trueMonoOn) noexcept;
@@ -93,8 +128,6 @@ class Envelope : public SynthComponent
     void fastRestart(double time) noexcept;
     void restartAll(double time) noexcept;
     static void markReleased(EnvelopeVoice& record, double time) noexcept;
-    bool channelsAgree(int inputLane, int releaseLane) const noexcept;
-    void evaluate(const StageSettings& s, double time, EnvelopeVoice& record, int inputLane, float* leftRight) noexcept;
 
     HeldVoices heldVoices;
     int32_t legatoVoice = 0;
@@ -104,6 +137,5 @@ class Envelope : public SynthComponent
     bool restartPending = false;
     bool sustainPedal = false;
     bool sostenutoPedal = false;
-    Input* inputLanes[6] = {};
-    alignas(64) float merged[6][numLanes][2] = {};
+    Input* inputLanes[numStageInputs] = {};
 };

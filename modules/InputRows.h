@@ -2,12 +2,13 @@
 
 #include "engine/Input.h"
 #include "engine/SynthComponent.h"
+#include "modules/RunLanes.h"
 
 #include <cstdint>
 
 // An input's left channel over a run, lane by lane, as getValue(base, lane, 0) reads it at each
-// frame (the global lane merged in where the input merges). Lanes the input does not reach read
-// base + 0 throughout and share one row.
+// frame (the global lane merged in where the input merges). Lanes it cannot reach read base + 0
+// throughout and share one row.
 class InputRows
 {
   public:
@@ -20,7 +21,7 @@ class InputRows
         base = b;
         first = run.first;
         count = run.count;
-        reached = input.lanesReached();
+        reached = lanesRead(input);
         const float value = base + 0.0f;
         for (int f = 0; f < count; ++f)
             flat[f] = value;

@@ -2,7 +2,6 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ClampHiFirst.h"
-#include "modules/MergedLanes.h"
 #include "modules/SameBits.h"
 
 #include <algorithm>
@@ -82,17 +81,43 @@ SectionCoefficients StateVariableFilter::sectionFor(float fc, float Q, float gai
     return {c1, c2, c3, w0, w1, w2};
 }
 
-void StateVariableFilter::refreshCoefficients(int v, int c, float half) noexcept
+StateVariableFilter::SectionSettings StateVariableFilter::settledSettings() const noexcept
 {
-    const float u = inputs[1]->getValue(0.0f, v, c);
-    const float fc = clampHiFirst(cutoff.getValue() * (u == 0.0f ? 1.0f : std::exp2(u)), 1.0f, half);
-    const float Q = clampHiFirst(inputs[2]->getValue(q, v, c), 0.05f, 100.0f);
-    const float gainDb = inputs[3]->getValue(gain, v, c);
-
-    commitLane(fc, Q, gainDb, v, c);
+    return {clampHiFirst(cutoff.getValue(), 1.0f, halfRate()), clampHiFirst(q.getValue() + 0.0f, 0.05f, 100.0f),
+            gain.getValue() + 0.0f};
 }
 
-void StateVariableFilter::refreshAllCoefficients(float half) noexcept
+bool StateVariableFilter::refreshRun(const SampleRun& run, bool poly, uint32_t groups) noexcept
+{
+    const float half = halfRate();
+    const SectionSettings base{cutoff.getValue(), q.getValue(), gain.getValue()};
+    uint32_t open = Input::allLanes;
+    return refreshFrames(run, true, groups,
+                         [&](int, const float* const* modulation)
+                         {
+                             if (poly)
+                             {
+                                 refreshAllCoefficients(modulation, base, half, open);
+                                 return;
+                             }
+                             refreshCoefficients(0, modulation, base, half, open);
+                             refreshCoefficients(1, modulation, base, half, open);
+                         });
+}
+
+void StateVariableFilter::refreshCoefficients(int c, const float* const* modulation, const SectionSettings& base,
+                                              float half, uint32_t& open) noexcept
+{
+    const float u = mergedGlobal(modulation[0], 0.0f, c);
+    const float fc = clampHiFirst(base.cutoff * (u == 0.0f ? 1.0f : std::exp2(u)), 1.0f, half);
+    const float Q = clampHiFirst(mergedGlobal(modulation[1], base.q, c), 0.05f, 100.0f);
+    const float gainDb = mergedGlobal(modulation[2], base.gain, c);
+
+    commitLane(fc, Q, gainDb, globalLane, c, open);
+}
+
+void StateVariableFilter::refreshAllCoefficients(const float* const* modulation, const SectionSettings& base,
+                                                 float half, uint32_t& open) noexcept
 {
     // The same values and the same order of updates as refreshing lane by lane, left then right,
     // but the unchanged case (no modulation) costs a few vector compares.
@@ -100,11 +125,10 @@ void StateVariableFilter::refreshAllCoefficients(float half) noexcept
     alignas(64) float fc[numValues];
     alignas(64) float Q[numValues];
     alignas(64) float gainDb[numValues];
-    mergedLanes(*inputs[1], 0.0f, u);
-    mergedLanes(*inputs[2], q.getValue(), Q);
-    mergedLanes(*inputs[3], gain.getValue(), gainDb);
+    mergedFrame(modulation[0], 0.0f, u);
+    mergedFrame(modulation[1], base.q, Q);
+    mergedFrame(modulation[2], base.gain, gainDb);
 
-    const float base = cutoff.getValue();
     bool modulated = false;
     for (int i = 0; i < numValues; ++i)
         modulated |= u[i] != 0.0f;
@@ -118,11 +142,11 @@ void StateVariableFilter::refreshAllCoefficients(float half) noexcept
             else if (i >= 2 && sameBits(u[i], u[i - 2]))
                 fc[i] = fc[i - 2];
             else
-                fc[i] = clampHiFirst(base * (u[i] == 0.0f ? 1.0f : std::exp2(u[i])), 1.0f, half);
+                fc[i] = clampHiFirst(base.cutoff * (u[i] == 0.0f ? 1.0f : std::exp2(u[i])), 1.0f, half);
         }
     else
         for (int i = 0; i < numValues; ++i)
-            fc[i] = clampHiFirst(base, 1.0f, half);
+            fc[i] = clampHiFirst(base.cutoff, 1.0f, half);
 
     float* __restrict lastC = &lastCutoff[0][0];
     float* __restrict lastQv = &lastQ[0][0];
@@ -139,8 +163,8 @@ void StateVariableFilter::refreshAllCoefficients(float half) noexcept
         lastG[i] = gainDb[i];
     }
 
-    // Coefficients are a pure function of (cutoff, Q, gain) for this sample's mode and rate:
-    // lanes asking for the values last computed copy them instead of running tan and pow again.
+    // Coefficients are a pure function of (cutoff, Q, gain) for this run's mode and rate: lanes
+    // asking for the values last computed copy them instead of running tan and pow again.
     int memo = -1;
     float memoFc = 0.0f, memoQ = 0.0f, memoGain = 0.0f;
     const auto update = [&](int from, int v, int c)
@@ -161,7 +185,7 @@ void StateVariableFilter::refreshAllCoefficients(float half) noexcept
     for (int v = 0; v < numLanes; ++v)
     {
         const int left = 2 * v, right = left + 1;
-        if (takeDirty(v))
+        if (takeDirty(v, open))
         {
             update(left, v, 0);
             update(left, v, 1);
@@ -177,79 +201,6 @@ void StateVariableFilter::refreshAllCoefficients(float half) noexcept
 
 void StateVariableFilter::copyCoefficients(int from, int to) noexcept
 {
-    for (int s = 0; s < maxSections; ++s)
-    {
-        a1[s][to] = a1[s][from];
-        a2[s][to] = a2[s][from];
-        a3[s][to] = a3[s][from];
-        m0[s][to] = m0[s][from];
-        m1[s][to] = m1[s][from];
-        m2[s][to] = m2[s][from];
-    }
-}
-
-template <int Begin, int End> void StateVariableFilter::runStages(float* __restrict x, int stages) noexcept
-{
-    for (int s = 0; s < stages; ++s)
-    {
-        float* __restrict s1p = ic1[s];
-        float* __restrict s2p = ic2[s];
-        const float* __restrict c1 = a1[s];
-        const float* __restrict c2 = a2[s];
-        const float* __restrict c3 = a3[s];
-        const float* __restrict w0 = m0[s];
-        const float* __restrict w1 = m1[s];
-        const float* __restrict w2 = m2[s];
-        for (int i = Begin; i < End; ++i)
-        {
-            const float s1 = std::fabs(s1p[i]) < 1e-20f ? 0.0f : s1p[i];
-            const float s2 = std::fabs(s2p[i]) < 1e-20f ? 0.0f : s2p[i];
-            const float d = x[i] - s2;
-            const float bp = c1[i] * s1 + c2[i] * d;
-            const float lp = s2 + c2[i] * s1 + c3[i] * d;
-            const float n1 = 2.0f * bp - s1;
-            const float n2 = 2.0f * lp - s2;
-            const float y = w1[i] * bp + w0[i] * x[i] + w2[i] * lp;
-            // A non-finite value never stays: that stage restarts from silence.
-            const float t = n1 + n2 + y;
-            const bool finite = (t - t) == 0.0f;
-            s1p[i] = finite ? n1 : 0.0f;
-            s2p[i] = finite ? n2 : 0.0f;
-            x[i] = finite ? y : 0.0f;
-        }
-    }
-}
-
-void StateVariableFilter::processSample(double)
-{
-    takeClearRequest();
-
-    const Input& main = *inputs[0];
-    const bool bypassed = isBypassed();
-    const int stages = static_cast<int>(order.getValue());
-    const float half = static_cast<float>(getSampleRate() * 0.5);
-
-    if (isPoly())
-    {
-        alignas(64) StereoLanes out;
-        std::copy(&main.lanes[0][0], &main.lanes[0][0] + numValues, &out[0][0]);
-        if (!bypassed)
-        {
-            refreshAllCoefficients(half);
-            runStages<0, numValues>(&out[0][0], stages);
-        }
-        addToConnections(out);
-        return;
-    }
-
-    alignas(64) float x[numValues];
-    x[2 * globalLane] = main.getSum(0.0f, 0);
-    x[2 * globalLane + 1] = main.getSum(0.0f, 1);
-    if (!bypassed)
-    {
-        refreshCoefficients(globalLane, 0, half);
-        refreshCoefficients(globalLane, 1, half);
-        runStages<2 * globalLane, numValues>(x, stages);
-    }
-    addLaneToConnections(globalLane, x[2 * globalLane], x[2 * globalLane + 1]);
+    for (auto& k : coefficients)
+        k[to] = k[from];
 }

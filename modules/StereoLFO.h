@@ -62,7 +62,10 @@ class StereoLFO : public SynthComponent
     void initialiseInputs();
     void reset() override;
     void handleEvents(double time) override;
-    void processSample(double time) override;
+    void processRun(const SampleRun& run) noexcept override;
+    // Bypassed, it gives nothing and only follows the tempo (and locks the right phase to the left).
+    bool isAtRest() const noexcept override { return isBypassed(); }
+    void restRun(const SampleRun& run) noexcept override;
 
     juce::ValueTree toValueTree() override;
     void fromValueTree(const juce::ValueTree& tree) override;
@@ -71,26 +74,28 @@ class StereoLFO : public SynthComponent
     void followTempo() noexcept;
     void startNote(int voice) noexcept;
     void endNote(int voice) noexcept;
-    float envelopeShape(float phase, int voice, int channel) const noexcept;
-    // One sample of `count` lanes from `first` on (out[channel][lane - first]); advances their phases.
-    template <int count> void renderLanes(int first, bool locked, float (&out)[2][numVoices]) noexcept;
-    // An input's value on each of those lanes and one channel, as Input::getValue gives it.
-    template <int count>
-    void inputLanes(int index, int first, int channel, float base, float (&values)[numVoices]) const noexcept;
+    // The lanes computed: every voice lane in Poly, the newest note's lane in Legato and Mono
+    // (none when that is not a voice).
+    uint32_t lanesComputed() const noexcept;
+    // Bypassed, the phases hold (a locked right phase takes the left one).
+    void holdPhases() noexcept;
+    // Each frame's phase step of one lane and channel, from the frequency and its inputs.
+    void phaseSteps(int lane, int channel, const SampleRun& run, float* dt) noexcept;
+    // One lane and channel's shape over a run (not sample and hold), advancing its phase.
+    void shapeRun(StereoLFOWaveform waveform, int lane, int channel, const SampleRun& run, const float* dt,
+                  float* shape) noexcept;
+    struct EnvelopeSettings
+    {
+        float ratios[4];
+        float levels[4];
+        float curves[4];
+    };
+    float envelopeShape(const EnvelopeSettings& e, float phase, const SampleRun& run, int frame, int voice,
+                        int channel) const noexcept;
 
     ModuleRandom random;
     // 2^(semitones / 12) of each lane and channel's frequency modulation, kept for the last
     // semitone value seen (NaN: none yet), so an unchanged modulation costs one comparison.
     float pitchSemitones[2][numVoices];
     float pitchRatios[2][numVoices] = {};
-
-    // The sine of the phase last computed on a channel.
-    struct SineMemo
-    {
-        uint32_t phaseBits = 0;
-        float value = 0.0f;
-        bool valid = false;
-    };
-    SineMemo sineMemos[2];
-    float sineOf(float phase, int channel) noexcept;
 };

@@ -355,6 +355,51 @@ TEST(EnvelopeModes, StolenVoiceStartsAFreshAttack)
     EXPECT_FLOAT_EQ(rig.value(0.15, 1), 0.5f);
 }
 
+TEST(EnvelopeRest, RestsOnlyWhileNothingMovesOnItsOwn)
+{
+    EnvelopeRig rig(true);
+    rig.stages(0.01f, 1.0f, 0.0f, 0.01f, 0.5f, 0.05f);
+    rig.renderTo(0.01);
+    EXPECT_TRUE(rig.env->isAtRest());
+    rig.h.noteOn(60);
+    rig.renderTo(0.1);
+    EXPECT_FALSE(rig.env->isAtRest());
+    rig.h.noteOff(60);
+    rig.renderTo(0.12);
+    EXPECT_FALSE(rig.env->isAtRest()); // releasing
+    rig.renderTo(0.2);
+    EXPECT_TRUE(rig.env->isAtRest());
+    // A note after the rest starts as on a fresh envelope.
+    rig.h.noteOn(62);
+    rig.renderTo(0.3);
+    int lane = 0;
+    while (lane < numVoices - 1 && !rig.env->voiceRecord(lane).active)
+        ++lane;
+    EXPECT_EQ(rig.value(0.2, lane), 0.0f);
+    EXPECT_NEAR(rig.probe->left(at(0.2) + 220, lane), 0.5f, 2e-3f);
+    EXPECT_FLOAT_EQ(rig.value(0.29, lane), 0.5f);
+}
+
+TEST(EnvelopeRest, PendingTrueMonoRestartKeepsItAwakeWhileBypassed)
+{
+    // The restart after the 6 ms fade happens at its own sample even while bypassed, so the
+    // attack it starts is already under way when the bypass is lifted.
+    EnvelopeRig rig(true);
+    rig.stages(0.1f, 1.0f, 0.0f, 0.1f, 1.0f, 0.1f);
+    rig.env->polyphonyMode = Mono;
+    rig.h.noteOn(60);
+    rig.renderTo(0.1);
+    rig.h.noteOn(64);
+    rig.env->bypass.setValue(1.0f);
+    rig.renderTo(0.102);
+    EXPECT_FALSE(rig.env->isAtRest());
+    rig.renderTo(0.15);
+    EXPECT_TRUE(rig.env->isAtRest());
+    rig.env->bypass.setValue(0.0f);
+    rig.renderTo(0.16);
+    EXPECT_NEAR(rig.value(0.15, globalLane), 0.44f, 2e-3f);
+}
+
 TEST(EnvelopeState, SavesEveryKeyAndRoundTrips)
 {
     Synth synth;

@@ -338,3 +338,27 @@ TEST(Phaser, FullMixWithoutFeedbackIsAnAllPass)
     EXPECT_NEAR(energy, 1.0, 1e-3);
     EXPECT_LT(std::abs(rig.probe->left(0)), 0.9f) << "the impulse is spread in time, not passed through";
 }
+
+TEST(ModulationEffects, MonoRatesHearModulationWrittenOnAVoiceLaneOnly)
+{
+    // In Mono the global lane reads the sum of all lanes: 0.5 Hz written on voice lane 3 alone adds
+    // to the rate as much as on the global lane.
+    auto voiceLaneRate = [](auto& rig)
+    {
+        rig.fx->polyphonyMode.store(Mono);
+        rig.fx->rate.setValue(1.0f);
+        auto mod = rig.h.add(std::make_shared<LaneSource>());
+        rig.h.connect(*mod, *rig.fx, 1);
+        mod->generator = [](int64_t, StereoLanes& out) { out[3][0] = 0.5f; };
+        rig.h.render(256);
+    };
+    EffectRig<Flanger> flanger;
+    EffectRig<Phaser> phaser;
+    EffectRig<Chorus> chorus;
+    voiceLaneRate(flanger);
+    voiceLaneRate(phaser);
+    voiceLaneRate(chorus);
+    EXPECT_FLOAT_EQ(flanger.fx->lfos[globalLane].rate, 1.5f);
+    EXPECT_FLOAT_EQ(phaser.fx->lfos[globalLane].rate, 1.5f);
+    EXPECT_FLOAT_EQ(chorus.fx->lfos[globalLane][0].rate, 1.5f);
+}

@@ -43,7 +43,7 @@ struct Render
 
 // `modulated`: the module's LFOs restart on each note and the envelope sweeps its depth (input 2),
 // so its lanes move apart instead of running in step. (Input 2 of EQ5 is the high-pass cutoff, of
-// the clip distortion its mix, of the mixer its third channel.)
+// the clip distortion its mix, of the mixer its third channel, of the filters their Q.)
 Render renderThrough(const std::string& type, int polyphonyMode, bool keptAwake, bool modulated = false)
 {
     PatchBuilder b;
@@ -111,12 +111,29 @@ TEST(RestingModules, RestingSoundsExactlyAsProcessing)
         const char* type;
         bool modulated;
     };
-    for (const Case c :
-         {Case{"Chorus", false}, Case{"Flanger", false}, Case{"Phaser", false}, Case{"DigitalReverb", false},
-          Case{"ClipDistortion", false}, Case{"EQ5", false}, Case{"Mixer", false}, Case{"Compressor", false},
-          Case{"StereoDelay", false}, Case{"DCGenerator", false}, Case{"Chorus", true}, Case{"Flanger", true},
-          Case{"Phaser", true}, Case{"EQ5", true}, Case{"ClipDistortion", true}, Case{"Mixer", true},
-          Case{"Compressor", true}, Case{"StereoDelay", true}})
+    for (const Case c : {Case{"Chorus", false},
+                         Case{"Flanger", false},
+                         Case{"Phaser", false},
+                         Case{"DigitalReverb", false},
+                         Case{"ClipDistortion", false},
+                         Case{"EQ5", false},
+                         Case{"Mixer", false},
+                         Case{"Compressor", false},
+                         Case{"StereoDelay", false},
+                         Case{"DCGenerator", false},
+                         Case{"Envelope", false},
+                         Case{"Chorus", true},
+                         Case{"Flanger", true},
+                         Case{"Phaser", true},
+                         Case{"EQ5", true},
+                         Case{"ClipDistortion", true},
+                         Case{"Mixer", true},
+                         Case{"Compressor", true},
+                         Case{"StereoDelay", true},
+                         Case{"StateVariableFilter", false},
+                         Case{"StateVariableFilter", true},
+                         Case{"BiquadFilter", false},
+                         Case{"BiquadFilter", true}})
         for (int mode : {0, 2})
         {
             SCOPED_TRACE(std::string(c.type) + (mode == 0 ? " poly" : " mono") + (c.modulated ? ", modulated" : ""));

@@ -331,6 +331,41 @@ TEST(StereoLFOTest, RetriggerRestartsPerModeOnTheSoundingLane)
     }
 }
 
+// Lanes in one state are computed once for all: lanes a note restarted, or an input reaches, must
+// still run on their own.
+TEST(StereoLFOTest, LanesRestartedOrModulatedRunApart)
+{
+    LfoRig rig;
+    setWave(*rig.lfo, StereoLFOWaveform::sawUp);
+    rig.lfo->retrigger.setValue(1.0f);
+    rig.lfo->start_phase_l.setValue(0.25f);
+    rig.lfo->start_phase_r.setValue(0.5f);
+    auto octaveUp = rig.harness.add(std::make_shared<LaneSource>());
+    octaveUp->setLane(5, 12.0f, 12.0f); // Frequency on lane 5 only: 2 Hz
+    rig.harness.connect(*octaveUp, *rig.lfo, 4);
+
+    rig.harness.noteOn(60); // lane 0
+    rig.harness.render(10);
+    rig.harness.noteOn(64); // lane 1, ten samples later
+    rig.harness.render(23);
+
+    struct Lane
+    {
+        int lane;
+        double startLeft, startRight; // phases at sample `from`
+        size_t from;
+        double rate; // cycles per sample
+    };
+    for (const auto& l : {Lane{0, 0.25, 0.5, 0, 0.01}, Lane{1, 0.25, 0.5, 10, 0.01}, Lane{2, 0.0, 0.0, 0, 0.01},
+                          Lane{5, 0.0, 0.0, 0, 0.02}, Lane{15, 0.0, 0.0, 0, 0.01}})
+        for (size_t n = l.from; n < 33; ++n)
+        {
+            const double t = static_cast<double>(n - l.from) * l.rate;
+            EXPECT_NEAR(rig.probe->left(n, l.lane), 2.0 * (l.startLeft + t) - 1.0, 1e-5) << l.lane << " " << n;
+            EXPECT_NEAR(rig.probe->right(n, l.lane), 2.0 * (l.startRight + t) - 1.0, 1e-5) << l.lane << " " << n;
+        }
+}
+
 TEST(StereoLFOTest, HeldNotesAreTrackedOldestFirst)
 {
     StereoLFO lfo;
