@@ -21,7 +21,7 @@ class InputRows
         base = b;
         first = run.first;
         count = run.count;
-        reached = lanesRead(input);
+        reached = input.lanesReached();
         const float value = base + 0.0f;
         for (int f = 0; f < count; ++f)
             flat[f] = value;
