@@ -6,6 +6,7 @@ namespace
 {
 struct VoiceIds
 {
+    int oscillator;
     int amplifier;
     int filter;
 };
@@ -19,7 +20,7 @@ VoiceIds addVoice(PatchBuilder& b)
     b.connect(osc, svf, 0);
     b.connect(svf, amp, 0);
     b.connect(env, amp, 1);
-    return {amp, svf};
+    return {osc, amp, svf};
 }
 } // namespace
 
@@ -34,6 +35,15 @@ PresetData voice()
 {
     PatchBuilder b;
     const auto v = addVoice(b);
+    b.toMainOut(v.amplifier);
+    return b.patch;
+}
+
+PresetData soundingVoice()
+{
+    PatchBuilder b;
+    const auto v = addVoice(b);
+    b.set(v.oscillator, "level", 1.0);
     b.toMainOut(v.amplifier);
     return b.patch;
 }

@@ -46,12 +46,12 @@ void run(const char* label, const PresetData& patch, double seconds, int notes =
 }
 } // namespace
 
-// Optional argument: the letters of the patches to run (default "abcde"; e is patch (d) with 4 of
-// the 16 notes held, so most voice lanes are at rest).
+// Optional argument: the letters of the patches to run (default "abcdef"; e is patch (d) with 4 of
+// the 16 notes held, so most voice lanes are at rest; f is patch (b) with its oscillators sounding).
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const std::string which = argc > 1 ? argv[1] : "abcde";
+    const std::string which = argc > 1 ? argv[1] : "abcdef";
     const auto wanted = [&which](char c) { return which.find(c) != std::string::npos; };
 
     std::printf("Morvane engine benchmark: 44.1 kHz, %d-sample blocks, 16 voices held unless told\n", blockSize);
@@ -65,5 +65,7 @@ int main(int argc, char** argv)
         run("(d) 60 modules in chains", BenchPatches::fullGrid(), 2.0);
     if (wanted('e'))
         run("(e) (d) with 4 of 16 notes held", BenchPatches::fullGrid(), 2.0, 4);
+    if (wanted('f'))
+        run("(f) (b) with the oscillators sounding", BenchPatches::soundingVoice(), 10.0);
     return 0;
 }
