@@ -287,18 +287,21 @@ void SynthComponent::sendRun(RunOutput& output, const SampleRun& run) noexcept
 {
     const int count = run.count;
     // Lanes of nothing but +0 change no sum (beyond turning a -0 into +0): they are not sent.
+    // One pass over whole frames (it vectorises) gathers every value's bits; unsent lanes may
+    // hold anything and are masked out after.
+    uint32_t any[Input::floatsPerInput] = {};
+    for (int f = 0; f < count; ++f)
+    {
+        uint32_t bits[Input::floatsPerInput];
+        std::memcpy(bits, output.frame(f), sizeof(bits));
+        for (int i = 0; i < Input::floatsPerInput; ++i)
+            any[i] |= bits[i];
+    }
     uint32_t lanes = 0;
     for (uint32_t rest = output.lanes; rest != 0; rest &= rest - 1)
     {
         const int lane = __builtin_ctz(rest);
-        uint32_t any = 0;
-        for (int f = 0; f < count; ++f)
-        {
-            uint32_t bits[2];
-            std::memcpy(bits, output.frame(f) + 2 * lane, sizeof(bits));
-            any |= bits[0] | bits[1];
-        }
-        if (any != 0)
+        if ((any[2 * lane] | any[2 * lane + 1]) != 0)
             lanes |= 1u << lane;
     }
     if (lanes == 0)
