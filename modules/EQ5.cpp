@@ -2,6 +2,7 @@
 
 #include "engine/ColourHex.h"
 #include "modules/ClampHiFirst.h"
+#include "modules/LaneVectors.h"
 #include "modules/RunLanes.h"
 
 #include <algorithm>
@@ -13,31 +14,14 @@ namespace
 // The middle band is a bell, so its gain boosts or cuts around its centre.
 constexpr int32_t bandModes[EQ5::numBands] = {svfHighPass, svfLowShelf, svfBell, svfHighShelf, svfLowPass};
 
-// Four lanes of one channel.
-using Lanes4 = float __attribute__((vector_size(16)));
-using Mask4 = int32_t __attribute__((vector_size(16)));
-
-inline Lanes4 load4(const float* p) noexcept
-{
-    Lanes4 x;
-    std::memcpy(&x, p, sizeof(x));
-    return x;
-}
-
-inline void store4(float* p, Lanes4 x) noexcept
-{
-    std::memcpy(p, &x, sizeof(x));
-}
-
 // fmax(|a|, |b|) < 1e-20 per lane, as StereoSVF tests its state pairs in double, in float
 // compares: below 1e-20 is below the float just above it. The states are always finite (a
 // non-finite step clears them), so no NaN needs the care StereoSVF gives it.
-inline Mask4 bothTiny(Lanes4 a, Lanes4 b) noexcept
+inline LaneMask4 bothTiny(Lanes4 a, Lanes4 b) noexcept
 {
     constexpr float aboveLimit = 0x1.79ca12p-67f;
-    const Mask4 magnitude = Mask4{} + 0x7fffffff;
-    const Lanes4 absA = reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(a) & magnitude);
-    const Lanes4 absB = reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(b) & magnitude);
+    const Lanes4 absA = magnitudeOf(a);
+    const Lanes4 absB = magnitudeOf(b);
     return (absA > absB ? absA : absB) < aboveLimit;
 }
 
@@ -69,13 +53,13 @@ void filterBand(Lanes4* __restrict left, Lanes4* __restrict right, int count, co
                 float* __restrict s1L, float* __restrict s1R, float* __restrict s2L, float* __restrict s2R) noexcept
 {
     const Lanes4 zero{};
-    Lanes4 c1L = load4(s1L), c1R = load4(s1R), c2L = load4(s2L), c2R = load4(s2R);
+    Lanes4 c1L = loadLanes(s1L), c1R = loadLanes(s1R), c2L = loadLanes(s2L), c2R = loadLanes(s2R);
     for (int f = 0; f < count; ++f)
     {
         const BandCoefficients& c = k[PerFrame ? f : 0];
         // Tiny decaying states are cleared pairwise, before they turn denormal.
-        const Mask4 tiny1 = bothTiny(c1L, c1R);
-        const Mask4 tiny2 = bothTiny(c2L, c2R);
+        const LaneMask4 tiny1 = bothTiny(c1L, c1R);
+        const LaneMask4 tiny2 = bothTiny(c2L, c2R);
         c1L = tiny1 ? zero : c1L;
         c1R = tiny1 ? zero : c1R;
         c2L = tiny2 ? zero : c2L;
@@ -87,7 +71,7 @@ void filterBand(Lanes4* __restrict left, Lanes4* __restrict right, int count, co
 
         // A non-finite input or state must not stay in the filter.
         const Lanes4 t = l.y + r.y + l.n1 + r.n1 + l.n2 + r.n2;
-        const Mask4 finite = (t - t) == zero;
+        const LaneMask4 finite = (t - t) == zero;
         c1L = finite ? l.n1 : zero;
         c1R = finite ? r.n1 : zero;
         c2L = finite ? l.n2 : zero;
@@ -95,10 +79,10 @@ void filterBand(Lanes4* __restrict left, Lanes4* __restrict right, int count, co
         left[f] = finite ? l.y : zero;
         right[f] = finite ? r.y : zero;
     }
-    store4(s1L, c1L);
-    store4(s1R, c1R);
-    store4(s2L, c2L);
-    store4(s2R, c2R);
+    storeLanes(s1L, c1L);
+    storeLanes(s1R, c1R);
+    storeLanes(s2L, c2L);
+    storeLanes(s2R, c2R);
 }
 
 inline float octaves(float u) noexcept
@@ -259,8 +243,8 @@ void EQ5::runGroup(int group, const SampleRun& run, GroupSignal& signal) noexcep
             const float g = clampHiFirst(gainValue + 0.0f, -60.0f, 60.0f);
             for (int v = first; v < end; ++v)
                 retune(v, b, fc, qv, gains[b] != nullptr ? g : bands[v][b].gainDb);
-            const BandCoefficients c{load4(k.a1 + first), load4(k.a2 + first), load4(k.a3 + first),
-                                     load4(k.m0 + first), load4(k.m1 + first), load4(k.m2 + first)};
+            const BandCoefficients c{loadLanes(k.a1 + first), loadLanes(k.a2 + first), loadLanes(k.a3 + first),
+                                     loadLanes(k.m0 + first), loadLanes(k.m1 + first), loadLanes(k.m2 + first)};
             filterBand<false>(signal.left, signal.right, run.count, &c, s1L, s1R, s2L, s2R);
             continue;
         }
@@ -279,8 +263,8 @@ void EQ5::runGroup(int group, const SampleRun& run, GroupSignal& signal) noexcep
                                                   : bands[v][b].gainDb;
                 retune(v, b, fc, qv, g);
             }
-            perFrame[f] = {load4(k.a1 + first), load4(k.a2 + first), load4(k.a3 + first),
-                           load4(k.m0 + first), load4(k.m1 + first), load4(k.m2 + first)};
+            perFrame[f] = {loadLanes(k.a1 + first), loadLanes(k.a2 + first), loadLanes(k.a3 + first),
+                           loadLanes(k.m0 + first), loadLanes(k.m1 + first), loadLanes(k.m2 + first)};
         }
         filterBand<true>(signal.left, signal.right, run.count, perFrame, s1L, s1R, s2L, s2R);
     }
@@ -300,14 +284,14 @@ void EQ5::runGroup(int group, const SampleRun& run, GroupSignal& signal) noexcep
     }
 
     // Which lanes still hold anything but +0.
-    Mask4 held{};
+    LaneMask4 held{};
     for (const BandState& s : states)
     {
-        Mask4 bits[4];
-        std::memcpy(&bits[0], s.ic1L + first, sizeof(Mask4));
-        std::memcpy(&bits[1], s.ic1R + first, sizeof(Mask4));
-        std::memcpy(&bits[2], s.ic2L + first, sizeof(Mask4));
-        std::memcpy(&bits[3], s.ic2R + first, sizeof(Mask4));
+        LaneMask4 bits[4];
+        std::memcpy(&bits[0], s.ic1L + first, sizeof(LaneMask4));
+        std::memcpy(&bits[1], s.ic1R + first, sizeof(LaneMask4));
+        std::memcpy(&bits[2], s.ic2L + first, sizeof(LaneMask4));
+        std::memcpy(&bits[3], s.ic2R + first, sizeof(LaneMask4));
         held |= bits[0] | bits[1] | bits[2] | bits[3];
     }
     for (int v = first; v < end; ++v)
@@ -360,10 +344,10 @@ void EQ5::processRun(const SampleRun& run) noexcept
             if (end - first == lanesPerGroup)
             {
                 // Four interleaved stereo lanes split into a left and a right vector.
-                const Lanes4 a = load4(m + 2 * first);
-                const Lanes4 b = load4(m + 2 * first + lanesPerGroup);
-                signal.left[f] = __builtin_shuffle(a, b, Mask4{0, 2, 4, 6});
-                signal.right[f] = __builtin_shuffle(a, b, Mask4{1, 3, 5, 7});
+                const Lanes4 a = loadLanes(m + 2 * first);
+                const Lanes4 b = loadLanes(m + 2 * first + lanesPerGroup);
+                signal.left[f] = __builtin_shuffle(a, b, LaneMask4{0, 2, 4, 6});
+                signal.right[f] = __builtin_shuffle(a, b, LaneMask4{1, 3, 5, 7});
                 continue;
             }
             signal.left[f] = Lanes4{m[2 * globalLane], 0.0f, 0.0f, 0.0f};
@@ -377,8 +361,8 @@ void EQ5::processRun(const SampleRun& run) noexcept
             const Lanes4 r = signal.right[f];
             if (end - first == lanesPerGroup)
             {
-                store4(o, __builtin_shuffle(l, r, Mask4{0, 4, 1, 5}));
-                store4(o + lanesPerGroup, __builtin_shuffle(l, r, Mask4{2, 6, 3, 7}));
+                storeLanes(o, __builtin_shuffle(l, r, LaneMask4{0, 4, 1, 5}));
+                storeLanes(o + lanesPerGroup, __builtin_shuffle(l, r, LaneMask4{2, 6, 3, 7}));
                 continue;
             }
             o[0] = l[0];
