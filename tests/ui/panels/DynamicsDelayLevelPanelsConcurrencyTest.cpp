@@ -22,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -97,23 +95,12 @@ TEST(ModulePanelsConcurrency, DynamicsDelayAndLevelPanelsComeAndGoWhileAudioRend
     delay->tempoSyncedR = true;
     rig.processor->registry.connect(*delay, rig.processor->synth.mainOut);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, ModulePanelRig::blockSize);
-            juce::MidiBuffer midi;
-            double tempo = 120.0;
-            while (!stop.load())
-            {
-                tempo = tempo >= 180.0 ? 80.0 : tempo + 7.0;
-                rig.processor->synth.hostBpm = tempo;
-                buffer.clear();
-                rig.processor->processBlock(buffer, midi);
-                blocks.fetch_add(1);
-            }
-        });
+    RepeatedAudioCallbacks audio(*rig.processor, ModulePanelRig::blockSize,
+                                 [&rig, tempo = 120.0](int, juce::MidiBuffer&) mutable
+                                 {
+                                     tempo = tempo >= 180.0 ? 80.0 : tempo + 7.0;
+                                     rig.processor->synth.hostBpm = tempo;
+                                 });
 
     constexpr int rounds = 12;
     for (int round = 0; round < rounds; ++round)
@@ -140,10 +127,9 @@ TEST(ModulePanelsConcurrency, DynamicsDelayAndLevelPanelsComeAndGoWhileAudioRend
             break;
         }
     }
-    stop = true;
-    audio.join();
+    audio.stop();
 
-    EXPECT_GT(blocks.load(), 20);
+    EXPECT_GT(audio.blocks(), 20);
     // The delay that stayed shows its rescaled times once the poller has run; on a busy machine
     // its timer can take several intervals to come round.
     ASSERT_TRUE(

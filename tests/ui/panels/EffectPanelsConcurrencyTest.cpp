@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -68,20 +66,7 @@ TEST(EffectPanelsConcurrency, EffectPanelsComeAndGoWhileAudioRenders)
     chorus->tempo.tempoSynced = true;
     auto flanger = rig.place<Flanger>(11);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, ModulePanelRig::blockSize);
-            juce::MidiBuffer midi;
-            while (!stop.load())
-            {
-                buffer.clear();
-                rig.processor->processBlock(buffer, midi);
-                blocks.fetch_add(1);
-            }
-        });
+    RepeatedAudioCallbacks audio(*rig.processor, ModulePanelRig::blockSize);
 
     auto* stayingFlanger = rig.panel<FlangerControl>(11);
     ASSERT_NE(stayingFlanger, nullptr);
@@ -106,11 +91,10 @@ TEST(EffectPanelsConcurrency, EffectPanelsComeAndGoWhileAudioRenders)
             break;
         }
         // Every round overlaps rendering, however slowly the audio thread runs (ThreadSanitizer).
-        for (const auto before = blocks.load(); blocks.load() == before;)
+        for (const auto before = audio.blocks(); audio.blocks() == before;)
             std::this_thread::yield();
     }
-    stop = true;
-    audio.join();
+    audio.stop();
 
     // The panel that stayed shows the mode its module runs in.
     stayingFlanger->resized();

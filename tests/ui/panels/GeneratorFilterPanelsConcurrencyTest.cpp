@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -93,23 +91,12 @@ TEST(ModulePanelsConcurrency, OscillatorFilterAndLfoPanelsComeAndGoWhileAudioRen
     lfo->tempoSyncedL = true;
     lfo->tempoSyncedR = true;
 
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, ModulePanelRig::blockSize);
-            juce::MidiBuffer midi;
-            double tempo = 120.0;
-            while (!stop.load())
-            {
-                tempo = tempo >= 180.0 ? 80.0 : tempo + 7.0;
-                rig.processor->synth.hostBpm = tempo;
-                buffer.clear();
-                rig.processor->processBlock(buffer, midi);
-                blocks.fetch_add(1);
-            }
-        });
+    RepeatedAudioCallbacks audio(*rig.processor, ModulePanelRig::blockSize,
+                                 [&rig, tempo = 120.0](int, juce::MidiBuffer&) mutable
+                                 {
+                                     tempo = tempo >= 180.0 ? 80.0 : tempo + 7.0;
+                                     rig.processor->synth.hostBpm = tempo;
+                                 });
 
     // A fixed number of rounds: each opens real windows, which takes its time on a busy machine.
     constexpr int rounds = 12;
@@ -131,10 +118,9 @@ TEST(ModulePanelsConcurrency, OscillatorFilterAndLfoPanelsComeAndGoWhileAudioRen
             break;
         }
     }
-    stop = true;
-    audio.join();
+    audio.stop();
 
-    EXPECT_GT(blocks.load(), 50);
+    EXPECT_GT(audio.blocks(), 50);
     // The panels that stayed show the rescaled frequencies once the poller has run; on a busy
     // machine its timer can take several intervals to come round.
     ASSERT_TRUE(uitest::pumpUntil([&] { return !osc->fixedFrequencyValue.hasPendingUiChange(); }, 10000));

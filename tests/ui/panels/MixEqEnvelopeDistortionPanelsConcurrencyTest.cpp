@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -71,27 +69,15 @@ template <typename Module, typename Panel> void openEditCloseOnce(ModulePanelRig
 TEST(ModulePanelsConcurrency, MixerEqEnvelopeAndDistortionPanelsComeAndGoWhileAudioRenders)
 {
     ModulePanelRig rig;
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, ModulePanelRig::blockSize);
-            juce::MidiBuffer midi;
-            int block = 0;
-            while (!stop.load())
-            {
-                buffer.clear();
-                midi.clear();
-                // Notes keep the envelopes running.
-                if (++block % 8 == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 60 + block % 12, 0.8f), 0);
-                if (block % 8 == 4)
-                    midi.addEvent(juce::MidiMessage::allNotesOff(1), 0);
-                rig.processor->processBlock(buffer, midi);
-                blocks.fetch_add(1);
-            }
-        });
+    RepeatedAudioCallbacks audio(*rig.processor, ModulePanelRig::blockSize,
+                                 [](int block, juce::MidiBuffer& midi)
+                                 {
+                                     // Notes keep the envelopes running.
+                                     if (block % 8 == 0)
+                                         midi.addEvent(juce::MidiMessage::noteOn(1, 60 + block % 12, 0.8f), 0);
+                                     if (block % 8 == 4)
+                                         midi.addEvent(juce::MidiMessage::allNotesOff(1), 0);
+                                 });
 
     constexpr int rounds = 12;
     for (int round = 0; round < rounds; ++round)
@@ -112,8 +98,7 @@ TEST(ModulePanelsConcurrency, MixerEqEnvelopeAndDistortionPanelsComeAndGoWhileAu
             break;
         }
     }
-    stop = true;
-    audio.join();
-    EXPECT_GT(blocks.load(), 20);
+    audio.stop();
+    EXPECT_GT(audio.blocks(), 20);
 }
 } // namespace

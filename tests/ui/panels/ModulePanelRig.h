@@ -13,10 +13,54 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
+
+// Runs the audio callback over and over on a thread of its own, as a host does, until stop() (or
+// destruction). `beforeBlock` gets the 1-based block number and the block's empty MIDI first.
+class RepeatedAudioCallbacks
+{
+  public:
+    using BeforeBlock = std::function<void(int block, juce::MidiBuffer& midi)>;
+
+    RepeatedAudioCallbacks(AudioPluginAudioProcessor& processor, int blockSize, BeforeBlock beforeBlock = {})
+        : thread(
+              [this, &processor, blockSize, hook = std::move(beforeBlock)]
+              {
+                  juce::AudioBuffer<float> buffer(2, blockSize);
+                  juce::MidiBuffer midi;
+                  for (int block = 1; !stopping.load(); ++block)
+                  {
+                      buffer.clear();
+                      midi.clear();
+                      if (hook)
+                          hook(block, midi);
+                      processor.processBlock(buffer, midi);
+                      count.fetch_add(1);
+                  }
+              })
+    {
+    }
+
+    ~RepeatedAudioCallbacks() { stop(); }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int64_t blocks() const { return count.load(); }
+
+  private:
+    std::atomic<bool> stopping{false};
+    std::atomic<int64_t> count{0};
+    std::thread thread;
+};
 
 // A processor on temporary folders and its editor's grid, into which real modules are placed with
 // the panels the grid makes for them. The processor is prepared, so `renderOffThread` runs the
