@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 juce::Component& visibleDial(TimeTempoSyncDial& time)
@@ -95,12 +94,7 @@ TEST(ModulePanelsConcurrency, DynamicsDelayAndLevelPanelsComeAndGoWhileAudioRend
     delay->tempoSyncedR = true;
     rig.processor->registry.connect(*delay, rig.processor->synth.mainOut);
 
-    RepeatedAudioCallbacks audio(*rig.processor, ModulePanelRig::blockSize,
-                                 [&rig, tempo = 120.0](int, juce::MidiBuffer&) mutable
-                                 {
-                                     tempo = tempo >= 180.0 ? 80.0 : tempo + 7.0;
-                                     rig.processor->synth.hostBpm = tempo;
-                                 });
+    RepeatedAudioCallbacks audio(*rig.processor, ModulePanelRig::blockSize, sweepHostTempo(*rig.processor));
 
     constexpr int rounds = 12;
     for (int round = 0; round < rounds; ++round)

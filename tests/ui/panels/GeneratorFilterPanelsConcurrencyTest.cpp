@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 // Turns the panel's and its editor's widgets and switches their modes, as a user would.
@@ -91,12 +90,7 @@ TEST(ModulePanelsConcurrency, OscillatorFilterAndLfoPanelsComeAndGoWhileAudioRen
     lfo->tempoSyncedL = true;
     lfo->tempoSyncedR = true;
 
-    RepeatedAudioCallbacks audio(*rig.processor, ModulePanelRig::blockSize,
-                                 [&rig, tempo = 120.0](int, juce::MidiBuffer&) mutable
-                                 {
-                                     tempo = tempo >= 180.0 ? 80.0 : tempo + 7.0;
-                                     rig.processor->synth.hostBpm = tempo;
-                                 });
+    RepeatedAudioCallbacks audio(*rig.processor, ModulePanelRig::blockSize, sweepHostTempo(*rig.processor));
 
     // A fixed number of rounds: each opens real windows, which takes its time on a busy machine.
     constexpr int rounds = 12;

@@ -62,6 +62,16 @@ class RepeatedAudioCallbacks
     std::thread thread;
 };
 
+// A host tempo that moves at every block (80 to 180 BPM in steps of 7), for modules that follow it.
+inline RepeatedAudioCallbacks::BeforeBlock sweepHostTempo(AudioPluginAudioProcessor& processor)
+{
+    return [&processor, tempo = 120.0](int, juce::MidiBuffer&) mutable
+    {
+        tempo = tempo >= 180.0 ? 80.0 : tempo + 7.0;
+        processor.synth.hostBpm = tempo;
+    };
+}
+
 // A processor on temporary folders and its editor's grid, into which real modules are placed with
 // the panels the grid makes for them. The processor is prepared, so `renderOffThread` runs the
 // audio callback on a thread of its own, as a host does.
