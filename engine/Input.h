@@ -15,7 +15,7 @@ constexpr int numLanes = 17; // 16 voice lanes + the global lane
 constexpr int globalLane = 16;
 // The engine renders in runs of at most this many samples, each module over a whole run before
 // the next (see SynthRenderer).
-constexpr int maxRunLength = 32;
+constexpr int maxRunLength = 64;
 
 struct StereoValue
 {
@@ -96,20 +96,54 @@ class Input
     // Contributions for the samples of the current run, one frame per sample, written by the
     // modules that feed this input. Frame `count` (one past the run) holds what arrives at the
     // first sample of the next run: a module's contribution into its own inputs or into a module
-    // earlier in the processing order lands one sample late. `laneMask` says which lanes the writer
-    // adds to (a bit per lane).
+    // earlier in the processing order lands one sample late.
+    //
+    // Frames are not emptied after they are read. A lane nobody wrote in a run keeps what the run
+    // before left in it (a leftover lane) until the first writer of a later run overwrites it, or
+    // until a writer that adds, or the owner about to read, zeroes it. Written lanes hold the run's
+    // sums in frames 0 .. count; unwritten lanes read as zeros once the owner has read them.
+
+    // Frame `frame` for a writer that adds into it, in the lanes of `laneMask` (a bit per lane):
+    // those lanes hold this run's sum so far in every frame, zeros before the first contribution.
     float* frameForWriting(int frame, bool late, uint32_t laneMask = allLanes) noexcept
     {
+        zeroLeftovers(laneMask & ~writtenLanes);
         writtenLanes |= laneMask;
         if (late)
             lateLanes |= laneMask;
         return frameData(frame);
     }
 
+    // For a writer that fills frames 0 .. length - 1 of a run of `length` samples in the lanes of
+    // `laneMask`: returns the lanes nothing has been written into yet this run, which it stores
+    // into rather than adds to (the others it adds to). Frame `length` is emptied in those lanes,
+    // ready for late contributions.
+    uint32_t beginWholeRunWrite(uint32_t laneMask, int length) noexcept
+    {
+        const uint32_t fresh = laneMask & ~writtenLanes;
+        writtenLanes |= laneMask;
+        float* next = frameData(length);
+        for (uint32_t rest = fresh; rest != 0; rest &= rest - 1)
+        {
+            const int lane = __builtin_ctz(rest);
+            next[2 * lane] = 0.0f;
+            next[2 * lane + 1] = 0.0f;
+        }
+        return fresh;
+    }
+
+    // Before the owner reads a run: zeroes the leftover lanes, so every lane it reads holds this
+    // run's sum or zeros.
+    void prepareForReading() noexcept
+    {
+        zeroLeftovers(leftoverLanes & ~writtenLanes);
+    }
+
     static constexpr uint32_t allLanes = (1u << numLanes) - 1;
     static constexpr uint32_t voiceLanes = allLanes & ~(1u << globalLane);
 
-    // Whether anything was routed into a frame of the current run (frames nobody wrote hold zeros).
+    // Whether anything was routed into a frame of the current run (frames nobody wrote read as
+    // zeros).
     bool isWritten() const noexcept
     {
         return writtenLanes != 0;
@@ -155,7 +189,7 @@ class Input
         return s;
     }
 
-    // Makes frame `frame` the current sample and empties it for the next run.
+    // Makes frame `frame` the current sample (after prepareForReading).
     void takeFrame(int frame) noexcept
     {
         if (writtenLanes == 0)
@@ -163,40 +197,12 @@ class Input
             clear();
             return;
         }
-        float* __restrict src = frameData(frame);
-        float* __restrict dst = laneData();
-        for (int i = 0; i < floatsPerInput; ++i)
-        {
-            dst[i] = src[i];
-            src[i] = 0.0f;
-        }
+        std::memcpy(laneData(), frameData(frame), sizeof(lanes));
     }
 
-    // After a module read frames first .. first + count - 1 in its own loop: empties them.
-    void consumeFrames(int first, int count) noexcept
-    {
-        if (writtenLanes == 0)
-            return;
-        float* __restrict p = frameData(first);
-        for (int i = 0; i < count * frameStride; ++i)
-            p[i] = 0.0f;
-    }
-
-    // End of a run of `count` samples: what arrived late becomes frame 0 of the next run.
-    void endRun(int count) noexcept
-    {
-        writtenLanes = lateLanes;
-        if (lateLanes == 0)
-            return;
-        lateLanes = 0;
-        float* __restrict src = frameData(count);
-        float* __restrict dst = frameData(0);
-        for (int i = 0; i < floatsPerInput; ++i)
-        {
-            dst[i] = src[i];
-            src[i] = 0.0f;
-        }
-    }
+    // End of a run of `count` samples: what was written becomes leftovers, and what arrived late
+    // becomes frame 0 of the next run.
+    void endRun(int count) noexcept;
 
     // Empties the current sample and every frame (processing is being prepared).
     void clearAll() noexcept;
@@ -213,6 +219,16 @@ class Input
     std::unique_ptr<float[]> frames;
     uint32_t writtenLanes = 0;
     uint32_t lateLanes = 0;
+    // Unwritten lanes whose frames may hold what an earlier run left.
+    uint32_t leftoverLanes = 0;
+
+    void zeroLeftovers(uint32_t laneMask) noexcept
+    {
+        if ((laneMask & leftoverLanes) != 0)
+            zeroLanes(laneMask & leftoverLanes, 0);
+    }
+    // Zeroes the lanes of `laneMask` in frames `from` .. maxRunLength; they are no leftovers then.
+    void zeroLanes(uint32_t laneMask, int from) noexcept;
 
     float sumLanes(int channel) const noexcept
     {

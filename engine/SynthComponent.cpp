@@ -268,6 +268,8 @@ void SynthComponent::processRun(const SampleRun& run) noexcept
 
 void SynthComponent::beginRun(const SampleRun& run) noexcept
 {
+    for (const auto& in : inputs)
+        in->prepareForReading();
     runFrame = run.first;
     handleEvents(run.timeOf(run.first));
     // Modulation with nothing left to smooth that adds only zeros changes no input.
@@ -275,12 +277,6 @@ void SynthComponent::beginRun(const SampleRun& run) noexcept
         return;
     for (int f = run.first; f < run.first + run.count; ++f)
         updateMidiModulation(f);
-}
-
-void SynthComponent::finishRun(const SampleRun& run) noexcept
-{
-    for (const auto& in : inputs)
-        in->consumeFrames(run.first, run.count);
 }
 
 void SynthComponent::sendRun(RunOutput& output, const SampleRun& run) noexcept
@@ -308,6 +304,9 @@ void SynthComponent::sendRun(RunOutput& output, const SampleRun& run) noexcept
         return;
 
     const float* __restrict src = output.data;
+    // A run that fills every frame the destinations hold this run stores into the lanes nothing
+    // has written yet; a feedback loop's single samples add.
+    const bool wholeRun = run.first == 0 && run.count == run.length;
     for (const auto& c : connections.audioView())
     {
         Input* d = c->destination;
@@ -315,8 +314,25 @@ void SynthComponent::sendRun(RunOutput& output, const SampleRun& run) noexcept
             continue;
         const float g = c->getScale();
         const bool late = isLate(*d);
-        float* __restrict dst = d->frameForWriting(run.first + (late ? 1 : 0), late, lanes);
-        if (lanes == Input::allLanes)
+        uint32_t fresh = 0;
+        float* __restrict dst;
+        if (wholeRun && !late)
+        {
+            fresh = d->beginWholeRunWrite(lanes, count);
+            dst = d->frameData(0);
+        }
+        else
+        {
+            dst = d->frameForWriting(run.first + (late ? 1 : 0), late, lanes);
+        }
+        if (fresh == Input::allLanes)
+        {
+            for (int f = 0; f < count; ++f)
+                for (int i = f * Input::frameStride; i < f * Input::frameStride + Input::floatsPerInput; ++i)
+                    dst[i] = src[i] * g;
+            continue;
+        }
+        if (fresh == 0 && lanes == Input::allLanes)
         {
             for (int f = 0; f < count; ++f)
                 for (int i = f * Input::frameStride; i < f * Input::frameStride + Input::floatsPerInput; ++i)
@@ -326,12 +342,20 @@ void SynthComponent::sendRun(RunOutput& output, const SampleRun& run) noexcept
         for (uint32_t rest = lanes; rest != 0; rest &= rest - 1)
         {
             const int lane = __builtin_ctz(rest);
-            for (int f = 0; f < count; ++f)
-            {
-                const int i = f * Input::frameStride + 2 * lane;
-                dst[i] += src[i] * g;
-                dst[i + 1] += src[i + 1] * g;
-            }
+            if ((fresh & (1u << lane)) != 0)
+                for (int f = 0; f < count; ++f)
+                {
+                    const int i = f * Input::frameStride + 2 * lane;
+                    dst[i] = src[i] * g;
+                    dst[i + 1] = src[i + 1] * g;
+                }
+            else
+                for (int f = 0; f < count; ++f)
+                {
+                    const int i = f * Input::frameStride + 2 * lane;
+                    dst[i] += src[i] * g;
+                    dst[i + 1] += src[i + 1] * g;
+                }
         }
     }
 }

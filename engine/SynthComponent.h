@@ -60,6 +60,9 @@ struct SampleRun
     int blockOffset = 0;
     int first = 0;
     int count = 0;
+    // The samples the renderer's run spans (the frames the inputs hold): a feedback loop computes
+    // it as `length` runs of one sample.
+    int length = 0;
 
     // The time of a frame's sample in seconds, as the per-sample loop has always computed it.
     double timeOf(int frame) const noexcept { return blockStart + static_cast<double>(blockOffset + frame) / rate; }
@@ -121,7 +124,7 @@ class alignas(64) SynthComponent
     // default processRun.
     virtual void processSample(double) {}
     // Computes the samples of a run: beginRun, then for each sample in turn its inputs become
-    // current and processSample runs, then finishRun. A module may compute a run in its own loop
+    // current and processSample runs. A module may compute a run in its own loop
     // (reading its inputs' frames, filling a RunOutput for sendRun) as long as every sample comes
     // out the same.
     virtual void processRun(const SampleRun& run) noexcept;
@@ -148,8 +151,6 @@ class alignas(64) SynthComponent
     // Before a run is computed: the events (a block's events are all queued before its first
     // sample, so they take effect there), then every sample's MIDI modulation into the inputs.
     void beginRun(const SampleRun& run) noexcept;
-    // After a run is computed: empties the input frames it read.
-    void finishRun(const SampleRun& run) noexcept;
     // Adds the run's output into every destination, scaled per connection: the lanes of
     // `output.lanes` that hold anything but +0 (lanes of nothing but +0 are dropped from the mask,
     // so a silent output writes nothing and what it feeds can rest).

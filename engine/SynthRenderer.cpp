@@ -239,6 +239,7 @@ void renderSamples(Synth& synth, float* left, float* right, int numSamples, doub
         run.blockOffset = start;
         run.first = 0;
         run.count = std::min(maxRunLength, numSamples - start);
+        run.length = run.count;
 
         // The list is read once a run: a publication takes effect at the next run.
         const auto& order = synth.activeComponents();
@@ -260,6 +261,7 @@ void renderSamples(Synth& synth, float* left, float* right, int numSamples, doub
             pan = {p, std::cos(angle), std::sin(angle)};
         }
         const float vol = synth.masterVolume.getValue();
+        out.prepareForReading();
         for (int f = 0; f < run.count; ++f)
         {
             out.takeFrame(f);

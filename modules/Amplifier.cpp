@@ -60,7 +60,6 @@ void Amplifier::processRun(const SampleRun& run) noexcept
             }
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 juce::ValueTree Amplifier::toValueTree()

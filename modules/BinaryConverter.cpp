@@ -66,7 +66,6 @@ MORVANE_LANE_SELECTS void BinaryConverter::processRun(const SampleRun& run) noex
         }
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 juce::ValueTree BinaryConverter::toValueTree()

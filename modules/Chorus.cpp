@@ -148,7 +148,6 @@ void Chorus::processRun(const SampleRun& run) noexcept
             mixTaps(v, n, times, in.left, in.right, m, r.count, out);
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 bool Chorus::isAtRest() const noexcept

@@ -216,7 +216,6 @@ void ClipDistortion::processRun(const SampleRun& run) noexcept
         // Main passes as it is; the state stays.
         passThrough(main, poly, run, out);
         sendRun(out, run);
-        finishRun(run);
         return;
     }
 
@@ -253,7 +252,6 @@ void ClipDistortion::processRun(const SampleRun& run) noexcept
     }
     out.lanes = awake | mixOnly;
     sendRun(out, run);
-    finishRun(run);
 }
 
 namespace

@@ -110,7 +110,6 @@ template <class Filter> class CoefficientFilter : public SynthComponent
         else
             filterRun(main, run, poly, out);
         sendRun(out, run);
-        finishRun(run);
     }
 
     // At rest when a silent run would output nothing and change nothing: no clear or refresh

@@ -239,7 +239,6 @@ void Compressor::processRun(const SampleRun& run) noexcept
     {
         passThrough(main, poly, run, out);
         sendRun(out, run);
-        finishRun(run);
         return;
     }
 
@@ -292,7 +291,6 @@ void Compressor::processRun(const SampleRun& run) noexcept
     settledRate = cachedSampleRate;
 
     sendRun(out, run);
-    finishRun(run);
 }
 
 bool Compressor::isAtRest() const noexcept

@@ -61,7 +61,6 @@ void DCGenerator::processRun(const SampleRun& run) noexcept
         }
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 juce::ValueTree DCGenerator::toValueTree()

@@ -435,7 +435,6 @@ void DigitalReverb::processRun(const SampleRun& run) noexcept
             }
         }
         sendRun(out, run);
-        finishRun(run);
         return;
     }
 
@@ -466,7 +465,6 @@ void DigitalReverb::processRun(const SampleRun& run) noexcept
     }
     out.lanes = heard;
     sendRun(out, run);
-    finishRun(run);
 }
 
 juce::ValueTree DigitalReverb::toValueTree()

@@ -315,7 +315,6 @@ void EQ5::processRun(const SampleRun& run) noexcept
         // Main passes as it is; the filters keep their state.
         passThrough(main, poly, run, out);
         sendRun(out, run);
-        finishRun(run);
         return;
     }
 
@@ -370,7 +369,6 @@ void EQ5::processRun(const SampleRun& run) noexcept
         }
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 namespace

@@ -420,7 +420,6 @@ void Envelope::processRun(const SampleRun& run) noexcept
     else if (!bypassed)
         runVoices(s, run, times, out);
     sendRun(out, run);
-    finishRun(run);
 }
 
 void Envelope::runMonoLane(StageSettings& s, const SampleRun& run, const double* times, bool bypassed,

@@ -125,7 +125,6 @@ void Flanger::processRun(const SampleRun& run) noexcept
             processDelay(v, times[0], in.left, in.right, fb, m, r.count, out);
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 bool Flanger::isAtRest() const noexcept

@@ -112,10 +112,7 @@ void LevelDetector::processRun(const SampleRun& run) noexcept
 {
     beginRun(run);
     if (isBypassed())
-    {
-        finishRun(run);
         return;
-    }
     refreshSampleRate();
 
     const float base[3] = {output_level.getValue(), attack.getValue(), release.getValue()};
@@ -183,7 +180,6 @@ void LevelDetector::processRun(const SampleRun& run) noexcept
             global[0] = global[1] = 0.0f;
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 bool LevelDetector::isAtRest() const noexcept

@@ -169,7 +169,6 @@ void Mixer::processRun(const SampleRun& run) noexcept
             }
         }
         sendRun(out, run);
-        finishRun(run);
         return;
     }
 
@@ -194,7 +193,6 @@ void Mixer::processRun(const SampleRun& run) noexcept
         }
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 juce::ValueTree Mixer::toValueTree()

@@ -331,7 +331,6 @@ void Oscillator::processRun(const SampleRun& run) noexcept
         }
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 float Oscillator::glideNote(const RunSettings& s, int v) noexcept

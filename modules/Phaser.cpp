@@ -245,7 +245,6 @@ void Phaser::processRun(const SampleRun& run) noexcept
         runStages(v, corners, in.left, in.right, feedbacks.lane(v, feedbackRow), m, r.count, out);
     }
     sendRun(out, run);
-    finishRun(run);
 }
 
 bool Phaser::isAtRest() const noexcept

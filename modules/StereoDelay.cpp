@@ -419,7 +419,6 @@ void StereoDelay::processRun(const SampleRun& run) noexcept
 {
     beginRun(run);
     computeRun(run);
-    finishRun(run);
 }
 
 void StereoDelay::computeRun(const SampleRun& run) noexcept

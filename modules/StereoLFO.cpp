@@ -364,7 +364,6 @@ void StereoLFO::processRun(const SampleRun& run) noexcept
         // Nothing out, and every phase held.
         holdPhases();
         sendRun(out, run);
-        finishRun(run);
         return;
     }
 
@@ -467,7 +466,6 @@ void StereoLFO::processRun(const SampleRun& run) noexcept
         }
     out.lanes = poly ? computed : (computed != 0 ? 1u << globalLane : 0u);
     sendRun(out, run);
-    finishRun(run);
 }
 
 float StereoLFO::envelopeShape(const EnvelopeSettings& e, float phase, const SampleRun& run, int frame, int voice,

@@ -91,16 +91,61 @@ TEST(Input, LateContributionsOpenTheNextRun)
     in.frameForWriting(0, false, 1u << 2)[4] = 1.0f;
     in.frameForWriting(4, true, 1u << 5)[10] = 2.0f; // one past a run of four
     EXPECT_EQ(in.read(0, 2, 0), 1.0f);
-    in.consumeFrames(0, 4);
-    EXPECT_EQ(in.read(0, 2, 0), 0.0f);
 
     in.endRun(4);
+    in.prepareForReading();
     EXPECT_EQ(in.lanesReached(), 1u << 5) << "only what arrived late is written in the next run";
     EXPECT_EQ(in.read(0, 5, 0), 2.0f);
+    EXPECT_EQ(in.read(0, 2, 0), 0.0f) << "last run's lane reads as zeros once the owner reads";
     EXPECT_EQ(in.read(4, 5, 0), 0.0f);
-    in.consumeFrames(0, 1);
     in.endRun(4);
     EXPECT_FALSE(in.isWritten());
+}
+
+// Frames are not emptied after reading: the first writer of a run stores, later writers add, and
+// a writer that adds one frame at a time, or the owner about to read, zeroes what a run left.
+TEST(Input, LeftoversAreOverwrittenOrZeroedBeforeTheyCount)
+{
+    constexpr int length = 4;
+    constexpr uint32_t lane1 = 1u << 1;
+    constexpr uint32_t lane3 = 1u << 3;
+    Input in("Main", "M", false, nullptr);
+    auto fill = [&](uint32_t lanes, float value)
+    {
+        const uint32_t fresh = in.beginWholeRunWrite(lanes, length);
+        for (int f = 0; f < length; ++f)
+            for (int lane = 0; lane < numLanes; ++lane)
+                if ((lanes & (1u << lane)) != 0)
+                {
+                    float& x = in.frameData(f)[2 * lane];
+                    x = (fresh & (1u << lane)) != 0 ? value : x + value;
+                }
+        return fresh;
+    };
+
+    EXPECT_EQ(fill(lane1 | lane3, 5.0f), lane1 | lane3);
+    EXPECT_EQ(fill(lane3, 1.0f), 0u) << "a second writer adds";
+    EXPECT_EQ(in.read(2, 3, 0), 6.0f);
+    in.endRun(length);
+
+    // Next run: lane 1 is written again, lane 3 by a per-frame writer, nothing else.
+    EXPECT_EQ(fill(lane1, 2.0f), lane1);
+    in.frameForWriting(2, false, lane3)[6] += 0.5f;
+    in.prepareForReading();
+    for (int f = 0; f < length; ++f)
+    {
+        EXPECT_EQ(in.read(f, 1, 0), 2.0f);
+        EXPECT_EQ(in.read(f, 3, 0), f == 2 ? 0.5f : 0.0f);
+    }
+    in.endRun(length);
+
+    // A run nothing reaches reads zeros everywhere.
+    in.prepareForReading();
+    in.takeFrame(1);
+    EXPECT_EQ(in.lanes[1][0], 0.0f);
+    for (int f = 0; f <= maxRunLength; ++f)
+        for (int i = 0; i < Input::floatsPerInput; ++i)
+            ASSERT_EQ(in.frame(f)[i], 0.0f) << f << " " << i;
 }
 
 TEST(ColourHex, ParsesTheAcceptedForms)
