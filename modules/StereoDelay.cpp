@@ -90,7 +90,9 @@ void StereoDelay::reset()
     const size_t needed = static_cast<size_t>(length) * numLanes;
     if (needed > capacity)
     {
-        storage.reset(new float[needed]);
+        // Zeroed here so every page is mapped before the audio thread writes to it: a first write
+        // to a fresh page is a page fault, which the audio thread must never take.
+        storage.reset(new float[needed]());
         capacity = needed;
     }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <sys/resource.h>
 
 // At 200 Hz a line holds 2000 frames (10 s), so a few thousand samples take it round its ring:
 // the paths a short render never reaches (a full, wrapped ring; lanes that no longer run in step).
@@ -165,4 +166,30 @@ TEST(StereoDelayRing, ALineThatFellSilentRestsAndWakesAsIfComputedAllAlong)
         // The echoes of the wake-up burst came back.
         EXPECT_GT(loudest, 0.05f);
     }
+}
+
+// A line's memory is mapped when the line is taken, on the message thread: the first write to a
+// fresh page is a page fault, and at 44.1 kHz a line that took its pages lazily would fault about
+// 1500 times a second on the audio thread for its first ten seconds.
+TEST(StereoDelayRing, TheAudioThreadTakesNoPageFaultWritingTheLines)
+{
+    const auto minorFaults = []
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    ModuleHarness h{44100.0};
+    auto source = h.add(std::make_shared<LaneSource>());
+    auto fx = h.add(std::make_shared<StereoDelay>());
+    source->setAll(0.5f, -0.5f);
+    h.connect(*source, *fx, 0);
+    h.connectToMainOut(*fx);
+    for (int i = 0; i < 8; ++i)
+        h.render(512);
+
+    const auto before = minorFaults();
+    for (int i = 0; i < 86; ++i) // a second
+        h.render(512);
+    EXPECT_LT(minorFaults() - before, 50);
 }
