@@ -72,8 +72,8 @@ class Input
         lanes[voice][1] += right;
     }
 
-    // Runs for every input of every module at every sample: plain vector stores, because the
-    // compiler's memset of this small block becomes a slow string instruction.
+    // Empties the current sample, with plain vector stores: the compiler's memset of this small
+    // block becomes a slow string instruction.
     void clear() noexcept
     {
 #if defined(__SSE__)
@@ -98,10 +98,10 @@ class Input
     // first sample of the next run: a module's contribution into its own inputs or into a module
     // earlier in the processing order lands one sample late.
     //
-    // Frames are not emptied after they are read. A lane nobody wrote in a run keeps what the run
-    // before left in it (a leftover lane) until the first writer of a later run overwrites it, or
-    // until a writer that adds, or the owner about to read, zeroes it. Written lanes hold the run's
-    // sums in frames 0 .. count; unwritten lanes read as zeros once the owner has read them.
+    // Frames are not emptied after they are read: a lane keeps a run's values after the run (a
+    // leftover lane) until a later run's first writer overwrites it, or a writer that adds, or the
+    // owner about to read, zeroes it. In a run, written lanes hold the run's sums in frames
+    // 0 .. count, and after prepareForReading every other lane holds zeros.
 
     // Frame `frame` for a writer that adds into it, in the lanes of `laneMask` (a bit per lane):
     // those lanes hold this run's sum so far in every frame, zeros before the first contribution.

@@ -279,20 +279,66 @@ void SynthComponent::beginRun(const SampleRun& run) noexcept
         updateMidiModulation(f);
 }
 
+namespace
+{
+// Floats begin .. end - 1 of each of `count` frames: dst = src * g, or dst += src * g.
+template <bool add>
+void scaleFrames(float* __restrict dst, const float* __restrict src, float g, int count, int begin, int end) noexcept
+{
+    for (int f = 0; f < count; ++f)
+        for (int i = f * Input::frameStride + begin; i < f * Input::frameStride + end; ++i)
+            dst[i] = add ? dst[i] + src[i] * g : src[i] * g;
+}
+
+// The lanes of `laneMask` of `count` frames, as scaleFrames: whole frames (padding included) for
+// all lanes, one span for neighbouring lanes (all voice lanes, say), else lane by lane.
+template <bool add>
+void scaleLanes(float* __restrict dst, const float* __restrict src, float g, int count, uint32_t laneMask) noexcept
+{
+    if (laneMask == 0)
+        return;
+    if (laneMask == Input::allLanes)
+    {
+        scaleFrames<add>(dst, src, g, count, 0, Input::frameStride);
+        return;
+    }
+    const int low = __builtin_ctz(laneMask);
+    const int high = 31 - __builtin_clz(laneMask);
+    if ((laneMask >> low) == (1u << (high - low + 1)) - 1u)
+    {
+        scaleFrames<add>(dst, src, g, count, 2 * low, 2 * high + 2);
+        return;
+    }
+    for (uint32_t rest = laneMask; rest != 0; rest &= rest - 1)
+    {
+        const int lane = __builtin_ctz(rest);
+        scaleFrames<add>(dst, src, g, count, 2 * lane, 2 * lane + 2);
+    }
+}
+} // namespace
+
 void SynthComponent::sendRun(RunOutput& output, const SampleRun& run) noexcept
 {
     const int count = run.count;
     // Lanes of nothing but +0 change no sum (beyond turning a -0 into +0): they are not sent.
-    // One pass over whole frames (it vectorises) gathers every value's bits; unsent lanes may
-    // hold anything and are masked out after.
-    uint32_t any[Input::floatsPerInput] = {};
+    // One pass over whole frames, padding included so the loop has no remainder, gathers every
+    // value's bits; unsent lanes and the padding may hold anything and are masked out after.
+    // Nine four-wide accumulators, so they stay in registers.
+    using Bits4 = uint32_t __attribute__((vector_size(16)));
+    constexpr int vectors = Input::frameStride / 4;
+    Bits4 gathered[vectors] = {};
     for (int f = 0; f < count; ++f)
     {
-        uint32_t bits[Input::floatsPerInput];
-        std::memcpy(bits, output.frame(f), sizeof(bits));
-        for (int i = 0; i < Input::floatsPerInput; ++i)
-            any[i] |= bits[i];
+        const float* p = output.frame(f);
+        for (int k = 0; k < vectors; ++k)
+        {
+            Bits4 bits;
+            std::memcpy(&bits, p + 4 * k, sizeof(bits));
+            gathered[k] |= bits;
+        }
     }
+    uint32_t any[Input::frameStride];
+    std::memcpy(any, gathered, sizeof(any));
     uint32_t lanes = 0;
     for (uint32_t rest = output.lanes; rest != 0; rest &= rest - 1)
     {
@@ -325,38 +371,8 @@ void SynthComponent::sendRun(RunOutput& output, const SampleRun& run) noexcept
         {
             dst = d->frameForWriting(run.first + (late ? 1 : 0), late, lanes);
         }
-        if (fresh == Input::allLanes)
-        {
-            for (int f = 0; f < count; ++f)
-                for (int i = f * Input::frameStride; i < f * Input::frameStride + Input::floatsPerInput; ++i)
-                    dst[i] = src[i] * g;
-            continue;
-        }
-        if (fresh == 0 && lanes == Input::allLanes)
-        {
-            for (int f = 0; f < count; ++f)
-                for (int i = f * Input::frameStride; i < f * Input::frameStride + Input::floatsPerInput; ++i)
-                    dst[i] += src[i] * g;
-            continue;
-        }
-        for (uint32_t rest = lanes; rest != 0; rest &= rest - 1)
-        {
-            const int lane = __builtin_ctz(rest);
-            if ((fresh & (1u << lane)) != 0)
-                for (int f = 0; f < count; ++f)
-                {
-                    const int i = f * Input::frameStride + 2 * lane;
-                    dst[i] = src[i] * g;
-                    dst[i + 1] = src[i + 1] * g;
-                }
-            else
-                for (int f = 0; f < count; ++f)
-                {
-                    const int i = f * Input::frameStride + 2 * lane;
-                    dst[i] += src[i] * g;
-                    dst[i + 1] += src[i + 1] * g;
-                }
-        }
+        scaleLanes<false>(dst, src, g, count, fresh);
+        scaleLanes<true>(dst, src, g, count, lanes & ~fresh);
     }
 }
 
