@@ -78,7 +78,7 @@ ClipDistortionControl::~ClipDistortionControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    ClipDistortionControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void ClipDistortionControl::detachFromModule()

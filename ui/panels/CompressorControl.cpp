@@ -66,7 +66,7 @@ CompressorControl::~CompressorControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    CompressorControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void CompressorControl::setupCallbacks()

@@ -71,9 +71,7 @@ DigitalReverbControl::~DigitalReverbControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    // A panel detached already leaves the module alone: its listeners may be a newer panel's now.
-    if (*alive)
-        DigitalReverbControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void DigitalReverbControl::installListeners()

@@ -70,7 +70,7 @@ EQ5Control::~EQ5Control()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    EQ5Control::detachFromModule();
+    detachWhileBound(*this);
 }
 
 std::array<bma::ui::Dial*, 14> EQ5Control::dials()

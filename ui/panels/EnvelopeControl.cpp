@@ -76,7 +76,7 @@ EnvelopeControl::~EnvelopeControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    EnvelopeControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 std::array<bma::ui::Slider*, 6> EnvelopeControl::stageSliders()

@@ -60,7 +60,7 @@ FilterControl::~FilterControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    FilterControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void FilterControl::detachFromModule()

@@ -20,7 +20,7 @@ LevelControl::~LevelControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    LevelControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void LevelControl::detachFromModule()

@@ -30,7 +30,7 @@ LevelDetectorControl::~LevelDetectorControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    LevelDetectorControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void LevelDetectorControl::setupCallbacks()

@@ -42,7 +42,7 @@ MixerControl::~MixerControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    MixerControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void MixerControl::detachFromModule()

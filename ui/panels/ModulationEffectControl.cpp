@@ -27,9 +27,7 @@ ModulationEffectControl::~ModulationEffectControl()
     // The full editor reaches back into this panel while it is destroyed. The subclass's dials
     // are gone already, but nothing calls the listeners that name them before they are emptied.
     fullControlsWindow.clearContentComponent();
-    // A panel detached already leaves the module alone: its listeners may be a newer panel's now.
-    if (*alive)
-        ModulationEffectControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void ModulationEffectControl::addEffectDials(std::vector<EffectDial> dials, size_t upperCount)

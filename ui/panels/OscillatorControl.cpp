@@ -61,7 +61,7 @@ OscillatorControl::~OscillatorControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    OscillatorControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void OscillatorControl::setupBindings()

@@ -31,6 +31,15 @@ std::function<void(float)> onPanelAndEditor(std::shared_ptr<bool> alive, Panel& 
                       });
 }
 
+// What a panel's destructor does with its module's listeners: empties them (`detachFromModule`)
+// only while the panel is still the one bound. A panel detached already (moved, or dropped by its
+// grid) leaves them alone, since they may be a newer panel's by now.
+template <typename Panel> void detachWhileBound(Panel& panel)
+{
+    if (*panel.alive)
+        panel.detachFromModule();
+}
+
 // A toggle showing an on/off parameter value, without notifying anyone.
 inline void showOnOff(juce::Button& toggle, float value)
 {

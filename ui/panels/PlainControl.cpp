@@ -3,6 +3,7 @@
 #include "engine/SynthComponent.h"
 #include "ui/editors/FullControls.h"
 #include "ui/kit/UiFonts.h"
+#include "ui/panels/PanelListener.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ PlainControl::~PlainControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    PlainControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void PlainControl::resized()

@@ -3,6 +3,7 @@
 #include "engine/MidiComponent.h"
 #include "ui/editors/MidiFullControls.h"
 #include "ui/kit/UiFonts.h"
+#include "ui/panels/PanelListener.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ PlainMidiControl::PlainMidiControl(std::shared_ptr<MidiComponent> m, MainLayout*
 PlainMidiControl::~PlainMidiControl()
 {
     fullControlsWindow.clearContentComponent();
-    PlainMidiControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void PlainMidiControl::resized()

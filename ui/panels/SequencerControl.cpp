@@ -4,6 +4,7 @@
 #include "ui/editors/SequencerFullControls.h"
 #include "ui/kit/NoteNames.h"
 #include "ui/panels/PanelLayout.h"
+#include "ui/panels/PanelListener.h"
 
 #include <vector>
 
@@ -131,8 +132,7 @@ SequencerControl::SequencerControl(std::shared_ptr<Sequencer> m, MainLayout* l)
 
 SequencerControl::~SequencerControl()
 {
-    *alive = false;
-    stopListening();
+    detachWhileBound(*this);
 }
 
 void SequencerControl::setupCallbacks()

@@ -130,7 +130,7 @@ StereoDelayControl::~StereoDelayControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    StereoDelayControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void StereoDelayControl::setupTimeCallbacks()

@@ -142,7 +142,7 @@ StereoLFOControl::~StereoLFOControl()
 {
     // The full editor reaches back into this panel while it is destroyed.
     fullControlsWindow.clearContentComponent();
-    StereoLFOControl::detachFromModule();
+    detachWhileBound(*this);
 }
 
 void StereoLFOControl::setupRateDials()

@@ -3,6 +3,7 @@
 #include "modules/Transposer.h"
 #include "ui/editors/TransposerFullControls.h"
 #include "ui/panels/PanelLayout.h"
+#include "ui/panels/PanelListener.h"
 
 TransposerControl::TransposerControl(std::shared_ptr<Transposer> m, MainLayout* l)
     : MidiControl(m, l), module(std::move(m))
@@ -14,8 +15,7 @@ TransposerControl::TransposerControl(std::shared_ptr<Transposer> m, MainLayout* 
 
 TransposerControl::~TransposerControl()
 {
-    *alive = false;
-    stopListening();
+    detachWhileBound(*this);
 }
 
 void bindTransposerDials(Transposer& module, bma::ui::Dial& octaves, bma::ui::Dial& semitones, bma::ui::Dial& cents)

@@ -3,6 +3,7 @@
 #include "modules/TuningRemapper.h"
 #include "ui/editors/TuningRemapperFullControls.h"
 #include "ui/kit/NoteNames.h"
+#include "ui/panels/PanelListener.h"
 
 #include <array>
 
@@ -60,8 +61,7 @@ TuningRemapperControl::TuningRemapperControl(std::shared_ptr<TuningRemapper> m, 
 
 TuningRemapperControl::~TuningRemapperControl()
 {
-    *alive = false;
-    stopListening();
+    detachWhileBound(*this);
 }
 
 void TuningRemapperControl::setupCallbacks()
