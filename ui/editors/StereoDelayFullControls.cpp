@@ -10,10 +10,12 @@ StereoDelayFullControls::StereoDelayFullControls(StereoDelayControl* p)
     for (auto* dial : std::initializer_list<juce::Component*>{&feedbackDial, &dryDial, &wetDial, &lpCutoffDial,
                                                               &feedbackLeftDial, &feedbackRightDial})
         parameterSection.addAndMakeVisible(dial);
-    addTimeDials(parameterSection, parameterSection, *stereoDelay);
+    addTimeDials(parameterSection, parameterSection);
 
     bind(stereoDelay);
     setupTimeCallbacks();
+    // After the callbacks: the panel's composites take the modes too.
+    showSyncedModes(*stereoDelay);
     setupConnectionsView();
     setupConnectionsStrip();
     showSections();

@@ -29,30 +29,28 @@ bool channelsDiffer(const Parameter& left, const Parameter& right)
     return !nearlyEqual(left.getValue(), right.getValue());
 }
 
-void addTimeDial(juce::Component& parent, TimeTempoSyncDial& time, bool synced)
+void addTimeDial(juce::Component& parent, TimeTempoSyncDial& time)
 {
-    if (synced)
-    {
-        parent.addAndMakeVisible(time.syncDial);
-        parent.addChildComponent(time.timeDial);
-        time.setMode(1, nullptr);
-    }
-    else
-    {
-        parent.addAndMakeVisible(time.timeDial);
-        parent.addChildComponent(time.syncDial);
-    }
+    parent.addAndMakeVisible(time.timeDial);
+    parent.addChildComponent(time.syncDial);
 }
 } // namespace
 
-void StereoDelayWidgets::addTimeDials(juce::Component& linkedParent, juce::Component& channelParent,
-                                      const StereoDelay& delay)
+void StereoDelayWidgets::addTimeDials(juce::Component& linkedParent, juce::Component& channelParent)
+{
+    addTimeDial(linkedParent, linkedTime);
+    addTimeDial(channelParent, leftTime);
+    addTimeDial(channelParent, rightTime);
+}
+
+void StereoDelayWidgets::showSyncedModes(const StereoDelay& delay)
 {
     const bool left = delay.tempoSyncedL.load();
     const bool right = delay.tempoSyncedR.load();
-    addTimeDial(linkedParent, linkedTime, left && right);
-    addTimeDial(channelParent, leftTime, left);
-    addTimeDial(channelParent, rightTime, right);
+    // The linked composite puts both channels into its mode: they follow it.
+    linkedTime.setMode(left && right ? 1 : 0, nullptr);
+    leftTime.setMode(left ? 1 : 0, nullptr);
+    rightTime.setMode(right ? 1 : 0, nullptr);
 }
 
 void StereoDelayWidgets::bind(const std::shared_ptr<StereoDelay>& delay)
@@ -114,12 +112,13 @@ StereoDelayControl::StereoDelayControl(std::shared_ptr<StereoDelay> m, MainLayou
         page0.addAndMakeVisible(dial);
     page1.addAndMakeVisible(feedbackLeftDial);
     page1.addAndMakeVisible(feedbackRightDial);
-    addTimeDials(page0, page1, *stereoDelay);
+    addTimeDials(page0, page1);
     page2.addAndMakeVisible(lpCutoffDial);
 
     bind(stereoDelay);
     feedbackDial.setDefaultValue(stereoDelay->feedbackL.defaultValue);
     setupTimeCallbacks();
+    showSyncedModes(*stereoDelay);
     installListeners();
 
     currentPage = &page0;

@@ -32,11 +32,14 @@ struct StereoDelayWidgets
     TimeTempoSyncDial leftTime{1.0f, 5000.0f};
     TimeTempoSyncDial rightTime{1.0f, 5000.0f};
 
-    // Adds the three time composites' dials to their parents, each showing its division dial
-    // (mode 1) when its channel is synced (both channels for the linked one). Before bind.
-    void addTimeDials(juce::Component& linkedParent, juce::Component& channelParent, const StereoDelay& delay);
+    // Adds the three time composites' dials to their parents, each showing its time dial.
+    void addTimeDials(juce::Component& linkedParent, juce::Component& channelParent);
     // Binds every widget; the composites' own callbacks stay the owner's to set.
     void bind(const std::shared_ptr<StereoDelay>& delay);
+    // Puts each time composite in the mode of the module's flags: the division dial (mode 1)
+    // while its channel is synced (both channels for the linked one), else the time dial. The
+    // mode callbacks run, so the owner wires them first.
+    void showSyncedModes(const StereoDelay& delay);
 };
 
 // The stereo delay's panel: page 1 holds the linked Feedback and Time with Dry and Wet, page 2 the

@@ -187,6 +187,31 @@ TEST(StereoDelayControl, CompositesStartFromTheFlagsOnPanelAndEditor)
     EXPECT_EQ(editor->leftTime.timeDial.getParentComponent(), &editor->parameterSection);
 }
 
+TEST(StereoDelayControl, OpeningTheEditorPutsThePanelsCompositesInTheModesOfTheFlags)
+{
+    StereoDelayPanel p(false, true);
+    auto& panel = p.panel();
+    // The flags changed behind the panel: the editor shows them and brings the panel along.
+    p.delay->tempoSyncedL = true;
+    p.delay->tempoSyncedR = false;
+    auto* editor = p.rig.openEditor(panel);
+    ASSERT_NE(editor, nullptr);
+    for (StereoDelayWidgets* side : {(StereoDelayWidgets*)&panel, (StereoDelayWidgets*)editor})
+    {
+        expectMode(side->linkedTime, 0);
+        expectMode(side->leftTime, 1);
+        expectMode(side->rightTime, 0);
+    }
+
+    p.delay->tempoSyncedR = true;
+    editor = p.rig.reopenEditor(panel);
+    for (StereoDelayWidgets* side : {(StereoDelayWidgets*)&panel, (StereoDelayWidgets*)editor})
+        for (auto* time : {&side->linkedTime, &side->leftTime, &side->rightTime})
+            expectMode(*time, 1);
+    EXPECT_TRUE(p.delay->tempoSyncedL.load());
+    EXPECT_TRUE(p.delay->tempoSyncedR.load());
+}
+
 TEST(StereoDelayControl, ModesFollowBetweenPanelAndEditor)
 {
     StereoDelayPanel p;
