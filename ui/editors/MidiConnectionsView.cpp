@@ -34,16 +34,15 @@ MidiConnectionsView::MidiConnectionsView(Control* c) : control(c)
     channelLabel.setText("Ch:", juce::dontSendNotification);
     addAndMakeVisible(channelLabel);
 
-    const auto mask = control->module != nullptr ? control->module->midiChannels.load() : uint16_t{0xFFFF};
     for (int n = 1; n <= 16; ++n)
     {
         auto& button = channelButtons[static_cast<size_t>(n - 1)];
         button = std::make_unique<juce::ToggleButton>(juce::String(n));
         button->setClickingTogglesState(true);
-        button->setToggleState((mask & (1u << (n - 1))) != 0, juce::dontSendNotification);
         button->getProperties().set("topBottomBorderOnly", true);
         addAndMakeVisible(*button);
     }
+    showReceiveChannels();
 
     showRowsIn(*this, viewport, container);
 }
@@ -65,6 +64,13 @@ void MidiConnectionsView::setInputChannelButtonsCallback(std::function<void(int,
                 callback(b->getButtonText().getIntValue(), b->getToggleState());
         };
     }
+}
+
+void MidiConnectionsView::showReceiveChannels()
+{
+    const auto mask = control->module != nullptr ? control->module->midiChannels.load() : uint16_t{0xFFFF};
+    for (size_t i = 0; i < channelButtons.size(); ++i)
+        channelButtons[i]->setToggleState((mask & (1u << i)) != 0, juce::dontSendNotification);
 }
 
 void MidiConnectionsView::rebuildConnectionsLayout()

@@ -23,6 +23,8 @@ class MidiConnectionsView : public juce::Component, private juce::Timer
 
     // Every channel toggle calls `callback` with its channel (1..16) and its new state.
     void setInputChannelButtonsCallback(std::function<void(int, bool)> callback);
+    // The channel toggles from the module's receive mask, without calling the callback.
+    void showReceiveChannels();
     void rebuildConnectionsLayout();
     // Appends the route {source, input, 1.0}, then refreshes the panel's strip and the rows.
     void addMidiConnection(int source, int input);

@@ -18,11 +18,10 @@ StereoLFOFullControls::StereoLFOFullControls(std::shared_ptr<StereoLFO> m, Stere
     for (auto* widget :
          std::initializer_list<juce::Component*>{&levelSlider, &waveSlider, &retriggerToggle, &lockStereoToggle})
         parameterSection.addAndMakeVisible(widget);
-    const bool left = lfo->tempoSyncedL.load();
-    const bool right = lfo->tempoSyncedR.load();
-    addRateDial(parameterSection, rateDial, left && right);
-    addRateDial(parameterSection, rateLeftDial, left);
-    addRateDial(parameterSection, rateRightDial, right);
+    for (auto* dial : {&rateDial, &rateLeftDial, &rateRightDial})
+        addRateDial(parameterSection, *dial);
+    // The callbacks are wired: the panel's composites take the modes too.
+    showRateModes(*lfo, rateDial, rateLeftDial, rateRightDial);
     for (auto* widget : std::initializer_list<juce::Component*>{&pulseWidthDial, &phaseDial, &pulseWidthLeftDial,
                                                                 &pulseWidthRightDial, &phaseLeftDial, &phaseRightDial})
         parameterSection.addAndMakeVisible(widget);

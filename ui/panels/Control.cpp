@@ -417,8 +417,27 @@ void Control::applyModulePreset(const juce::String& name)
     {
         showPresetName(name);
         topBar.showBypass(module->bypass.getValue());
+        refreshFromModule();
     }
     presetOverlay.setVisible(false);
+}
+
+void Control::refreshFromModule()
+{
+    topBar.showModuleName();
+    showModuleColour();
+    lowerBar.showVoiceMode();
+    midiConnectionsView.showReceiveChannels();
+    // The rows name their routes by place in a list that has been replaced.
+    midiConnectionsView.rebuildConnectionsLayout();
+    // The strips and lists show this module's name, colour and routes too.
+    refreshAllConnectionViews();
+}
+
+void Control::showModuleColour()
+{
+    style.setAccentColour(module->colour);
+    repaint();
 }
 
 void Control::saveModulePreset(const juce::String& name)

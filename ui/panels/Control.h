@@ -46,6 +46,12 @@ class Control : public juce::Component
     // dropped or moved.
     virtual void detachFromModule() {}
     virtual juce::Component* createFullControls() = 0;
+    // Shows what a module preset may have changed and no widget follows by itself: the name, the
+    // colour, the voice mode, the receive channels and the MIDI routes. Panel classes with more
+    // such widgets extend it.
+    virtual void refreshFromModule();
+    // The module's colour as the panel's accent and outline.
+    void showModuleColour();
 
     void showPage(int index);
     juce::PopupMenu availableInputsMenu();

@@ -15,7 +15,7 @@ ControlLowerBar::ControlLowerBar(std::shared_ptr<SynthComponent> m) : module(std
     for (int mode = 0; mode < 3; ++mode)
         voiceModeBox.addItem(voiceModeName(mode), mode + 1);
     // Asynchronous on purpose: the change callback then stores the same mode once more.
-    voiceModeBox.setSelectedId(module->getPolyphonyMode() + 1);
+    showVoiceMode(juce::sendNotificationAsync);
     voiceModeBox.onChange = [this]
     {
         const int id = voiceModeBox.getSelectedId();
@@ -30,6 +30,11 @@ ControlLowerBar::ControlLowerBar(std::shared_ptr<SynthComponent> m) : module(std
 }
 
 ControlLowerBar::~ControlLowerBar() = default;
+
+void ControlLowerBar::showVoiceMode(juce::NotificationType notification)
+{
+    voiceModeBox.setSelectedId(module->getPolyphonyMode() + 1, notification);
+}
 
 juce::String ControlLowerBar::voiceModeName(int mode)
 {

@@ -16,6 +16,9 @@ class ControlLowerBar : public juce::Component
     explicit ControlLowerBar(std::shared_ptr<SynthComponent> module);
     ~ControlLowerBar() override;
 
+    // The box from the module's voice mode.
+    void showVoiceMode(juce::NotificationType notification = juce::dontSendNotification);
+
     void resized() override;
     void mouseDown(const juce::MouseEvent& event) override;
 

@@ -3,7 +3,6 @@
 #include "engine/SynthComponent.h"
 #include "ui/kit/AlertWindow.h"
 #include "ui/kit/IconFont.h"
-#include "ui/kit/Style.h"
 #include "ui/panels/Control.h"
 
 #include <array>
@@ -26,7 +25,7 @@ ControlTopBar::ControlTopBar(std::shared_ptr<SynthComponent> m, Control* c) : mo
         // panel empties it before the bar goes).
         module->bypass.uiListener = [this](float value)
         { powerButton.setToggleState(value < 0.5f, juce::dontSendNotification); };
-        nameLabel.setText(juce::String(module->getDisplayName(false)), juce::dontSendNotification);
+        showModuleName();
     }
     nameLabel.onDoubleClick = [this] { showNameMenu(); };
 
@@ -57,6 +56,12 @@ ControlTopBar::~ControlTopBar()
 void ControlTopBar::showBypass(float bypassValue)
 {
     powerButton.setToggleState(bypassValue == 0.0f, juce::dontSendNotification);
+}
+
+void ControlTopBar::showModuleName()
+{
+    if (module != nullptr)
+        nameLabel.setText(juce::String(module->getDisplayName(false)), juce::dontSendNotification);
 }
 
 void ControlTopBar::setControlPagesCallback(std::function<void(int)> pageCallback,
@@ -166,7 +171,7 @@ void ControlTopBar::renameDialogFinished(int result)
         if (const auto name = text("rename"); name.isNotEmpty())
         {
             module->name = name.toStdString();
-            nameLabel.setText(juce::String(module->getDisplayName(false)), juce::dontSendNotification);
+            showModuleName();
         }
         if (const auto abbreviation = text("abbrev"); abbreviation.isNotEmpty())
             module->abbreviatedName = abbreviation.toStdString();
@@ -216,11 +221,9 @@ void ControlTopBar::changeListenerCallback(juce::ChangeBroadcaster* source)
         return;
 
     module->colour = selector->getCurrentColour().withAlpha((juce::uint8)255);
-    if (auto* style = dynamic_cast<Style*>(&getLookAndFeel()))
-        style->setAccentColour(module->colour);
     if (control != nullptr)
     {
-        control->repaint();
+        control->showModuleColour();
         control->refreshAllConnectionViews();
     }
 }

@@ -22,6 +22,8 @@ class ControlTopBar : public juce::Component, public juce::ChangeListener
     void setPresetName(const juce::String& name);
     // The power switch from a bypass value: on exactly when it is 0.
     void showBypass(float bypassValue);
+    // The module's display name in the name label.
+    void showModuleName();
 
     void resized() override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;

@@ -85,8 +85,7 @@ void OscillatorControl::setupBindings()
     setupOscillatorFrequencyDial(frequencyDial, osc);
     frequencyDial.onModeChanged = [this] { frequencyModeChanged(); };
     frequencyDial.setDefaultValue(osc.fixedFrequencyValue.defaultValue);
-    if (osc.fixedFreqTempoSynced.load())
-        frequencyDial.setMode(1, nullptr);
+    showFrequencySyncMode();
 
     setupOscillatorPhaseDial(startPhaseDial, osc, "Phase\n%.0f%%");
 }
@@ -181,6 +180,19 @@ void OscillatorControl::frequencyModeChanged()
     if (fullEditor->frequencyDial.mode != frequencyDial.mode)
         fullEditor->frequencyDial.setMode(frequencyDial.mode, nullptr);
     fullEditor->updateFrequencyModeVisibility();
+}
+
+void OscillatorControl::showFrequencySyncMode()
+{
+    const bool synced = oscillator->fixedFreqTempoSynced.load();
+    if (synced != (frequencyDial.mode == 1))
+        frequencyDial.setMode(synced ? 1 : 0, nullptr);
+}
+
+void OscillatorControl::refreshFromModule()
+{
+    Control::refreshFromModule();
+    showFrequencySyncMode();
 }
 
 void OscillatorControl::resized()

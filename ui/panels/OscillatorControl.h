@@ -36,6 +36,7 @@ class OscillatorControl : public Control
     void resized() override;
     void detachFromModule() override;
     juce::Component* createFullControls() override;
+    void refreshFromModule() override;
 
     // Shows the frequency composite's dial of its mode.
     void updateFrequencyModeVisibility();
@@ -63,6 +64,9 @@ class OscillatorControl : public Control
     void setupBindings();
     void installListeners();
     void frequencyModeChanged();
+    // The frequency composite's division dial while the module's frequency is synced; a free
+    // frequency keeps its Hz or note dial.
+    void showFrequencySyncMode();
 
     // Parameters with a listener here but no widget bound through the kit: changes made on the
     // audio thread (the fixed frequency follows the tempo) reach their listeners through these.

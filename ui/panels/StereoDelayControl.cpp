@@ -228,6 +228,12 @@ juce::Component* StereoDelayControl::createFullControls()
     return editor;
 }
 
+void StereoDelayControl::refreshFromModule()
+{
+    Control::refreshFromModule();
+    showSyncedModes(*stereoDelay);
+}
+
 void StereoDelayControl::resized()
 {
     Control::resized();

@@ -53,6 +53,7 @@ class StereoDelayControl : public Control, public StereoDelayWidgets
     void resized() override;
     void detachFromModule() override;
     juce::Component* createFullControls() override;
+    void refreshFromModule() override;
 
     std::shared_ptr<StereoDelay> stereoDelay;
     StereoDelayFullControls* fullEditor = nullptr;

@@ -104,14 +104,20 @@ void setupLinkedPhaseDial(bma::ui::Dial& dial, StereoLFO& lfo)
         });
 }
 
-void addRateDial(juce::Component& parent, FreqTempoSyncDial& dial, bool synced)
+void addRateDial(juce::Component& parent, FreqTempoSyncDial& dial)
 {
     parent.addChildComponent(dial.freqDial);
     parent.addChildComponent(dial.syncDial);
-    if (synced)
-        dial.setMode(1, nullptr);
-    dial.freqDial.setVisible(!synced);
-    dial.syncDial.setVisible(synced);
+}
+
+void showRateModes(const StereoLFO& lfo, FreqTempoSyncDial& linked, FreqTempoSyncDial& left, FreqTempoSyncDial& right)
+{
+    const bool leftSynced = lfo.tempoSyncedL.load();
+    const bool rightSynced = lfo.tempoSyncedR.load();
+    // The linked composite puts both channels into its mode: they follow it.
+    linked.setMode(leftSynced && rightSynced ? 1 : 0, nullptr);
+    left.setMode(leftSynced ? 1 : 0, nullptr);
+    right.setMode(rightSynced ? 1 : 0, nullptr);
 }
 
 StereoLFOControl::StereoLFOControl(std::shared_ptr<StereoLFO> m, MainLayout* layout)
@@ -120,16 +126,17 @@ StereoLFOControl::StereoLFOControl(std::shared_ptr<StereoLFO> m, MainLayout* lay
     for (auto* widget : std::initializer_list<juce::Component*>{&levelSlider, &waveSlider, &retriggerToggle,
                                                                 &lockStereoToggle, &phaseDial, &pulseWidthDial})
         page0.addAndMakeVisible(widget);
-    addRateDial(page0, rateDial, lfo->tempoSyncedL.load() && lfo->tempoSyncedR.load());
+    addRateDial(page0, rateDial);
     page1.addAndMakeVisible(pulseWidthLeftDial);
     page1.addAndMakeVisible(pulseWidthRightDial);
-    addRateDial(page1, rateLeftDial, lfo->tempoSyncedL.load());
-    addRateDial(page1, rateRightDial, lfo->tempoSyncedR.load());
+    addRateDial(page1, rateLeftDial);
+    addRateDial(page1, rateRightDial);
     for (auto& dial : ratioDials)
         page2.addAndMakeVisible(dial);
 
     levelSlider.bindToParameter(lfo->level, juce::String("Level: %.0f%%"));
     setupRateDials();
+    showRateModes(*lfo, rateDial, rateLeftDial, rateRightDial);
     waveSlider.bindToParameter(lfo->wave_type, stereoLfoWaveText);
     setupDials();
     installListeners();
@@ -296,6 +303,12 @@ juce::Component* StereoLFOControl::createFullControls()
     fullEditor = editor;
     fullControls = editor;
     return editor;
+}
+
+void StereoLFOControl::refreshFromModule()
+{
+    Control::refreshFromModule();
+    showRateModes(*lfo, rateDial, rateLeftDial, rateRightDial);
 }
 
 void StereoLFOControl::resized()

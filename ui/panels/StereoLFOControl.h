@@ -36,8 +36,12 @@ void setupChannelRateDial(FreqTempoSyncDial& dial, StereoLFO& lfo, bool left);
 void setupLinkedPulseWidthDial(bma::ui::Dial& dial, StereoLFO& lfo);
 void setupChannelPulseWidthDial(bma::ui::Dial& dial, Parameter& width, const char* format);
 void setupLinkedPhaseDial(bma::ui::Dial& dial, StereoLFO& lfo);
-// Adds a rate composite's two dials to parent, showing the division dial (mode 1) when synced.
-void addRateDial(juce::Component& parent, FreqTempoSyncDial& dial, bool synced);
+// Adds a rate composite's two dials to parent; its mode is shown by showRateModes.
+void addRateDial(juce::Component& parent, FreqTempoSyncDial& dial);
+// Puts each rate composite in the mode of the module's flags: the division dial (mode 1) while
+// its channel is synced (both channels for the linked one), else the frequency dial. The mode
+// callbacks run, so they are wired first.
+void showRateModes(const StereoLFO& lfo, FreqTempoSyncDial& linked, FreqTempoSyncDial& left, FreqTempoSyncDial& right);
 
 // The stereo LFO's panel: page 1 acts on both channels at once (its rate, pulse width and phase
 // write both and show "Desynced" while the channels differ), page 2 holds the left and right
@@ -51,6 +55,7 @@ class StereoLFOControl : public Control
     void resized() override;
     void detachFromModule() override;
     juce::Component* createFullControls() override;
+    void refreshFromModule() override;
 
     std::shared_ptr<StereoLFO> lfo;
 

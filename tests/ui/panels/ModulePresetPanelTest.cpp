@@ -1,5 +1,6 @@
 #include "presets/SafeFileName.h"
 #include "support/UiTestSupport.h"
+#include "ui/editors/SingleMidiConnectionView.h"
 #include "ui/panels/FrameTestPanels.h"
 #include "ui/panels/ModulePresetActions.h"
 
@@ -78,6 +79,59 @@ TEST_F(ModulePresetPanelTest, ApplyRestoresStateButNotTheId)
     panel->applyModulePreset("Gone");
     EXPECT_EQ(module->modulePresetName, "Gone");
     EXPECT_EQ(module->getPolyphonyMode(), Mono);
+}
+
+TEST_F(ModulePresetPanelTest, ApplyShowsTheFrameStateThePresetGave)
+{
+    const auto ownColour = module->colour;
+    const juce::Colour presetColour(0xffff3030);
+    module->polyphonyMode = Mono;
+    module->midiChannels = 0x0005; // channels 1 and 3
+    module->name = "Lead";
+    module->colour = presetColour;
+    panel->saveModulePreset("Lead");
+    module->polyphonyMode = Poly;
+    module->midiChannels = 0xFFFF;
+    module->name = "Osc";
+    module->colour = ownColour;
+
+    panel->applyModulePreset("Lead");
+    ASSERT_EQ(module->getPolyphonyMode(), Mono);
+    EXPECT_EQ(panel->lowerBar.voiceModeBox.getText(), "Mono");
+    const auto& channels = panel->midiConnectionsView.channelButtons;
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(channels[(size_t)n - 1]->getToggleState(), n == 1 || n == 3) << n;
+    EXPECT_EQ(panel->topBar.nameLabel.getText(), "Lead 4");
+    EXPECT_EQ(panel->getLookAndFeel().findColour(juce::ComboBox::outlineColourId), presetColour);
+
+    // Showing the state wrote nothing back.
+    uitest::pumpMessages(20);
+    EXPECT_EQ(module->getPolyphonyMode(), Mono);
+    EXPECT_EQ(module->midiChannels.load(), 0x0005);
+}
+
+TEST_F(ModulePresetPanelTest, ApplyRebuildsTheOpenMidiConnectionView)
+{
+    using Routes = std::vector<MidiConnection>;
+    module->midiConnections.assign({{17, 0, 1.0f}});
+    panel->saveModulePreset("Velocity");
+    module->midiConnections.assign({{0, 0, 1.0f}, {1, 0, 0.5f}});
+    panel->toggleMidiConnectionsView();
+    auto& rows = panel->midiConnectionsView.container;
+    ASSERT_EQ(rows.getNumChildComponents(), 2);
+
+    panel->applyModulePreset("Velocity");
+    ASSERT_EQ(module->midiConnections.items(), (Routes{{17, 0, 1.0f}}));
+    ASSERT_EQ(rows.getNumChildComponents(), 1);
+    auto* row = dynamic_cast<SingleMidiConnectionView*>(rows.getChildComponent(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->sourceLabel.getText(), "Velocity");
+
+    // The rows act on the routes they show.
+    row->scaleSlider.setValue(50.0, juce::sendNotificationSync);
+    EXPECT_EQ(module->midiConnections.items(), (Routes{{17, 0, 0.5f}}));
+    row->deleteButton.triggerClick();
+    ASSERT_TRUE(uitest::pumpUntil([&] { return module->midiConnections.empty(); }));
 }
 
 TEST_F(ModulePresetPanelTest, SearchAndRowClicks)

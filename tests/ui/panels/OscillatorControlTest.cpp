@@ -251,6 +251,37 @@ TEST_F(OscillatorPanelTest, ASyncedModuleOpensOnTheDivisionDialAndTheEditorFollo
     EXPECT_TRUE(osc->fixedFreqTempoSynced.load());
 }
 
+TEST_F(OscillatorPanelTest, AModulePresetShowsItsSyncFlagOnPanelAndEditor)
+{
+    auto* editor = rig.openEditor(*panel);
+    ASSERT_NE(editor, nullptr);
+    osc->fixedFreqTempoSynced = true;
+    panel->saveModulePreset("Synced");
+    osc->fixedFreqTempoSynced = false;
+    panel->saveModulePreset("Free");
+
+    panel->applyModulePreset("Synced");
+    for (auto* dial : {&panel->frequencyDial, &editor->frequencyDial})
+    {
+        EXPECT_EQ(dial->mode, 1);
+        EXPECT_TRUE(dial->syncDial.isVisible());
+        EXPECT_FALSE(dial->freqDial.isVisible());
+    }
+    panel->applyModulePreset("Free");
+    EXPECT_FALSE(osc->fixedFreqTempoSynced.load());
+    for (auto* dial : {&panel->frequencyDial, &editor->frequencyDial})
+    {
+        EXPECT_EQ(dial->mode, 0);
+        EXPECT_TRUE(dial->freqDial.isVisible());
+    }
+
+    // A free frequency shown as a note stays a note.
+    panel->frequencyDial.setMode(2, nullptr);
+    panel->applyModulePreset("Free");
+    EXPECT_EQ(panel->frequencyDial.mode, 2);
+    EXPECT_EQ(editor->frequencyDial.mode, 2);
+}
+
 TEST_F(OscillatorPanelTest, PanelEditorAndModuleFollowEachOther)
 {
     auto* editor = rig.openEditor(*panel);

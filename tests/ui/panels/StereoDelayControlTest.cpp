@@ -212,6 +212,39 @@ TEST(StereoDelayControl, OpeningTheEditorPutsThePanelsCompositesInTheModesOfTheF
     EXPECT_TRUE(p.delay->tempoSyncedR.load());
 }
 
+TEST(StereoDelayControl, AModulePresetShowsItsSyncFlagsOnPanelAndEditor)
+{
+    StereoDelayPanel p;
+    auto& panel = p.panel();
+    auto* editor = p.rig.openEditor(panel);
+    ASSERT_NE(editor, nullptr);
+    const struct
+    {
+        const char* name;
+        bool left, right;
+        int linked;
+    } presets[] = {{"Both", true, true, 1}, {"Left", true, false, 0}, {"Right", false, true, 0}, {"Free", false, false, 0}};
+    for (const auto& preset : presets)
+    {
+        p.delay->tempoSyncedL = preset.left;
+        p.delay->tempoSyncedR = preset.right;
+        panel.saveModulePreset(preset.name);
+    }
+    for (const auto& preset : presets)
+    {
+        SCOPED_TRACE(preset.name);
+        panel.applyModulePreset(preset.name);
+        for (StereoDelayWidgets* side : {(StereoDelayWidgets*)&panel, (StereoDelayWidgets*)editor})
+        {
+            expectMode(side->linkedTime, preset.linked);
+            expectMode(side->leftTime, preset.left ? 1 : 0);
+            expectMode(side->rightTime, preset.right ? 1 : 0);
+        }
+        EXPECT_EQ(p.delay->tempoSyncedL.load(), preset.left);
+        EXPECT_EQ(p.delay->tempoSyncedR.load(), preset.right);
+    }
+}
+
 TEST(StereoDelayControl, ModesFollowBetweenPanelAndEditor)
 {
     StereoDelayPanel p;

@@ -179,6 +179,36 @@ TEST_F(StereoLFOPanelTest, RateCompositesStartInTheModesOfTheSyncFlags)
     EXPECT_EQ(panelModes(), (Modes{0, 0, 1}));
 }
 
+TEST_F(StereoLFOPanelTest, AModulePresetShowsItsSyncFlagsOnPanelAndEditor)
+{
+    using Modes = std::array<int, 3>;
+    auto* editor = rig.openEditor(*panel);
+    ASSERT_NE(editor, nullptr);
+    const struct
+    {
+        const char* name;
+        bool left, right;
+        Modes modes;
+    } presets[] = {{"Both", true, true, {1, 1, 1}},
+                   {"Left", true, false, {0, 1, 0}},
+                   {"Right", false, true, {0, 0, 1}},
+                   {"Free", false, false, {0, 0, 0}}};
+    for (const auto& preset : presets)
+    {
+        lfo->tempoSyncedL = preset.left;
+        lfo->tempoSyncedR = preset.right;
+        panel->saveModulePreset(preset.name);
+    }
+    for (const auto& preset : presets)
+    {
+        panel->applyModulePreset(preset.name);
+        EXPECT_EQ(panelModes(), preset.modes) << preset.name;
+        EXPECT_EQ(editorModes(*editor), preset.modes) << preset.name;
+        EXPECT_EQ(lfo->tempoSyncedL.load(), preset.left) << preset.name;
+        EXPECT_EQ(lfo->tempoSyncedR.load(), preset.right) << preset.name;
+    }
+}
+
 TEST_F(StereoLFOPanelTest, RightClicksSwitchModesOnBothSidesAndSetTheirFlags)
 {
     using Modes = std::array<int, 3>;
