@@ -223,7 +223,8 @@ TEST(StereoDelayControl, AModulePresetShowsItsSyncFlagsOnPanelAndEditor)
         const char* name;
         bool left, right;
         int linked;
-    } presets[] = {{"Both", true, true, 1}, {"Left", true, false, 0}, {"Right", false, true, 0}, {"Free", false, false, 0}};
+    } presets[] = {
+        {"Both", true, true, 1}, {"Left", true, false, 0}, {"Right", false, true, 0}, {"Free", false, false, 0}};
     for (const auto& preset : presets)
     {
         p.delay->tempoSyncedL = preset.left;
