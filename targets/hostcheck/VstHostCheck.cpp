@@ -1,14 +1,20 @@
 // Loads the built Morvane.vst3 the way a host does (through JUCE's VST3 hosting) and checks what a
 // host relies on: the plug-in's description and buses, preparing, MIDI in, rendering, and the
 // state block saved from one instance and restored into another, and that a plug-in copied on its
-// own installs its factory library and starts on "Long Flute". Run by CTest with the bundle's path;
-// presets go to a temporary HOME, never the user's own.
+// own installs its factory library and starts on "Long Flute". Then it opens the editor in a window
+// of its own, resizes and closes it, with the start-up preset and with every audio slot filled.
+// Like a plain host it installs no X error handler: an X error ends the check. Run by CTest with
+// the bundle's path on a display of its own with no window manager; presets go to a temporary
+// HOME, never the user's own.
+
+#include "ui/editor/WindowSystemAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -62,6 +68,108 @@ juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
     juce::MemoryBlock block;
     instance.getStateInformation(block);
     return block;
+}
+
+// The plug-in's block with its patch replaced by one module in every audio slot: copies of the
+// modules of the installed factory presets, one of each type in turn, without audio connections.
+juce::MemoryBlock withFullGrid(const juce::MemoryBlock& block)
+{
+    auto state = juce::parseXML(textOf(block));
+    auto* patch = state != nullptr ? state->getChildByName("PRESET_DATA") : nullptr;
+    if (patch == nullptr)
+        return {};
+
+    juce::OwnedArray<juce::XmlElement> modules;
+    juce::StringArray types;
+    const auto library = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                             .getChildFile("Morvane/Presets/Factory/Factory.library");
+    for (const auto& file : library.findChildFiles(juce::File::findFiles, true, "*.preset"))
+        if (auto preset = juce::parseXML(file))
+            if (auto* components = preset->getChildByName("PRESET_DATA"))
+                if ((components = components->getChildByName("COMPONENTS")) != nullptr)
+                    for (auto* module : components->getChildIterator())
+                        if (types.addIfNotAlreadyThere(module->getStringAttribute("type")))
+                            modules.add(new juce::XmlElement(*module));
+    if (modules.isEmpty())
+        return {};
+
+    patch->deleteAllChildElementsWithTagName("COMPONENTS");
+    patch->deleteAllChildElementsWithTagName("CONNECTIONS");
+    auto* components = patch->createNewChildElement("COMPONENTS");
+    for (int slot = 1; slot <= 60; ++slot)
+    {
+        auto* module = new juce::XmlElement(*modules[(slot - 1) % modules.size()]);
+        module->setAttribute("id", slot);
+        components->addChildElement(module);
+    }
+    patch->createNewChildElement("CONNECTIONS");
+
+    // The processor's part (magic number, text length, text, a zero) gets the new text; the
+    // wrapper's own data after it stays.
+    juce::uint32 oldLength = 0;
+    std::memcpy(&oldLength, static_cast<const char*>(block.getData()) + 4, 4);
+    const auto text = state->toString(juce::XmlElement::TextFormat().singleLine());
+    const auto length = static_cast<juce::uint32>(text.getNumBytesAsUTF8());
+    juce::MemoryBlock result(block.getData(), 4);
+    result.append(&length, 4);
+    result.append(text.toRawUTF8(), length + 1);
+    const auto wrapperPart = 8 + static_cast<size_t>(oldLength) + 1;
+    if (wrapperPart < block.getSize())
+        result.append(static_cast<const char*>(block.getData()) + wrapperPart, block.getSize() - wrapperPart);
+    return result;
+}
+
+int countOf(const juce::String& text, const juce::String& part)
+{
+    int count = 0;
+    for (int at = text.indexOf(part); at >= 0; at = text.indexOf(at + 1, part))
+        ++count;
+    return count;
+}
+
+void pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// Opens the plug-in's editor as a plain host does: in a top-level window of the host's own that
+// joins the desktop once, then pumps the message loop, resizes the window and closes it.
+void openEditor(juce::AudioPluginInstance& instance, const char* patch)
+{
+    const juce::String what = juce::String(" (") + patch + ")";
+    auto* editor = instance.createEditorIfNeeded();
+    check(editor != nullptr, ("the editor opens" + what).toRawUTF8());
+    if (editor == nullptr)
+        return;
+
+    // This host is JUCE too, and its own window would meet the same missing atoms. It creates them
+    // only now, after the plug-in's window system looked its own up while the editor was built, so
+    // the plug-in still meets a display without them.
+    createMissingWindowAtoms();
+    juce::Component window;
+    window.setSize(editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible(editor);
+    window.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible(true);
+    pump(500);
+    check(editor->getWidth() >= 1250 && editor->getHeight() >= 600, ("the editor's first size" + what).toRawUTF8());
+
+    const auto resizeTo = [&](int width, int height)
+    {
+        window.setSize(width, height);
+        editor->setSize(width, height);
+        pump(300);
+    };
+    resizeTo(1500, 900);
+    check(editor->getWidth() == 1500 && editor->getHeight() == 900, ("the editor follows a resize" + what).toRawUTF8());
+    resizeTo(800, 400);
+    check(editor->getWidth() == 1250 && editor->getHeight() == 600,
+          ("the editor keeps its smallest size" + what).toRawUTF8());
+
+    delete editor;
+    check(instance.getActiveEditor() == nullptr, ("the editor closes" + what).toRawUTF8());
+    window.removeFromDesktop();
+    pump(200);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load(juce::VST3PluginFormat& format,
@@ -158,6 +266,20 @@ void run(const juce::String& bundlePath)
     const auto malformed = withComponentState(saved, garbage);
     second->setStateInformation(malformed.getData(), static_cast<int>(malformed.getSize()));
     check(componentState(stateOf(*second)) == componentState(restored), "a malformed block changes nothing");
+
+    check(std::getenv("DISPLAY") != nullptr, "an X display for the editor");
+    if (std::getenv("DISPLAY") == nullptr)
+        return;
+    openEditor(*first, "start-up preset");
+
+    const auto fullGrid = withComponentState(saved, withFullGrid(block));
+    second->setStateInformation(fullGrid.getData(), static_cast<int>(fullGrid.getSize()));
+    const auto fullText = textOf(componentState(stateOf(*second)));
+    check(countOf(fullText.fromFirstOccurrenceOf("<COMPONENTS>", false, false)
+                      .upToFirstOccurrenceOf("</COMPONENTS>", false, false),
+                  "<juce::Component ") == 60,
+          "a patch that fills every audio slot");
+    openEditor(*second, "every audio slot filled");
 }
 } // namespace
 

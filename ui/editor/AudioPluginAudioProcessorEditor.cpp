@@ -2,6 +2,7 @@
 
 #include "engine/AudioPluginAudioProcessor.h"
 #include "ui/editor/EditorSize.h"
+#include "ui/editor/WindowSystemAtoms.h"
 #include "ui/kit/UiFonts.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ void uninstallLook(Style& style)
 
 juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
 {
+    // Before the editor or any of its windows joins the desktop: a host need not catch X errors.
+    createMissingWindowAtoms();
     return new AudioPluginAudioProcessorEditor(*this);
 }
 

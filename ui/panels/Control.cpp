@@ -8,10 +8,11 @@
 #include "ui/editors/FullControls.h"
 #include "ui/kit/AlertWindow.h"
 #include "ui/panels/ConnectMenu.h"
+#include "ui/panels/FullEditorWindow.h"
 #include "ui/panels/ModulePresetActions.h"
 
 FullControlsWindow::FullControlsWindow(const juce::String& title)
-    : juce::DocumentWindow(title, colourFromHex("#000000"), juce::DocumentWindow::closeButton, true)
+    : juce::DocumentWindow(title, colourFromHex("#000000"), juce::DocumentWindow::closeButton, false)
 {
 }
 
@@ -157,18 +158,7 @@ void Control::pageChosen(int index)
 
 void Control::openFullEditor()
 {
-    if (!fullControlsWindow.isVisible())
-    {
-        fullControlsWindow.setContentOwned(createFullControls(), true);
-        fullControlsWindow.setResizable(true, true);
-        fullControlsWindow.setUsingNativeTitleBar(true);
-        fullControlsWindow.setAlwaysOnTop(true);
-        fullControlsWindow.setResizeLimits(900, 600, 10000, 10000);
-        fullControlsWindow.centreWithSize(1100, 750);
-    }
-    fullControlsWindow.setAlwaysOnTop(true);
-    fullControlsWindow.setVisible(true);
-    fullControlsWindow.toFront(true);
+    openFullEditorWindow(fullControlsWindow, 1100, [this] { return createFullControls(); });
 }
 
 void Control::toggleMidiConnectionsView()

@@ -18,7 +18,8 @@ class FullControls;
 class MainLayout;
 class SynthComponent;
 
-// The window of a panel's full editor; closing it only hides it.
+// The window of a panel's full editor; it joins the desktop when first opened, and closing it only
+// hides it.
 class FullControlsWindow : public juce::DocumentWindow
 {
   public:

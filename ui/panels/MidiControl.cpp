@@ -6,6 +6,7 @@
 #include "ui/editor/EmptySlot.h"
 #include "ui/editor/MainLayout.h"
 #include "ui/editors/FullControls.h"
+#include "ui/panels/FullEditorWindow.h"
 
 FullMidiControlsWindow::FullMidiControlsWindow(const juce::String& title)
     : juce::DocumentWindow(title, colourFromHex(juce::String(backgroundColourHex)), juce::DocumentWindow::closeButton,
@@ -85,20 +86,7 @@ void MidiControl::resized()
 
 void MidiControl::openFullControls()
 {
-    if (!fullControlsWindow.isVisible())
-    {
-        fullControlsWindow.setContentOwned(createFullControls(), true);
-        fullControlsWindow.setResizable(true, true);
-        fullControlsWindow.setUsingNativeTitleBar(true);
-        fullControlsWindow.setAlwaysOnTop(true);
-        fullControlsWindow.setResizeLimits(900, 600, 10000, 10000);
-        fullControlsWindow.centreWithSize(1500, 750);
-    }
-    fullControlsWindow.setAlwaysOnTop(true);
-    if (!fullControlsWindow.isOnDesktop())
-        fullControlsWindow.addToDesktop();
-    fullControlsWindow.setVisible(true);
-    fullControlsWindow.toFront(true);
+    openFullEditorWindow(fullControlsWindow, 1500, [this] { return createFullControls(); });
 }
 
 void MidiControl::removeModule()

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "engine/ModuleFactory.h"
 #include "ui/editor/AudioPluginAudioProcessorEditor.h"
 #include "ui/editor/EditorSize.h"
 #include "ui/editor/GraphWindow.h"
@@ -146,5 +147,37 @@ TEST_F(EditorTest, TwoEditorsShareTheDesktopLook)
     EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &second->style);
     second = nullptr;
     EXPECT_EQ(dynamic_cast<Style*>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+
+// A full grid puts only the editor's own window on the desktop: a panel's full-editor window joins
+// it when first opened, stays while hidden, and leaves with its panel.
+TEST_F(EditorTest, FullGridAddsOnlyOpenedWindowsToTheDesktop)
+{
+    const auto& types = audioModuleTypeNames();
+    for (int slot = 1; slot <= 60; ++slot)
+        addModule(types[(size_t)(slot - 1) % types.size()], slot);
+
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+    auto editor = openEditor(*processor);
+    ASSERT_EQ(editor->mainLayout.getControls().size(), 60);
+    EXPECT_EQ(desktop.getNumComponents(), windowsBefore + 1);
+
+    auto* panel = dynamic_cast<Control*>(editor->mainLayout.audioGrid.items[6].get());
+    ASSERT_NE(panel, nullptr);
+    panel->openFullEditor();
+    EXPECT_EQ(desktop.getNumComponents(), windowsBefore + 2);
+    EXPECT_TRUE(panel->fullControlsWindow.isOnDesktop());
+    EXPECT_TRUE(panel->fullControlsWindow.isVisible());
+
+    panel->fullControlsWindow.closeButtonPressed();
+    EXPECT_EQ(desktop.getNumComponents(), windowsBefore + 2);
+    panel->openFullEditor();
+    EXPECT_EQ(desktop.getNumComponents(), windowsBefore + 2);
+
+    juce::Component::SafePointer<juce::DocumentWindow> window(&panel->fullControlsWindow);
+    Control::removeFromGrid(panel);
+    EXPECT_EQ(window.getComponent(), nullptr);
+    EXPECT_EQ(desktop.getNumComponents(), windowsBefore + 1);
 }
 } // namespace
