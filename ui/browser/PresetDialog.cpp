@@ -77,12 +77,12 @@ PresetDialog* DialogTracker::show(std::unique_ptr<PresetDialog> dialog, std::fun
 }
 
 PresetDialog* DialogTracker::showMessage(const juce::String& title, const juce::String& message,
-                                         juce::MessageBoxIconType icon)
+                                         juce::MessageBoxIconType icon, std::function<void(int)> onResult)
 {
     auto box = std::make_unique<PresetDialog>(title, message, icon);
     box->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     shrinkAlertButtons(box.get());
-    return show(std::move(box), {});
+    return show(std::move(box), std::move(onResult));
 }
 
 PresetDialog* DialogTracker::newest() const

@@ -50,8 +50,9 @@ class DialogTracker
     // exists; it must itself check that whatever else it uses still exists.
     PresetDialog* show(std::unique_ptr<PresetDialog> dialog, std::function<void(int)> onResult);
 
-    // An information or warning box with one "OK" button.
-    PresetDialog* showMessage(const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
+    // An information or warning box with one "OK" button (result 1).
+    PresetDialog* showMessage(const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
+                              std::function<void(int)> onResult = {});
 
     // The most recently shown dialog that is still open, or null.
     PresetDialog* newest() const;
