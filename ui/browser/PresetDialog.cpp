@@ -36,12 +36,17 @@ juce::TextEditor& PresetDialog::addStyledTextEditor(const juce::String& name, co
 {
     addTextEditor(name, initialText, label);
     auto& field = *getTextEditor(name);
+    styleTextEditor(field);
+    return field;
+}
+
+void PresetDialog::styleTextEditor(juce::TextEditor& field)
+{
     field.setColour(juce::TextEditor::backgroundColourId, colourFromHex("#1a1a1a"));
     field.setColour(juce::TextEditor::textColourId, colourFromHex("#ffffff"));
     field.setColour(juce::TextEditor::highlightColourId, colourFromHex("#00d979"));
     field.setColour(juce::TextEditor::outlineColourId, colourFromHex("#00d979"));
     field.setColour(juce::TextEditor::focusedOutlineColourId, colourFromHex("#00d979"));
-    return field;
 }
 
 juce::Button* PresetDialog::findButton(const juce::String& buttonText) const

@@ -27,6 +27,7 @@ class PresetDialog : public bma::ui::AlertWindow
     // A text field in the preset dialogs' colours.
     juce::TextEditor& addStyledTextEditor(const juce::String& name, const juce::String& initialText,
                                           const juce::String& label);
+    static void styleTextEditor(juce::TextEditor& field);
 
     // The button with that text, or null.
     juce::Button* findButton(const juce::String& buttonText) const;

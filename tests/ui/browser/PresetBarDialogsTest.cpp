@@ -397,7 +397,11 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
     auto* save = openSaveDialog();
     uitest::saveArtefact(uitest::snapshot(*save), "browser-save.png");
     browsertest::answer(save, 2);
-    uitest::saveArtefact(uitest::snapshot(*newest()), "browser-metadata.png");
+    auto* metadata = dynamic_cast<MetadataEditorDialog*>(newest());
+    ASSERT_NE(metadata, nullptr);
+    metadata->description.setText("A slow pad for long chords.\nLet the filter open with the mod wheel; it "
+                                  "wraps at the field's edge.");
+    uitest::saveArtefact(uitest::snapshot(*metadata), "browser-metadata.png");
     browsertest::answer(newest(), 0);
 
     bar->deleteButton.onClick();
