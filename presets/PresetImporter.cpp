@@ -4,7 +4,9 @@
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
 #include "presets/SafeFileName.h"
+#include "presets/Trash.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -34,15 +36,6 @@ juce::File makeNamedFolder(const juce::File& parent, const juce::File& root, con
         !presetmanifest::writeManifest(folder, manifest))
         return {};
     return folder;
-}
-
-juce::Array<juce::Uuid> presetIdsIn(const juce::File& bankFolder)
-{
-    juce::Array<juce::Uuid> ids;
-    for (const auto& file :
-         bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetmanifest::presetExtension))
-        ids.add(Preset::readUuidFromFile(file));
-    return ids;
 }
 
 // The children of a chosen folder that may be read: those that stay inside it.
@@ -103,7 +96,19 @@ PresetImporter::Kind PresetImporter::kindOf(const juce::File& item)
 
 PresetImporter::PresetImporter(PresetStore& s) : store(s) {}
 
-juce::File PresetImporter::userLibraryFolder(const juce::String& name)
+juce::Array<PresetImporter::BankPreset> PresetImporter::presetsIn(const juce::File& bankFolder)
+{
+    juce::Array<BankPreset> presets;
+    for (const auto& file :
+         bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetmanifest::presetExtension))
+    {
+        const auto preset = Preset::readFromFile(file, false);
+        presets.add({file, preset.metadata.name, preset.uuid});
+    }
+    return presets;
+}
+
+juce::File PresetImporter::userLibraryFolder(const juce::String& name, const juce::String& description)
 {
     if (auto* library = store.findUserLibrary(name))
         if (isDirectChildOf(library->folder, store.userDir) && library->folder.isDirectory())
@@ -112,11 +117,11 @@ juce::File PresetImporter::userLibraryFolder(const juce::String& name)
     if (!store.userDir.createDirectory())
         return {};
     return makeNamedFolder(store.userDir, store.userDir, name, presetmanifest::libraryExtension,
-                           presetmanifest::forLibrary(name, {}));
+                           presetmanifest::forLibrary(name, description));
 }
 
 juce::File PresetImporter::userBankFolder(const juce::String& library, const juce::File& libraryFolder,
-                                          const juce::String& name)
+                                          const juce::String& name, const juce::String& description)
 {
     if (auto* lib = store.findUserLibrary(library))
         if (auto* bank = lib->findBank(name))
@@ -124,11 +129,11 @@ juce::File PresetImporter::userBankFolder(const juce::String& library, const juc
                 return staysInside(bank->folder, store.userDir) ? bank->folder : juce::File();
 
     return makeNamedFolder(libraryFolder, store.userDir, name, presetmanifest::bankExtension,
-                           presetmanifest::forBank(name, {}));
+                           presetmanifest::forBank(name, description));
 }
 
 PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const juce::File& bankFolder,
-                                                juce::Array<juce::Uuid>& idsInBank)
+                                                juce::Array<BankPreset>& bank)
 {
     const auto xml = source.existsAsFile() ? juce::parseXML(source) : nullptr;
     if (xml == nullptr || !xml->hasTagName("PRESET"))
@@ -137,14 +142,36 @@ PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const 
     auto preset = Preset::fromValueTree(juce::ValueTree::fromXml(*xml));
     if (preset.metadata.name.isEmpty())
         preset.metadata.name = source.getFileNameWithoutExtension();
-    if (preset.uuid.isNull() || idsInBank.contains(preset.uuid))
+
+    // Look-ups by name find only the first preset of a name in its bank, so a second one of the
+    // same name could never be loaded: the import replaces the presets of its name instead.
+    juce::Array<BankPreset> replaced;
+    for (const auto& entry : bank)
+        if (entry.name == preset.metadata.name)
+            replaced.add(entry);
+    for (const auto& entry : replaced)
+        if (resolvedFile(entry.file) == resolvedFile(source))
+            return Copy::copied;
+    bank.removeIf([&preset](const BankPreset& entry) { return entry.name == preset.metadata.name; });
+
+    const auto idTaken =
+        std::any_of(bank.begin(), bank.end(), [&preset](const BankPreset& entry) { return entry.uuid == preset.uuid; });
+    if (preset.uuid.isNull() || idTaken)
         preset.uuid = juce::Uuid();
 
-    const auto target =
+    // Written before the replaced files go, so a failure leaves the bank as it was or holding both.
+    auto target =
         freeChild(bankFolder, safeFileStem(source.getFileNameWithoutExtension()), presetmanifest::presetExtension);
     if (target == juce::File() || !staysInside(target, store.userDir) || !preset.writeToFile(target))
         return Copy::failed;
-    idsInBank.add(preset.uuid);
+    for (const auto& entry : replaced)
+        if (!moveToTrash(entry.file))
+            return Copy::failed;
+    // It takes the replaced preset's file, so the next save leaves it where it is.
+    if (!replaced.isEmpty() && target.moveFileTo(replaced.getFirst().file))
+        target = replaced.getFirst().file;
+
+    bank.add({target, preset.metadata.name, preset.uuid});
     return Copy::copied;
 }
 
@@ -155,9 +182,9 @@ bool PresetImporter::mergeBank(const juce::File& source, const juce::File& sourc
     if (resolvedFile(source) == resolvedFile(target))
         return true;
 
-    auto ids = presetIdsIn(target);
+    auto bank = presetsIn(target);
     for (const auto& file : childrenInside(source, sourceRoot, juce::File::findFiles, presetmanifest::presetExtension))
-        if (copyPreset(file, target, ids) == Copy::failed)
+        if (copyPreset(file, target, bank) == Copy::failed)
             return false;
     return true;
 }
@@ -167,8 +194,9 @@ bool PresetImporter::importLibrary(const juce::File& item)
     if (!item.isDirectory())
         return false;
 
-    const auto name = presetmanifest::nameOf(item, presetmanifest::readManifest(item), presetmanifest::untitledLibrary);
-    const auto libraryFolder = userLibraryFolder(name);
+    const auto manifest = presetmanifest::readManifest(item);
+    const auto name = presetmanifest::nameOf(item, manifest, presetmanifest::untitledLibrary);
+    const auto libraryFolder = userLibraryFolder(name, presetmanifest::descriptionOf(manifest));
     if (libraryFolder == juce::File())
         return false;
     if (resolvedFile(item) == resolvedFile(libraryFolder))
@@ -177,9 +205,10 @@ bool PresetImporter::importLibrary(const juce::File& item)
     for (const auto& bankFolder :
          childrenInside(item, item, juce::File::findDirectories, presetmanifest::bankExtension))
     {
-        const auto bankName =
-            presetmanifest::nameOf(bankFolder, presetmanifest::readManifest(bankFolder), presetmanifest::untitledBank);
-        if (!mergeBank(bankFolder, item, userBankFolder(name, libraryFolder, bankName)))
+        const auto bankManifest = presetmanifest::readManifest(bankFolder);
+        const auto bankName = presetmanifest::nameOf(bankFolder, bankManifest, presetmanifest::untitledBank);
+        const auto bankDescription = presetmanifest::descriptionOf(bankManifest);
+        if (!mergeBank(bankFolder, item, userBankFolder(name, libraryFolder, bankName, bankDescription)))
             return false;
     }
     return true;
@@ -190,12 +219,13 @@ bool PresetImporter::importBank(const juce::File& item, const juce::String& libr
     if (!item.isDirectory())
         return false;
 
-    const auto libraryFolder = userLibraryFolder(library);
+    const auto libraryFolder = userLibraryFolder(library, {});
     if (libraryFolder == juce::File())
         return false;
-    const auto bankName =
-        presetmanifest::nameOf(item, presetmanifest::readManifest(item), presetmanifest::untitledBank);
-    return mergeBank(item, item, userBankFolder(library, libraryFolder, bankName));
+    const auto manifest = presetmanifest::readManifest(item);
+    const auto bankName = presetmanifest::nameOf(item, manifest, presetmanifest::untitledBank);
+    return mergeBank(item, item,
+                     userBankFolder(library, libraryFolder, bankName, presetmanifest::descriptionOf(manifest)));
 }
 
 bool PresetImporter::importPreset(const juce::File& item, const juce::String& library, const juce::String& bank)
@@ -204,14 +234,14 @@ bool PresetImporter::importPreset(const juce::File& item, const juce::String& li
     if (xml == nullptr || !xml->hasTagName("PRESET"))
         return false;
 
-    const auto libraryFolder = userLibraryFolder(library);
+    const auto libraryFolder = userLibraryFolder(library, {});
     if (libraryFolder == juce::File())
         return false;
-    const auto bankFolder = userBankFolder(library, libraryFolder, bank.isNotEmpty() ? bank : defaultBank);
+    const auto bankFolder = userBankFolder(library, libraryFolder, bank.isNotEmpty() ? bank : defaultBank, {});
     if (bankFolder == juce::File())
         return false;
-    auto ids = presetIdsIn(bankFolder);
-    return copyPreset(item, bankFolder, ids) == Copy::copied;
+    auto presets = presetsIn(bankFolder);
+    return copyPreset(item, bankFolder, presets) == Copy::copied;
 }
 
 bool PresetImporter::importModulePreset(const juce::File& item)

@@ -6,10 +6,12 @@
 // folders. The chosen files are only read, never moved or changed. Every name written goes
 // through safe naming and every target is checked to lie inside the user folder (or the module
 // preset folder); links inside an imported folder are followed only while they stay inside it.
-// An existing file is never replaced: a preset whose file name is taken gets the next free name,
-// and one whose id is already in its bank gets a new id, so no preset is lost and each stays
-// itself at the next save. Libraries and banks merge into the user library or bank of the same
-// name. The caller reloads the store afterwards. Message thread only.
+// A re-import is an update: a preset replaces the presets of its name in the target bank, whose
+// files go to the trash, and takes the first one's file. A preset of a new name gets a free file
+// name, and one whose id another preset of its bank has gets a new id, so each stays itself at
+// the next save. Libraries and banks merge into the user library or bank of the same name; those
+// an import creates keep the description of the imported one. The caller reloads the store
+// afterwards. Message thread only.
 class PresetImporter
 {
   public:
@@ -54,11 +56,22 @@ class PresetImporter
         failed
     };
 
-    juce::File userLibraryFolder(const juce::String& name);
-    juce::File userBankFolder(const juce::String& library, const juce::File& libraryFolder, const juce::String& name);
+    // A preset file in the target bank.
+    struct BankPreset
+    {
+        juce::File file;
+        juce::String name;
+        juce::Uuid uuid;
+    };
+    static juce::Array<BankPreset> presetsIn(const juce::File& bankFolder);
+
+    // The folders are made when missing, with a manifest of the name and description.
+    juce::File userLibraryFolder(const juce::String& name, const juce::String& description);
+    juce::File userBankFolder(const juce::String& library, const juce::File& libraryFolder, const juce::String& name,
+                              const juce::String& description);
     bool mergeBank(const juce::File& source, const juce::File& sourceRoot, const juce::File& target);
-    // Gives the copy a new id when its own is missing or among idsInBank, then adds it there.
-    Copy copyPreset(const juce::File& source, const juce::File& bankFolder, juce::Array<juce::Uuid>& idsInBank);
+    // Copies the preset into the bank over those of its name, and keeps `bank` up to date.
+    Copy copyPreset(const juce::File& source, const juce::File& bankFolder, juce::Array<BankPreset>& bank);
 
     PresetStore& store;
 };

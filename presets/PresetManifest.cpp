@@ -19,6 +19,11 @@ juce::String nameOf(const juce::File& folder, const juce::ValueTree& manifest, c
     return name.isNotEmpty() ? name : folder.getFileNameWithoutExtension();
 }
 
+juce::String descriptionOf(const juce::ValueTree& manifest)
+{
+    return manifest.getProperty("description").toString();
+}
+
 bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest)
 {
     const auto file = folder.getChildFile(fileName);

@@ -20,10 +20,13 @@ juce::ValueTree readManifest(const juce::File& folder);
 // name is empty.
 juce::String nameOf(const juce::File& folder, const juce::ValueTree& manifest, const juce::String& defaultName);
 
+// The manifest's "description"; empty when it has none.
+juce::String descriptionOf(const juce::ValueTree& manifest);
+
 // Writes the manifest into the folder (atomically); false when it cannot be written.
 bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest);
 
-// A user library's or a bank's manifest naming it, with an empty description.
+// A user library's or a bank's manifest naming and describing it.
 juce::ValueTree forLibrary(const juce::String& name, const juce::String& description);
 juce::ValueTree forBank(const juce::String& name, const juce::String& description);
 } // namespace presetmanifest

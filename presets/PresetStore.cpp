@@ -153,7 +153,7 @@ PresetBank PresetBank::readFromFolder(const juce::File& bankFolder, bool writeBa
     bank.folder = bankFolder;
     const auto manifest = readManifest(bankFolder);
     bank.name = presetmanifest::nameOf(bankFolder, manifest, untitledBank);
-    bank.description = manifest.getProperty("description").toString();
+    bank.description = presetmanifest::descriptionOf(manifest);
 
     for (const auto& file : bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetExtension))
     {
@@ -181,7 +181,7 @@ PresetLibrary PresetLibrary::readFromFolder(const juce::File& libraryFolder, boo
     library.folder = libraryFolder;
     const auto manifest = readManifest(libraryFolder);
     library.name = presetmanifest::nameOf(libraryFolder, manifest, untitledLibrary);
-    library.description = manifest.getProperty("description").toString();
+    library.description = presetmanifest::descriptionOf(manifest);
     library.isFactory = static_cast<bool>(manifest.getProperty("isFactory", false));
 
     for (const auto& folder : libraryFolder.findChildFiles(juce::File::findDirectories, false, "*" + bankExtension))

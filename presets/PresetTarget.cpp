@@ -75,10 +75,14 @@ PresetTarget::Outcome PresetTarget::replaceMetadata(PresetStore& store, const Pr
 {
     if (isFactory)
         return Outcome::factoryPreset;
-    auto* preset = find(store);
-    if (preset == nullptr)
+    const auto place = placeOf(store, *this);
+    if (place.bank == nullptr)
         return Outcome::presetGone;
 
-    preset->metadata = metadata;
+    auto& preset = place.bank->presets.getReference(place.index);
+    if (metadata.name != preset.metadata.name && place.bank->findPreset(metadata.name) != nullptr)
+        return Outcome::nameTaken;
+
+    preset.metadata = metadata;
     return store.saveUserLibraries() ? Outcome::done : Outcome::writeFailed;
 }

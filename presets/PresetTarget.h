@@ -33,6 +33,7 @@ struct PresetTarget
         done,
         factoryPreset,
         presetGone,
+        nameTaken,
         writeFailed
     };
 
@@ -40,6 +41,7 @@ struct PresetTarget
     Outcome remove(PresetStore& store) const;
 
     // Gives the preset this metadata (its name becomes the metadata's) and writes the user
-    // libraries.
+    // libraries. A name another preset of its bank has is refused (nameTaken) and nothing
+    // changes: look-ups by name would find only one of the two.
     Outcome replaceMetadata(PresetStore& store, const PresetMetadata& metadata) const;
 };

@@ -134,36 +134,90 @@ TEST_F(PresetImporterTest, ALibraryIsCopiedAndTheChosenFilesStayAsTheyWere)
     EXPECT_FALSE(PresetImporter(store).importLibrary(file));
 }
 
-TEST_F(PresetImporterTest, ImportsMergeWithoutLosingAnyPresetAndSurviveTheNextSave)
+TEST_F(PresetImporterTest, AReimportReplacesTheSameNamedPresetWhoseFileGoesToTheTrash)
 {
-    addBank(addLibrary(store, "Pads"), "Warm", {"Soft"});
+    auto& bank = addBank(addLibrary(store, "Pads"), "Warm", {"Soft", "Calm"});
+    bank.presets.getReference(0).metadata.author = "old";
     ASSERT_TRUE(store.saveUserLibraries());
     reload();
-    const auto existingId = store.findUserLibrary("Pads")->findBank("Warm")->presets[0].uuid;
-    const auto existingFile = user.getChildFile("Pads.library/Warm.bank/Soft.preset");
-    const auto existingText = existingFile.loadFileAsString();
+    const auto softId = store.findUserLibrary("Pads")->findBank("Warm")->findPreset("Soft")->uuid;
+    const auto calmId = store.findUserLibrary("Pads")->findBank("Warm")->findPreset("Calm")->uuid;
+    const auto bankFolder = user.getChildFile("Pads.library/Warm.bank");
+    const auto oldSoftText = bankFolder.getChildFile("Soft.preset").loadFileAsString();
+    const auto calmText = bankFolder.getChildFile("Calm.preset").loadFileAsString();
 
-    // Another "Soft", a second copy of the existing one, and a preset file without an id.
+    // An update of "Soft" (its own id), a new preset whose id another preset of the bank has,
+    // and one without an id.
     const auto source = downloads.getChildFile("Pads.library");
     writeManifest(source.getChildFile("Warm.bank"), presetmanifest::forBank("Warm", ""));
-    writePreset(source.getChildFile("Warm.bank/Soft.preset"), "Soft");
-    writePreset(source.getChildFile("Warm.bank/Copy.preset"), "Soft", existingId);
+    auto update = writePreset(source.getChildFile("Warm.bank/Soft.preset"), "Soft", softId);
+    update.metadata.author = "new";
+    ASSERT_TRUE(update.writeToFile(source.getChildFile("Warm.bank/Soft.preset")));
+    writePreset(source.getChildFile("Warm.bank/Twin.preset"), "Twin", calmId);
     ASSERT_TRUE(source.getChildFile("Warm.bank/NoId.preset")
                     .replaceWithText("<PRESET><METADATA name=\"Bare\" version=\"1.0.5\"/></PRESET>"));
 
     ASSERT_TRUE(PresetImporter(store).importLibrary(source));
 
-    EXPECT_EQ(existingFile.loadFileAsString(), existingText);
-    const auto expected = juce::StringArray("Pads|Warm|Bare", "Pads|Warm|Soft", "Pads|Warm|Soft", "Pads|Warm|Soft");
+    const auto expected = juce::StringArray("Pads|Warm|Bare", "Pads|Warm|Calm", "Pads|Warm|Soft", "Pads|Warm|Twin");
     EXPECT_EQ(userPresets(), expected);
-    auto ids = userIds();
-    ids.removeAllInstancesOf(existingId);
-    EXPECT_EQ(ids.size(), 3);
+    auto* soft = store.findUserLibrary("Pads")->findBank("Warm")->findPreset("Soft");
+    EXPECT_EQ(soft->metadata.author, "new");
+    EXPECT_EQ(soft->uuid, softId);
+    // The update took the replaced preset's file; the replaced one is in the trash.
+    EXPECT_EQ(Preset::readFromFile(bankFolder.getChildFile("Soft.preset"), false).metadata.author, "new");
+    EXPECT_EQ(home.trashFiles().getChildFile("Soft.preset").loadFileAsString(), oldSoftText);
+    EXPECT_EQ(bankFolder.getChildFile("Calm.preset").loadFileAsString(), calmText);
+    juce::Array<juce::Uuid> ids;
+    for (const auto& id : userIds())
+        ids.addIfNotAlreadyThere(id);
+    EXPECT_EQ(ids.size(), 4);
     EXPECT_FALSE(ids.contains(juce::Uuid::null()));
+
+    // A bank or a single preset imported again replaces it too, each time keeping the one before.
+    ASSERT_TRUE(PresetImporter(store).importBank(source.getChildFile("Warm.bank"), "Pads"));
+    ASSERT_TRUE(PresetImporter(store).importPreset(source.getChildFile("Warm.bank/Soft.preset"), "Pads", "Warm"));
+    EXPECT_EQ(userPresets(), expected);
+    EXPECT_EQ(home.trashFiles().getNumberOfChildFiles(juce::File::findFiles, "Soft*.preset"), 3);
+
+    // A preset chosen from the bank itself is already in place.
+    const auto trashed = home.trashFiles().getNumberOfChildFiles(juce::File::findFiles);
+    ASSERT_TRUE(PresetImporter(store).importPreset(bankFolder.getChildFile("Calm.preset"), "Pads", "Warm"));
+    EXPECT_EQ(userPresets(), expected);
+    EXPECT_EQ(bankFolder.getChildFile("Calm.preset").loadFileAsString(), calmText);
+    EXPECT_EQ(home.trashFiles().getNumberOfChildFiles(juce::File::findFiles), trashed);
 
     // The next save of the bank keeps every one of them.
     ASSERT_TRUE(store.saveUserLibraries());
     EXPECT_EQ(userPresets(), expected);
+}
+
+TEST_F(PresetImporterTest, CreatedLibrariesAndBanksKeepTheImportedDescriptions)
+{
+    addBank(addLibrary(store, "Pads"), "Old", {"Soft"}).description = "Mine";
+    ASSERT_TRUE(store.saveUserLibraries());
+    reload();
+
+    const auto source = downloads.getChildFile("Keys.library");
+    writeManifest(source, presetmanifest::forLibrary("Keys", "Keyboard sounds"));
+    writeManifest(source.getChildFile("Soft.bank"), presetmanifest::forBank("Soft", "Felt and wood"));
+    writePreset(source.getChildFile("Soft.bank/Felt.preset"), "Felt");
+    writeManifest(source.getChildFile("Old.bank"), presetmanifest::forBank("Old", "Theirs"));
+    writePreset(source.getChildFile("Old.bank/Felt.preset"), "Felt");
+
+    PresetImporter importer(store);
+    ASSERT_TRUE(importer.importLibrary(source));
+    ASSERT_TRUE(importer.importBank(source.getChildFile("Soft.bank"), "Strings"));
+    ASSERT_TRUE(importer.importBank(source.getChildFile("Old.bank"), "Pads"));
+    reload();
+
+    EXPECT_EQ(store.findUserLibrary("Keys")->description, "Keyboard sounds");
+    EXPECT_EQ(store.findUserLibrary("Keys")->findBank("Soft")->description, "Felt and wood");
+    EXPECT_EQ(store.findUserLibrary("Keys")->findBank("Old")->description, "Theirs");
+    // A library made for a bank has no manifest of its own to copy; an existing bank keeps its own.
+    EXPECT_EQ(store.findUserLibrary("Strings")->description, "");
+    EXPECT_EQ(store.findUserLibrary("Strings")->findBank("Soft")->description, "Felt and wood");
+    EXPECT_EQ(store.findUserLibrary("Pads")->findBank("Old")->description, "Mine");
 }
 
 TEST_F(PresetImporterTest, BanksGoToTheTargetUserLibraryMadeWhenMissing)
@@ -256,12 +310,16 @@ TEST_F(PresetImporterTest, HostileNamesStayInsideTheUserFolder)
     }
 
     // Everything written lies in the user folder; nothing else in the home changed but the
-    // chosen files, which are unchanged too.
+    // chosen files, which are unchanged too, and the trash, which holds the presets the repeated
+    // imports replaced.
+    const auto trash = home.trashFiles().getParentDirectory();
     auto outsideAfter = outsideUserFolder();
     for (const auto& [path, content] : outsideAfter)
     {
         const bool unchanged = outsideBefore.count(path) == 1 && outsideBefore.at(path) == content;
-        EXPECT_TRUE(unchanged || path.startsWith("Downloads")) << path;
+        const auto file = home.folder().getChildFile(path);
+        const bool trashed = file == trash || file.isAChildOf(trash) || trash.isAChildOf(file);
+        EXPECT_TRUE(unchanged || trashed || path.startsWith("Downloads")) << path;
     }
     for (const auto& f : user.findChildFiles(juce::File::findFilesAndDirectories, true, "*"))
         EXPECT_FALSE(f.getFileName().startsWithChar('.') || f.getFileName().startsWithChar('~') ||
@@ -291,7 +349,8 @@ TEST_F(PresetImporterTest, LinksAreNotFollowedOutOfTheChosenFolder)
 
     ASSERT_TRUE(PresetImporter(store).importLibrary(library));
 
-    EXPECT_EQ(userPresets(), juce::StringArray("Links|Real|Kept", "Links|Real|Kept"));
+    // The link inside the folder is the same preset again, so it replaces the first copy.
+    EXPECT_EQ(userPresets(), juce::StringArray("Links|Real|Kept"));
 }
 
 TEST_F(PresetImporterTest, ATargetFolderLinkedOutsideTheUserFolderIsRefused)

@@ -108,3 +108,27 @@ TEST_F(PresetTargetTest, AnUnwritableFolderReportsTheFailure)
 
     EXPECT_EQ(target->remove(store), PresetTarget::Outcome::writeFailed);
 }
+
+TEST_F(PresetTargetTest, ARenameOntoANameItsBankHoldsIsRefusedAndWritesNothing)
+{
+    const auto before = onDisk();
+    const auto lead = PresetTarget::locate(store, {"A", "Bank", "Lead"});
+    auto edited = lead->find(store)->metadata;
+    edited.name = "Pad";
+    edited.author = "Di";
+
+    EXPECT_EQ(lead->replaceMetadata(store, edited), PresetTarget::Outcome::nameTaken);
+
+    EXPECT_EQ(lead->find(store)->metadata.name, "Lead");
+    EXPECT_EQ(lead->find(store)->metadata.author, "");
+    EXPECT_EQ(onDisk(), before);
+
+    // The name of a preset in another bank is free, and so is the preset's own.
+    const auto pad = PresetTarget::locate(store, {"B", "Bank", "Pad"});
+    auto renamed = pad->find(store)->metadata;
+    renamed.name = "Lead";
+    EXPECT_EQ(pad->replaceMetadata(store, renamed), PresetTarget::Outcome::done);
+    edited.name = "Lead";
+    EXPECT_EQ(lead->replaceMetadata(store, edited), PresetTarget::Outcome::done);
+    EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "B|Bank|Lead", "Factory|Default|Init"));
+}

@@ -2,6 +2,13 @@
 
 #include "engine/ColourHex.h"
 
+namespace
+{
+// As wide as the window's own fields (which take 80% of a window sized by the descriptor list),
+// and five lines high.
+const juce::Point<int> descriptionSize{360, 96};
+} // namespace
+
 MetadataEditorDialog::MetadataEditorDialog(const PresetMetadata& metadata, const juce::StringArray& categories,
                                            const juce::StringArray& descriptors)
     : PresetDialog("Edit Metadata", "Set preset metadata", juce::MessageBoxIconType::NoIcon),
@@ -9,9 +16,17 @@ MetadataEditorDialog::MetadataEditorDialog(const PresetMetadata& metadata, const
 {
     addStyledTextEditor("presetName", metadata.name, "Preset Name");
     addStyledTextEditor("author", metadata.author, "Author");
-    auto& description = addStyledTextEditor("description", metadata.description, "Description");
+    // The window draws a custom component's name as its label, as it does the fields' labels.
+    description.setName("Description");
+    styleTextEditor(description);
+    description.setFont(getLookAndFeel().getAlertWindowMessageFont());
     description.setMultiLine(true, true);
     description.setReturnKeyStartsNewLine(true);
+    // Escape still cancels the dialog.
+    description.setEscapeAndReturnKeysConsumed(false);
+    description.setText(metadata.description, false);
+    description.setSize(descriptionSize.x, descriptionSize.y);
+    addCustomComponent(&description);
 
     auto categoryList = categories;
     if (metadata.category.isNotEmpty() && !categoryList.contains(metadata.category))
@@ -25,7 +40,7 @@ MetadataEditorDialog::MetadataEditorDialog(const PresetMetadata& metadata, const
     category.setSelectedId(metadata.category.isEmpty() ? 0 : categoryList.indexOf(metadata.category) + 1,
                            juce::dontSendNotification);
 
-    descriptorList.setSize(360, 150);
+    descriptorList.setSize(descriptionSize.x, 150);
     addCustomComponent(&descriptorList);
 
     addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
@@ -42,6 +57,6 @@ void MetadataEditorDialog::writeInto(PresetMetadata& metadata) const
     const auto name = getTextEditorContents("presetName").trim();
     metadata.name = name.isNotEmpty() ? name : juce::String("Untitled");
     metadata.descriptors = descriptorList.getSelectedDescriptors();
-    metadata.description = getTextEditorContents("description").trim();
+    metadata.description = description.getText().trim();
     metadata.dateModified = juce::Time::getCurrentTime();
 }

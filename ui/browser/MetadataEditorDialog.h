@@ -18,5 +18,7 @@ class MetadataEditorDialog : public PresetDialog
     // modification time to now; version, creation time and tags stay.
     void writeInto(PresetMetadata& metadata) const;
 
+    // Several lines high, so a custom component: the window makes its own text fields one line high.
+    juce::TextEditor description;
     DescriptorMultiSelectComponent descriptorList;
 };

@@ -498,24 +498,43 @@ void PresetBrowser::editMetadataClicked()
         return;
     }
 
-    const auto copy = std::make_shared<PresetMetadata>(target->find(store)->metadata);
+    editMetadata(*target, std::make_shared<PresetMetadata>(target->find(store)->metadata));
+}
+
+void PresetBrowser::editMetadata(const PresetTarget& target, std::shared_ptr<PresetMetadata> metadata)
+{
     juce::Component::SafePointer<PresetBrowser> self(this);
-    showMetadataEditor(copy,
-                       [self, copy, target = *target]
+    showMetadataEditor(metadata,
+                       [self, metadata, target]
                        {
                            if (self != nullptr)
-                               self->applyMetadataEdit(target, *copy);
+                               self->applyMetadataEdit(target, metadata);
                        });
 }
 
-void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const PresetMetadata& metadata)
+void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::shared_ptr<PresetMetadata>& edited)
 {
     if (processor == nullptr)
         return;
+    const auto& metadata = *edited;
     const auto outcome = target.replaceMetadata(processor->presetStore, metadata);
     if (outcome == PresetTarget::Outcome::presetGone)
     {
         showPresetGone(target.name);
+        return;
+    }
+    if (outcome == PresetTarget::Outcome::nameTaken)
+    {
+        // Nothing was written; "OK" brings the editor back with what was typed.
+        juce::Component::SafePointer<PresetBrowser> self(this);
+        dialogs.showMessage("Cannot Rename",
+                            "A preset named '" + metadata.name + "' already exists in this bank. Choose another name.",
+                            juce::MessageBoxIconType::WarningIcon,
+                            [self, target, edited](int result)
+                            {
+                                if (result == 1 && self != nullptr)
+                                    self->editMetadata(target, edited);
+                            });
         return;
     }
     if (outcome == PresetTarget::Outcome::writeFailed)

@@ -107,7 +107,9 @@ class PresetBrowser : public juce::Component
     void showNewLibraryDialog(SavePresetDialog& saveDialog);
     void showNewBankDialog(SavePresetDialog& saveDialog);
     void deletePreset(const PresetTarget& target);
-    void applyMetadataEdit(const PresetTarget& target, const PresetMetadata& metadata);
+    // The metadata editor on the target's metadata, saved to it on "Save".
+    void editMetadata(const PresetTarget& target, std::shared_ptr<PresetMetadata> metadata);
+    void applyMetadataEdit(const PresetTarget& target, const std::shared_ptr<PresetMetadata>& edited);
     void showPresetGone(const juce::String& name);
 
     bool standalone = false;

@@ -36,12 +36,17 @@ juce::TextEditor& PresetDialog::addStyledTextEditor(const juce::String& name, co
 {
     addTextEditor(name, initialText, label);
     auto& field = *getTextEditor(name);
+    styleTextEditor(field);
+    return field;
+}
+
+void PresetDialog::styleTextEditor(juce::TextEditor& field)
+{
     field.setColour(juce::TextEditor::backgroundColourId, colourFromHex("#1a1a1a"));
     field.setColour(juce::TextEditor::textColourId, colourFromHex("#ffffff"));
     field.setColour(juce::TextEditor::highlightColourId, colourFromHex("#00d979"));
     field.setColour(juce::TextEditor::outlineColourId, colourFromHex("#00d979"));
     field.setColour(juce::TextEditor::focusedOutlineColourId, colourFromHex("#00d979"));
-    return field;
 }
 
 juce::Button* PresetDialog::findButton(const juce::String& buttonText) const
@@ -77,12 +82,12 @@ PresetDialog* DialogTracker::show(std::unique_ptr<PresetDialog> dialog, std::fun
 }
 
 PresetDialog* DialogTracker::showMessage(const juce::String& title, const juce::String& message,
-                                         juce::MessageBoxIconType icon)
+                                         juce::MessageBoxIconType icon, std::function<void(int)> onResult)
 {
     auto box = std::make_unique<PresetDialog>(title, message, icon);
     box->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     shrinkAlertButtons(box.get());
-    return show(std::move(box), {});
+    return show(std::move(box), std::move(onResult));
 }
 
 PresetDialog* DialogTracker::newest() const

@@ -27,6 +27,7 @@ class PresetDialog : public bma::ui::AlertWindow
     // A text field in the preset dialogs' colours.
     juce::TextEditor& addStyledTextEditor(const juce::String& name, const juce::String& initialText,
                                           const juce::String& label);
+    static void styleTextEditor(juce::TextEditor& field);
 
     // The button with that text, or null.
     juce::Button* findButton(const juce::String& buttonText) const;
@@ -50,8 +51,9 @@ class DialogTracker
     // exists; it must itself check that whatever else it uses still exists.
     PresetDialog* show(std::unique_ptr<PresetDialog> dialog, std::function<void(int)> onResult);
 
-    // An information or warning box with one "OK" button.
-    PresetDialog* showMessage(const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
+    // An information or warning box with one "OK" button (result 1).
+    PresetDialog* showMessage(const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
+                              std::function<void(int)> onResult = {});
 
     // The most recently shown dialog that is still open, or null.
     PresetDialog* newest() const;

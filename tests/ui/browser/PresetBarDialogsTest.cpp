@@ -262,6 +262,38 @@ TEST_F(PresetBarDialogsTest, EditRenamesTheChosenPresetOnDisk)
     EXPECT_NE(find("B", "Bank", "Warm Pad"), nullptr);
 }
 
+TEST_F(PresetBarDialogsTest, EditRefusesANameTheBankAlreadyHoldsAndKeepsWhatWasTyped)
+{
+    bar->loadPreset({"A", "Bank", "Lead"});
+    const auto before = browsertest::presetsOnDisk(*processor);
+    bar->editButton.onClick();
+    auto* editor = dynamic_cast<MetadataEditorDialog*>(newest());
+    ASSERT_NE(editor, nullptr);
+    editor->getTextEditor("presetName")->setText("Pad");
+    editor->getTextEditor("author")->setText("Bo");
+    ASSERT_TRUE(browsertest::answer(editor, 1));
+
+    auto* refusal = newest();
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->getName(), "Cannot Rename");
+    EXPECT_EQ(refusal->getMessage(), "A preset named 'Pad' already exists in this bank. Choose another name.");
+    EXPECT_EQ(browsertest::presetsOnDisk(*processor), before);
+    EXPECT_EQ(find("A", "Bank", "Lead")->metadata.author, "");
+    EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
+
+    // The editor comes back with what was typed; another name goes through.
+    ASSERT_TRUE(browsertest::answer(refusal, 1));
+    editor = dynamic_cast<MetadataEditorDialog*>(newest());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getTextEditorContents("presetName"), "Pad");
+    EXPECT_EQ(editor->getTextEditorContents("author"), "Bo");
+    editor->getTextEditor("presetName")->setText("Lead 2");
+    ASSERT_TRUE(browsertest::answer(editor, 1));
+    EXPECT_EQ(find("A", "Bank", "Lead 2")->metadata.author, "Bo");
+    EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead 2"));
+    EXPECT_EQ(newest(), nullptr);
+}
+
 TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPresetGoneMeanwhile)
 {
     auto& factory = *processor->presetStore.findLibrary("Factory");
@@ -365,7 +397,11 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
     auto* save = openSaveDialog();
     uitest::saveArtefact(uitest::snapshot(*save), "browser-save.png");
     browsertest::answer(save, 2);
-    uitest::saveArtefact(uitest::snapshot(*newest()), "browser-metadata.png");
+    auto* metadata = dynamic_cast<MetadataEditorDialog*>(newest());
+    ASSERT_NE(metadata, nullptr);
+    metadata->description.setText("A slow pad for long chords.\nLet the filter open with the mod wheel; it "
+                                  "wraps at the field's edge.");
+    uitest::saveArtefact(uitest::snapshot(*metadata), "browser-metadata.png");
     browsertest::answer(newest(), 0);
 
     bar->deleteButton.onClick();
@@ -377,5 +413,11 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
     choose(save->bankSelector, "Bank");
     browsertest::answer(save, 1);
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-overwrite.png");
+    browsertest::answer(newest(), 0);
+
+    bar->editButton.onClick();
+    newest()->getTextEditor("presetName")->setText("Pad");
+    browsertest::answer(newest(), 1);
+    uitest::saveArtefact(uitest::snapshot(*newest()), "browser-cannot-rename.png");
     bar->dialogs.closeAll();
 }

@@ -150,8 +150,9 @@ TEST(MetadataEditorDialog, ShowsTheFieldsAndWritesThemBack)
     auto& category = *dialog.getComboBoxComponent("category");
     EXPECT_EQ(itemsOf(category), juce::StringArray("Pad", "Keys", "Odd"));
     EXPECT_EQ(category.getText(), "Odd");
-    EXPECT_TRUE(dialog.getTextEditor("description")->isMultiLine());
-    EXPECT_TRUE(dialog.getTextEditor("description")->getReturnKeyStartsNewLine());
+    EXPECT_EQ(dialog.description.getText(), "Soft");
+    EXPECT_TRUE(dialog.description.isMultiLine());
+    EXPECT_TRUE(dialog.description.getReturnKeyStartsNewLine());
 
     // Unchanged fields come back as they were.
     auto copy = metadata;
@@ -162,7 +163,7 @@ TEST(MetadataEditorDialog, ShowsTheFieldsAndWritesThemBack)
 
     dialog.getTextEditor("presetName")->setText("   ");
     dialog.getTextEditor("author")->setText(" Bo ");
-    dialog.getTextEditor("description")->setText("line one\nline two\n");
+    dialog.description.setText("line one\nline two\n");
     category.setSelectedId(0, juce::dontSendNotification);
     dialog.descriptorList.listBox.deselectAllRows();
     dialog.writeInto(copy);
@@ -179,4 +180,30 @@ TEST(MetadataEditorDialog, ShowsTheFieldsAndWritesThemBack)
     metadata.category = {};
     MetadataEditorDialog empty(metadata, {"Pad"}, {});
     EXPECT_EQ(empty.getComboBoxComponent("category")->getSelectedId(), 0);
+}
+
+TEST(MetadataEditorDialog, TheDescriptionIsSeveralLinesHighBetweenAuthorAndCategory)
+{
+    Style style;
+    uitest::ScopedDefaultLookAndFeel scoped(style);
+    MetadataEditorDialog dialog(PresetMetadata(), {"Pad"}, {"Bright", "Dark"});
+
+    // The one multi-line field the user types into.
+    juce::TextEditor* description = nullptr;
+    for (auto* child : dialog.getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*>(child);
+            field != nullptr && field->isMultiLine() && !field->isReadOnly())
+            description = field;
+    ASSERT_NE(description, nullptr);
+    EXPECT_GE(description->getHeight(), 4 * static_cast<int>(description->getFont().getHeight()));
+
+    // Lined up with the other fields, each with room for its label above, and clear of the buttons.
+    const auto author = dialog.getTextEditor("author")->getBounds();
+    const auto category = dialog.getComboBoxComponent("category")->getBounds();
+    EXPECT_EQ(description->getX(), author.getX());
+    EXPECT_EQ(description->getWidth(), author.getWidth());
+    EXPECT_GE(description->getY(), author.getBottom() + 14);
+    EXPECT_GE(category.getY(), description->getBottom() + 14);
+    EXPECT_LE(dialog.descriptorList.getBottom(), dialog.findButton("Save")->getY());
+    EXPECT_LE(dialog.findButton("Save")->getBottom(), dialog.getHeight());
 }
