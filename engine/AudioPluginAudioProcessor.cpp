@@ -1,5 +1,6 @@
 #include "engine/AudioPluginAudioProcessor.h"
 
+#include "engine/BoundedReader.h"
 #include "engine/PluginState.h"
 #include "engine/SynthRenderer.h"
 #include "presets/FactoryLibraryInstaller.h"
@@ -68,7 +69,7 @@ void AudioPluginAudioProcessor::loadStartupPreset()
         factoryPresetDir.getChildFile("Factory.library").getChildFile("Default.bank").getChildFile("Long Flute.preset");
     if (factoryPresetDir != juce::File() && file.existsAsFile())
     {
-        if (const auto xml = juce::parseXML(file))
+        if (const auto xml = readBoundedXml(file))
         {
             const auto tree = juce::ValueTree::fromXml(*xml);
             if (tree.hasType("PRESET") && tree.getChildWithName("PRESET_DATA").isValid())
@@ -271,7 +272,7 @@ void AudioPluginAudioProcessor::setStateInformation(const void* data, int sizeIn
 {
     if (data == nullptr)
         return;
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    const auto xml = boundedXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr)
         return;
     const auto state = PluginState::fromValueTree(juce::ValueTree::fromXml(*xml));

@@ -1,5 +1,7 @@
 #include "presets/FactoryLibraryInstaller.h"
 
+#include "engine/BoundedReader.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -31,7 +33,7 @@ bool presetsAreReadable(const juce::File& library)
     for (const auto& bank : library.findChildFiles(juce::File::findDirectories, false, "*.bank"))
         for (const auto& file : bank.findChildFiles(juce::File::findFiles, false, "*.preset"))
         {
-            const auto xml = juce::parseXML(file);
+            const auto xml = readBoundedXml(file);
             if (xml == nullptr || !xml->hasTagName("PRESET"))
                 return false;
         }
@@ -50,7 +52,7 @@ std::optional<int> FactoryLibraryInstaller::readVersion(const juce::File& librar
     const auto manifest = libraryFolder.getChildFile("manifest.xml");
     if (!manifest.existsAsFile())
         return std::nullopt;
-    const auto xml = juce::parseXML(manifest);
+    const auto xml = readBoundedXml(manifest);
     if (xml == nullptr)
         return std::nullopt;
 

@@ -1,5 +1,6 @@
 #include "presets/ModulePreset.h"
 
+#include "engine/BoundedReader.h"
 #include "engine/SynthComponent.h"
 
 #include "presets/PresetFolders.h"
@@ -39,7 +40,7 @@ ModulePreset readEntry(const juce::File& file)
     ModulePreset entry;
     entry.file = file;
 
-    const auto xml = juce::parseXML(file);
+    const auto xml = readBoundedXml(file);
     if (xml == nullptr)
         return entry;
     const auto root = juce::ValueTree::fromXml(*xml);

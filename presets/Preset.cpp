@@ -1,5 +1,6 @@
 #include "presets/Preset.h"
 
+#include "engine/BoundedReader.h"
 #include "presets/PresetMigrations.h"
 
 namespace
@@ -60,7 +61,7 @@ Preset Preset::readFromFile(const juce::File& file, bool writeBackMigration)
     if (!file.existsAsFile())
         return {};
 
-    const auto xml = juce::parseXML(file);
+    const auto xml = readBoundedXml(file);
     if (xml == nullptr)
         return {};
 
@@ -81,7 +82,7 @@ juce::Uuid Preset::readUuidFromFile(const juce::File& file)
 {
     if (!file.existsAsFile())
         return juce::Uuid::null();
-    const auto xml = juce::parseXML(file);
+    const auto xml = readBoundedXml(file);
     if (xml == nullptr || !xml->hasTagName(presetType.toString()))
         return juce::Uuid::null();
     return uuidFromHex(xml->getStringAttribute(uuidKey.toString()));

@@ -1,5 +1,6 @@
 #include "presets/PresetImporter.h"
 
+#include "engine/BoundedReader.h"
 #include "presets/ModulePreset.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
@@ -135,7 +136,7 @@ juce::File PresetImporter::userBankFolder(const juce::String& library, const juc
 PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const juce::File& bankFolder,
                                                 juce::Array<BankPreset>& bank)
 {
-    const auto xml = source.existsAsFile() ? juce::parseXML(source) : nullptr;
+    const auto xml = source.existsAsFile() ? readBoundedXml(source) : nullptr;
     if (xml == nullptr || !xml->hasTagName("PRESET"))
         return Copy::notAPreset;
 
@@ -230,7 +231,7 @@ bool PresetImporter::importBank(const juce::File& item, const juce::String& libr
 
 bool PresetImporter::importPreset(const juce::File& item, const juce::String& library, const juce::String& bank)
 {
-    const auto xml = item.existsAsFile() ? juce::parseXML(item) : nullptr;
+    const auto xml = item.existsAsFile() ? readBoundedXml(item) : nullptr;
     if (xml == nullptr || !xml->hasTagName("PRESET"))
         return false;
 
@@ -246,7 +247,7 @@ bool PresetImporter::importPreset(const juce::File& item, const juce::String& li
 
 bool PresetImporter::importModulePreset(const juce::File& item)
 {
-    const auto xml = item.existsAsFile() ? juce::parseXML(item) : nullptr;
+    const auto xml = item.existsAsFile() ? readBoundedXml(item) : nullptr;
     if (xml == nullptr || !xml->hasTagName("MODULE_PRESET"))
         return false;
     const auto moduleType = xml->getStringAttribute("moduleType");

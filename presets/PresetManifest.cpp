@@ -1,5 +1,6 @@
 #include "presets/PresetManifest.h"
 
+#include "engine/BoundedReader.h"
 #include "presets/SafeFileName.h"
 
 namespace presetmanifest
@@ -9,7 +10,7 @@ juce::ValueTree readManifest(const juce::File& folder)
     const auto file = folder.getChildFile(fileName);
     if (!file.existsAsFile())
         return {};
-    const auto xml = juce::XmlDocument(file).getDocumentElement();
+    const auto xml = readBoundedXml(file);
     return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
 }
 

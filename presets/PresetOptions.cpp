@@ -1,5 +1,7 @@
 #include "presets/PresetOptions.h"
 
+#include "engine/BoundedReader.h"
+
 PresetOptions& PresetOptions::getInstance()
 {
     static PresetOptions instance;
@@ -38,12 +40,8 @@ bool readJsonStringArray(const juce::File& file, const juce::String& key, juce::
     if (file == juce::File() || !file.existsAsFile())
         return false;
 
-    const auto text = file.loadFileAsString();
-    if (text.isEmpty())
-        return false;
-
     juce::var parsed;
-    if (juce::JSON::parse(text, parsed).failed())
+    if (readBoundedJson(file, parsed).failed())
         return false;
 
     auto* object = parsed.getDynamicObject();

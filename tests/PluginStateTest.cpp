@@ -3,6 +3,7 @@
 #include "engine/TemporaryFolder.h"
 #include "engine/ModuleFactory.h"
 #include "support/PatchTestModules.h"
+#include "support/StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +61,7 @@ class PluginStateBlock : public ::testing::Test
 
     static juce::MemoryBlock blockWithXml(const juce::String& xml)
     {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out(block, false);
-        out.writeInt(0x21324356);
-        out.writeInt(static_cast<int>(xml.getNumBytesAsUTF8()) + 1);
-        out.write(xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-        out.writeByte(0);
-        out.flush();
-        return block;
+        return stateBlockHolding(xml.toRawUTF8(), xml.getNumBytesAsUTF8());
     }
 };
 } // namespace

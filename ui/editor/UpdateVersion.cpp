@@ -1,5 +1,7 @@
 #include "ui/editor/UpdateVersion.h"
 
+#include "engine/BoundedReader.h"
+
 const char* const runningVersion = JucePlugin_VersionString;
 
 std::optional<std::vector<int>> parseVersion(const juce::String& text)
@@ -44,7 +46,7 @@ juce::String checksumOf(const juce::var& value)
 std::optional<LatestVersion> parseLatestVersion(const juce::String& answer)
 {
     juce::var parsed;
-    if (juce::JSON::parse(answer, parsed).failed())
+    if (parseBoundedJson(answer, parsed).failed())
         return std::nullopt;
 
     const auto* object = parsed.getDynamicObject();

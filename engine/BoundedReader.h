@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The one way an XML or JSON document from disk, a host or the network is parsed. JUCE's parsers
+// recurse once per level of nesting, so a document nested thousands deep overflows the stack, the
+// sooner on the small stacks hosts often load state on. Before a parser runs, a linear scan
+// refuses a document larger than maxDocumentBytes or nested deeper than maxDocumentDepth. It also
+// refuses what JUCE reads only by recovering from an error, since the recovery can go on inside
+// markup no scan can follow (and in one case loops for ever): text that is not well-formed UTF-8;
+// in XML a document type, processing instructions after the root starts, unquoted attribute
+// values, references other than letters, digits and '#' up to a ';', names of other characters
+// than ASCII letters, digits and "_-:."; in JSON a minus sign not followed by a digit. Nothing
+// JUCE writes from this program's trees is among them. Every other document reads exactly as JUCE
+// reads it; a refused one reads as an unreadable file does: no element, or a failed result.
+
+// Far above any real document (a preset is six levels deep). Each level costs JUCE about 320
+// bytes of stack, so a whole read at this depth (parse, tree, copies, writing it back) takes
+// about 40 KiB at most, far inside a small 256 KiB stack.
+constexpr int maxDocumentDepth = 64;
+// Far above the largest real document (the state of a patch filling all 60 slots takes 32 KB,
+// the largest module 2.3 KB of it), and little enough that a document of nothing but small
+// elements parses in under half a second.
+constexpr int maxDocumentBytes = 1024 * 1024;
+
+// The file as juce::parseXML reads it.
+std::unique_ptr<juce::XmlElement> readBoundedXml(const juce::File& file);
+// The text as juce::parseXML reads it.
+std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text);
+// A state block as juce::AudioProcessor::getXmlFromBinary reads it.
+std::unique_ptr<juce::XmlElement> boundedXmlFromBinary(const void* data, int sizeInBytes);
+
+// The file as juce::JSON::parse reads the text of juce::File::loadFileAsString.
+juce::Result readBoundedJson(const juce::File& file, juce::var& result);
+// The text as juce::JSON::parse reads it.
+juce::Result parseBoundedJson(const juce::String& text, juce::var& result);
