@@ -52,11 +52,10 @@ void GraphView::updateLayout()
     auto layers = graphLayout::layersByDepth(model->graphNodes);
     graphLayout::reduceCrossings(layers, model->graphEdges);
     auto placement = graphLayout::placeNodes(layers);
-    setSize(placement.width, placement.height);
     nodes = std::move(placement.nodes);
     graphLayout::markConnectedInputs(nodes, model->graphEdges);
-    layoutWidth = getWidth();
-    layoutHeight = getHeight();
+    layoutWidth = placement.width;
+    layoutHeight = placement.height;
 
     // The pointed node may stand elsewhere now, or be gone: the panel follows it by its id.
     if (hoveredIndex >= 0)
@@ -65,8 +64,10 @@ void GraphView::updateLayout()
         for (size_t i = 0; i < nodes.size(); ++i)
             if (nodes[i].id == hover.nodeId)
                 hoveredIndex = (int)i;
-        updateHoverPanel();
     }
+    // Sizes the view once, for the open panel too: a passing change of height would move the
+    // user's scroll position.
+    updateHoverPanel();
 }
 
 void GraphView::setHoveredIndex(int index)
@@ -75,6 +76,9 @@ void GraphView::setHoveredIndex(int index)
         return;
     hoveredIndex = index;
     updateHoverPanel();
+    // Only when the panel opens: afterwards the user may scroll away from it.
+    if (hover.visible)
+        scrollToHoverPanel();
     repaint();
 }
 
@@ -93,15 +97,12 @@ void GraphView::updateHoverPanel()
     if (hoveredIndex < 0 || hoveredIndex >= (int)nodes.size())
     {
         hover = HoverPanel();
-        if (getHeight() != layoutHeight)
-            setSize(layoutWidth, layoutHeight);
+        setSize(layoutWidth, layoutHeight);
         return;
     }
 
     auto panel = graphLayout::makeHoverPanel(nodes[(size_t)hoveredIndex]);
-    const int needed = juce::jmax(layoutHeight, panel.bounds.getHeight() + 80);
-    if (getHeight() != needed)
-        setSize(layoutWidth, needed);
+    setSize(layoutWidth, juce::jmax(layoutHeight, panel.bounds.getHeight() + 80));
 
     const int top = panel.bounds.getY();
     const int clamped = top < 0 ? 0 : juce::jmin(top, juce::jmax(0, getHeight() - panel.bounds.getHeight()));
@@ -111,20 +112,24 @@ void GraphView::updateHoverPanel()
     for (auto& anchor : panel.inputAnchors)
         anchor += shift;
     hover = panel;
+}
 
-    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
-    {
-        const auto visible = viewport->getViewArea();
-        if (!visible.contains(panel.bounds))
-        {
-            int newTop = visible.getY();
-            if (panel.bounds.getY() < visible.getY())
-                newTop = panel.bounds.getY();
-            else if (panel.bounds.getBottom() > visible.getBottom())
-                newTop = panel.bounds.getBottom() - visible.getHeight();
-            viewport->setViewPosition(visible.getX(), juce::jmax(0, newTop));
-        }
-    }
+void GraphView::scrollToHoverPanel()
+{
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+    if (viewport == nullptr)
+        return;
+
+    const auto visible = viewport->getViewArea();
+    const auto& panel = hover.bounds;
+    if (visible.contains(panel))
+        return;
+    int newTop = visible.getY();
+    if (panel.getY() < visible.getY())
+        newTop = panel.getY();
+    else if (panel.getBottom() > visible.getBottom())
+        newTop = panel.getBottom() - visible.getHeight();
+    viewport->setViewPosition(visible.getX(), juce::jmax(0, newTop));
 }
 
 const PlacedNode* GraphView::findNode(const juce::String& id) const

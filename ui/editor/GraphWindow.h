@@ -37,6 +37,7 @@ class GraphView : public juce::Component, private juce::Timer
   private:
     void timerCallback() override;
     void updateHoverPanel();
+    void scrollToHoverPanel();
     void drawEdges(juce::Graphics& g) const;
     void drawNode(juce::Graphics& g, const PlacedNode& node) const;
     void drawHoverPanel(juce::Graphics& g, const PlacedNode& node) const;

@@ -49,7 +49,8 @@ UpdateDialog unknownProblem();
 UpdateDialog unreadableAnswer();
 UpdateDialog invalidServerAddress();
 UpdateDialog updateAvailable(const juce::String& latest);
-// Up to date; reinstalling is offered only when the server holds this very version.
+// Up to date; reinstalling is offered only when the server holds this very version with its
+// checksum.
 UpdateDialog upToDate(bool offerReinstall);
 UpdateDialog downloadFailed(int statusCode, DownloadFailure reason);
 UpdateDialog notVerified();

@@ -35,10 +35,12 @@ void UpdateFlow::versionAnswered(const VersionReply& reply)
         return end(updateDialogs::unreadableAnswer());
 
     const int order = compareVersions(latest->numbers, *parseVersion(runningVersion));
-    if (order < 0)
+    // Nothing is downloaded that cannot be checked afterwards: without a checksum the same version
+    // is still up to date, only not offered for reinstalling.
+    const bool verifiable = latest->sha256.isNotEmpty();
+    if (order < 0 || (order == 0 && !verifiable))
         return end(updateDialogs::upToDate(false));
-    // Nothing is downloaded that cannot be checked afterwards.
-    if (latest->sha256.isEmpty())
+    if (!verifiable)
         return end(updateDialogs::unreadableAnswer());
 
     offer(order > 0 ? updateDialogs::updateAvailable(latest->version) : updateDialogs::upToDate(true), latest->sha256);

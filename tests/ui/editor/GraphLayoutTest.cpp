@@ -218,4 +218,45 @@ TEST(GraphLayout, PointingOpensThePanelAndTheOutputNeverDoes)
     EXPECT_EQ(view.getBounds().getWidth(), 80);
     EXPECT_EQ(view.getHeight(), 80);
 }
+
+// The view scrolls to a panel that does not fit when it opens, and leaves the scrolling to the user
+// afterwards, also while the refresh re-lays out the graph.
+TEST(GraphLayout, AnOpenPanelIsScrolledToOnceWhenItOpens)
+{
+    Model model;
+    // One node with 10 inputs: its panel (246 high) makes the 210-high view 326 high.
+    model.registry.graphNodes = {node("1", 0, 10), output(1)};
+    model.registry.graphEdges = {{"1", "__main_out__", 0}};
+    GraphView view(model.registry);
+    juce::Viewport viewport;
+    viewport.setViewedComponent(&view, false);
+    viewport.setSize(600, 150);
+    ASSERT_EQ(viewport.getViewHeight(), 150);
+
+    view.setHoveredIndex(0);
+    ASSERT_EQ(view.getHeight(), 326);
+    EXPECT_EQ(viewport.getViewPositionY(), view.hover.bounds.getBottom() - 150);
+
+    // Scrolled to the top, and to the bottom of the room the panel added.
+    for (const int top : {0, 326 - 150})
+    {
+        SCOPED_TRACE(top);
+        viewport.setViewPosition(0, top);
+        ASSERT_EQ(viewport.getViewPositionY(), top);
+        // What the refresh timer does every 500 ms.
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            view.updateLayout();
+            EXPECT_EQ(viewport.getViewPositionY(), top) << "tick " << tick;
+        }
+        EXPECT_EQ(view.getHeight(), 326);
+        EXPECT_TRUE(view.hover.visible);
+    }
+
+    // Pointing elsewhere and back opens it again, and scrolls to it again.
+    view.setHoveredIndex(-1);
+    view.setHoveredIndex(0);
+    EXPECT_EQ(viewport.getViewPositionY(), 0);
+    viewport.setViewedComponent(nullptr, false);
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include "JucePrinters.h"
 #include "support/UiTestSupport.h"
+#include "ui/panels/ConnectMenu.h"
 #include "ui/panels/FrameTestPanels.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,116 @@ TEST_F(FullControlsTest, FullButtonBuildsOnlyWhenTheWindowIsHidden)
     window.clearContentComponent();
     EXPECT_EQ(panel->fullControls, nullptr);
     EXPECT_FALSE(panel->connectionsChangedCallback);
+}
+
+// The editor's own "Connect" button, through the real popup menu, driven by its keys: the menu
+// offers "Main Out" first.
+class FullControlsConnectButton : public FullControlsTest
+{
+  protected:
+    void SetUp() override
+    {
+        FullControlsTest::SetUp();
+        openEditor();
+    }
+
+    // Built by the panel, as its "F" button does, and shown on the desktop.
+    void openEditor()
+    {
+        editor.reset(panel->createFullControls());
+        editor->setSize(1100, 750);
+        editor->setTopLeftPosition(200, 200);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+    }
+
+    void TearDown() override { juce::PopupMenu::dismissAllActiveMenus(); }
+
+    FrameTestFullControls& frame() const { return *panel->fullEditor; }
+
+    // Clicks "Connect" and returns the menu once it is showing.
+    juce::Component* openMenu() const
+    {
+        frame().connectButton.triggerClick();
+        auto* modal = juce::ModalComponentManager::getInstance();
+        EXPECT_TRUE(uitest::pumpUntil([&] { return modal->getNumModalComponents() > 0; }));
+        return modal->getModalComponent(0);
+    }
+
+    static void chooseMainOut(juce::Component& menu)
+    {
+        menu.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        menu.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    }
+
+    // Whether the editor's outgoing list and strip both show that many connections.
+    bool editorShows(size_t connections) const
+    {
+        size_t chips = 0;
+        for (int i = 0; i < ConnectionsStrip::numItems; ++i)
+            chips += frame().connectionsStrip.getItem(i).hasConnection ? 1 : 0;
+        return (size_t)frame().outgoingConnectionsView.getNumRows() == connections && chips == connections;
+    }
+
+    std::unique_ptr<juce::Component> editor;
+};
+
+TEST_F(FullControlsConnectButton, AChosenItemShowsAfterTheDeferredRefresh)
+{
+    // Without the panel's callback, only the editor's own refresh can show the new connection.
+    panel->connectionsChangedCallback = nullptr;
+    auto* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    chooseMainOut(*menu);
+
+    ASSERT_TRUE(uitest::pumpUntil([&] { return editorShows(1); }));
+    ASSERT_EQ(module->connections.size(), 1u);
+    EXPECT_EQ(module->connections[0]->destination, rig.processor->synth.mainOut.get());
+    EXPECT_EQ(frame().outgoingConnectionsView.getRow(0)->connection, module->connections[0].get());
+    EXPECT_EQ(frame().incomingConnectionsView.getNumRows(), 0);
+}
+
+TEST_F(FullControlsConnectButton, ADismissedMenuRefreshesNothing)
+{
+    // A connection the editor has not been told about stays unlisted: dismissing refreshes nothing.
+    auto destination = rig.place(2, "Dest", 1);
+    ASSERT_NE(connectToModuleInput(rig.registry(), *module, destination, 0), nullptr);
+    auto* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    uitest::pumpPostedMessages(4);
+
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ(module->connections.size(), 1u);
+    EXPECT_TRUE(editorShows(0));
+}
+
+TEST_F(FullControlsConnectButton, AnEditorClosedBeforeTheRefreshIsLeftAlone)
+{
+    for (const bool chosen : {false, true})
+    {
+        SCOPED_TRACE(chosen ? "item chosen, then closed" : "closed with the menu open");
+        if (editor == nullptr)
+            openEditor();
+        const auto before = module->connections.size();
+        auto* menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        if (chosen)
+            chooseMainOut(*menu);
+        editor.reset();
+        EXPECT_EQ(panel->fullControls, nullptr);
+        EXPECT_FALSE(panel->connectionsChangedCallback);
+
+        // A menu left open goes as the program's editor closes; a chosen item still connects
+        // through its panel, and the refresh finds no editor.
+        if (!chosen)
+            juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE(uitest::pumpUntil(
+            [&] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+        uitest::pumpPostedMessages(4);
+        EXPECT_EQ(module->connections.size(), before + (chosen ? 1u : 0u));
+        EXPECT_EQ(panel->connectionsStrip.getItem((int)before).hasConnection, chosen);
+    }
 }
 
 TEST(FullControlsLayout, ThirdsAndOrientedSliderRows)

@@ -111,6 +111,49 @@ TEST_F(ConnectMenuTest, ChoosingAnInputConnectsAndReordersTheEngine)
     EXPECT_EQ(destination->incomingConnections.size(), 2u);
 }
 
+TEST_F(ConnectMenuTest, OpenEditorsOfBothEndsShowTheNewConnection)
+{
+    auto destination = rig.place(1, "Dest", 2);
+    auto source = rig.place(5, "Source", 1);
+    // Each panel's editor, as its "F" button builds it.
+    std::unique_ptr<juce::Component> sourceWindow(rig.panel(5)->createFullControls());
+    std::unique_ptr<juce::Component> destinationWindow(rig.panel(1)->createFullControls());
+    auto& sourceEditor = *rig.panel(5)->fullEditor;
+    auto& destinationEditor = *rig.panel(1)->fullEditor;
+
+    const auto rowConnections = [](const ConnectionsView& view)
+    {
+        std::vector<const Connection*> connections;
+        for (int i = 0; i < view.getNumRows(); ++i)
+            connections.push_back(view.getRow(i)->connection);
+        return connections;
+    };
+    const auto chips = [](ConnectionsStrip& strip)
+    {
+        std::vector<const Connection*> connections;
+        for (int i = 0; i < ConnectionsStrip::numItems; ++i)
+            if (strip.getItem(i).hasConnection)
+                connections.push_back(strip.getItem(i).connection);
+        return connections;
+    };
+
+    const auto menu = rig.panel(5)->availableInputsMenu();
+    choose(menu, "Dest 1", "In 1");
+    ASSERT_EQ(source->connections.size(), 1u);
+    const std::vector<const Connection*> first{source->connections[0].get()};
+    EXPECT_EQ(rowConnections(sourceEditor.outgoingConnectionsView), first);
+    EXPECT_EQ(chips(sourceEditor.connectionsStrip), first);
+    EXPECT_EQ(rowConnections(destinationEditor.incomingConnectionsView), first);
+    EXPECT_TRUE(rowConnections(destinationEditor.outgoingConnectionsView).empty());
+
+    choose(menu, "Main Out");
+    ASSERT_EQ(source->connections.size(), 2u);
+    const std::vector<const Connection*> both{source->connections[0].get(), source->connections[1].get()};
+    EXPECT_EQ(rowConnections(sourceEditor.outgoingConnectionsView), both);
+    EXPECT_EQ(chips(sourceEditor.connectionsStrip), both);
+    EXPECT_EQ(rowConnections(destinationEditor.incomingConnectionsView), first);
+}
+
 TEST_F(ConnectMenuTest, StaleItemsDoNothing)
 {
     auto destination = rig.place(1, "Dest", 1);
