@@ -1,6 +1,7 @@
 #include "engine/AudioPluginAudioProcessor.h"
 
 #include "engine/BoundedReader.h"
+#include "engine/Parameter.h"
 #include "engine/PluginState.h"
 #include "engine/SynthRenderer.h"
 #include "presets/FactoryLibraryInstaller.h"
@@ -24,6 +25,10 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor(const juce::File& presetsRo
                          .withInput("Sidechain", juce::AudioChannelSet::stereo(), false)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
+    // Hosts and the standalone wrapper build the processor on the message thread before any audio
+    // runs; from here on the audio thread never takes the panels' path.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        setUiThread();
     initialise(presetsRoot,
                resourcesDir == juce::File() ? resourcesFolderFor(moduleFile(), isStandalone()) : resourcesDir);
 }

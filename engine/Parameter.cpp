@@ -5,21 +5,29 @@
 
 namespace
 {
-// The thread that binds UI listeners. Recorded without a lock, because the audio thread asks
-// for it on every parameter change (JUCE's own message-thread query takes a lock).
+// The message thread, the only one on which UI listeners run. Recorded without a lock, because
+// the audio thread asks for it on every parameter change (JUCE's own message-thread query takes
+// a lock). Until it is known no thread counts as it, so nothing but the poller reaches the UI.
 std::atomic<std::thread::id> uiThread {};
 } // namespace
+
+void setUiThread() noexcept
+{
+    uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
 
 bool isUiThread() noexcept
 {
     const auto id = uiThread.load(std::memory_order_relaxed);
-    return id == std::thread::id() || id == std::this_thread::get_id();
+    return id != std::thread::id() && id == std::this_thread::get_id();
 }
 
 Parameter::UiListener& Parameter::UiListener::operator=(std::function<void(float)> f)
 {
+    // Panels bound to a bare engine (no processor) name the message thread by binding.
+    auto none = std::thread::id();
     if (f)
-        uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        uiThread.compare_exchange_strong(none, std::this_thread::get_id(), std::memory_order_relaxed);
     callback = std::move(f);
     return *this;
 }

@@ -63,6 +63,11 @@ private:
     std::atomic<bool> uiChangePending { false };
 };
 
-// True on the thread that binds UI listeners (the message thread), or anywhere while no UI
-// listener has ever been bound (a headless engine has no UI to protect).
+// Names the calling thread as the message thread. The processor does so when it is built (hosts
+// build it on the message thread, before any audio runs); binding a UI listener does so when
+// nothing named it before.
+void setUiThread() noexcept;
+
+// True on the message thread once it is named; until then on no thread, so a change made before
+// the first UI listener is bound only waits for dispatchPendingUiChange.
 bool isUiThread() noexcept;

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Runs the concurrency tests under ThreadSanitizer.
+# Runs the whole suite under ThreadSanitizer, one process per test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/sanitizer-suite.sh
 morvane_install_deps
 
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BUILD_BENCH=OFF
-cmake --build build/tsan --parallel "$(nproc)" --target MorvaneTests
-# The panel stress tests open real windows, so the run needs a display.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-    build/tsan/tests/MorvaneTests --gtest_filter='*Concurrency*'
+# Any report fails its test. The runtime needs the address layout it was built for; kernels that
+# randomise mappings more widely make it stop at start ("unexpected memory mapping"), so the run
+# goes without address randomisation.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+morvane_sanitizer_suite tsan MORVANE_TSAN setarch "$(uname -m)" -R

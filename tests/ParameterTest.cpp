@@ -66,14 +66,29 @@ TEST(Parameter, OnlyTheUiListenerRunsWhenItIsTheOnlyOne)
     EXPECT_EQ(ui, 1);
 }
 
+// The audio thread never runs UI code, not even before the first panel binds a listener: a host
+// plays before its user opens the editor, and the panel binds while the audio thread sets values.
+// (Run alone in a fresh process, as CTest does, this test starts with no listener bound yet.)
 TEST(Parameter, ChangesFromAnotherThreadReachTheUiOnlyOnTheMessageThread)
 {
-    ASSERT_TRUE(isUiThread());
+    const auto messageThread = std::this_thread::get_id();
     Parameter p("x", 0.0f, 1.0f, 0.0f);
     int processingCalls = 0;
     std::vector<float> uiSeen;
+    std::vector<std::thread::id> uiThreads;
     p.setListener([&](float) { ++processingCalls; });
-    p.uiListener = [&](float v) { uiSeen.push_back(v); };
+
+    std::thread beforeAnyPanel([&] { p.setValue(0.05f); });
+    beforeAnyPanel.join();
+    EXPECT_TRUE(p.hasPendingUiChange()) << "a change before the panel opened waits for it";
+
+    p.uiListener = [&](float v)
+    {
+        uiSeen.push_back(v);
+        uiThreads.push_back(std::this_thread::get_id());
+    };
+    EXPECT_TRUE(p.dispatchPendingUiChange());
+    EXPECT_EQ(uiSeen, std::vector<float>({ 0.05f }));
 
     std::thread audio([&] {
         for (int i = 1; i <= 10; ++i)
@@ -81,18 +96,23 @@ TEST(Parameter, ChangesFromAnotherThreadReachTheUiOnlyOnTheMessageThread)
     });
     audio.join();
 
-    EXPECT_EQ(processingCalls, 11) << "the module's own listener runs on the setting thread";
-    EXPECT_TRUE(uiSeen.empty()) << "no UI code ran on the other thread";
+    EXPECT_EQ(processingCalls, 12) << "the module's own listener runs on the setting thread";
+    EXPECT_EQ(uiSeen.size(), 1u) << "no UI code ran on the other thread";
 
     EXPECT_TRUE(p.dispatchPendingUiChange());
-    EXPECT_EQ(uiSeen, std::vector<float>({ 1.0f })) << "the UI sees the latest value once";
+    EXPECT_EQ(uiSeen, std::vector<float>({ 0.05f, 1.0f })) << "the UI sees the latest value once";
     EXPECT_FALSE(p.dispatchPendingUiChange());
+
+    p.setValue(0.5f);
+    EXPECT_EQ(uiSeen.back(), 0.5f) << "a change on the message thread reaches the UI at once";
+    EXPECT_FALSE(p.hasPendingUiChange());
+    EXPECT_EQ(uiThreads, std::vector<std::thread::id>(uiSeen.size(), messageThread));
 
     p.uiListener = nullptr;
     std::thread again([&] { p.setValue(0.3f); });
     again.join();
     EXPECT_TRUE(p.dispatchPendingUiChange()) << "an emptied listener is simply not called";
-    EXPECT_EQ(uiSeen.size(), 1u);
+    EXPECT_EQ(uiSeen.size(), 3u);
 }
 
 TEST(Parameter, MoveAssignmentTakesEverything)

@@ -173,6 +173,11 @@ TEST(StereoDelayRing, ALineThatFellSilentRestsAndWakesAsIfComputedAllAlong)
 // 1500 times a second on the audio thread for its first ten seconds.
 TEST(StereoDelayRing, TheAudioThreadTakesNoPageFaultWritingTheLines)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's runtime takes page faults of its own while rendering, as many with no delay
+    // in the patch, so the count says nothing about the lines.
+    GTEST_SKIP() << "AddressSanitizer takes page faults of its own";
+#endif
     const auto minorFaults = []
     {
         rusage usage{};

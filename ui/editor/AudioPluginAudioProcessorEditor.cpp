@@ -2,6 +2,7 @@
 
 #include "engine/AudioPluginAudioProcessor.h"
 #include "ui/editor/EditorSize.h"
+#include "ui/editor/StandaloneDevices.h"
 #include "ui/editor/WindowSystemAtoms.h"
 #include "ui/kit/UiFonts.h"
 
@@ -58,6 +59,7 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor(AudioPluginAudi
 
     toFront(true);
     mainLayout.presetBrowser.updateFromProcessor();
+    unmuteStandaloneInputUnlessChosen();
 }
 
 AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
