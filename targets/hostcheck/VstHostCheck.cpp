@@ -166,7 +166,14 @@ void openEditor(juce::AudioPluginInstance& instance, const char* patch)
     check(editor->getWidth() == 1250 && editor->getHeight() == 600,
           ("the editor keeps its smallest size" + what).toRawUTF8());
 
-    delete editor;
+    // JUCE's hosting side answers each configure event of the plug-in's window with a message that
+    // names its embedding component, so the editor is deleted only once the window has settled, by
+    // a message queued behind any such answer.
+    window.setVisible(false);
+    pump(300);
+    juce::Component::SafePointer<juce::Component> closing(editor);
+    juce::MessageManager::callAsync([closing] { delete closing.getComponent(); });
+    pump(200);
     check(instance.getActiveEditor() == nullptr, ("the editor closes" + what).toRawUTF8());
     window.removeFromDesktop();
     pump(200);

@@ -130,6 +130,10 @@ class FullControlsConnectButton : public FullControlsTest
         editor->setTopLeftPosition(200, 200);
         editor->addToDesktop(0);
         editor->setVisible(true);
+        // A popup menu closes itself when no window of the program has had the focus for 10 ms,
+        // which a slow run (a sanitizer build) easily passes before the test looks.
+        editor->toFront(true);
+        ASSERT_TRUE(uitest::pumpUntil([this] { return editor->getPeer()->isFocused(); }));
     }
 
     void TearDown() override { juce::PopupMenu::dismissAllActiveMenus(); }
