@@ -17,6 +17,19 @@ int frequencyToNote(float hz);
 // The division texts of the tempo-sync dials, in index order.
 juce::StringArray noteDivisionTexts();
 
+// Puts a stereo module's three tempo-sync composites (a time or rate composite with a free dial
+// in mode 0 and a division dial in mode 1) in the modes of its channels' sync flags: each
+// channel's composite in mode 1 while that channel is synced, the linked one while both are,
+// since it puts both channels into its own mode. The mode callbacks run, so the owner wires them
+// first.
+template <typename Composite>
+void showChannelSyncModes(bool leftSynced, bool rightSynced, Composite& linked, Composite& left, Composite& right)
+{
+    linked.setMode(leftSynced && rightSynced ? 1 : 0, nullptr);
+    left.setMode(leftSynced ? 1 : 0, nullptr);
+    right.setMode(rightSynced ? 1 : 0, nullptr);
+}
+
 // A dial whose value is the index of a tempo division and whose text is the division's name.
 class TempoSyncDial : public bma::ui::Dial
 {

@@ -45,12 +45,7 @@ void StereoDelayWidgets::addTimeDials(juce::Component& linkedParent, juce::Compo
 
 void StereoDelayWidgets::showSyncedModes(const StereoDelay& delay)
 {
-    const bool left = delay.tempoSyncedL.load();
-    const bool right = delay.tempoSyncedR.load();
-    // The linked composite puts both channels into its mode: they follow it.
-    linkedTime.setMode(left && right ? 1 : 0, nullptr);
-    leftTime.setMode(left ? 1 : 0, nullptr);
-    rightTime.setMode(right ? 1 : 0, nullptr);
+    showChannelSyncModes(delay.tempoSyncedL.load(), delay.tempoSyncedR.load(), linkedTime, leftTime, rightTime);
 }
 
 void StereoDelayWidgets::bind(const std::shared_ptr<StereoDelay>& delay)

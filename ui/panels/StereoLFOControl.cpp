@@ -112,12 +112,7 @@ void addRateDial(juce::Component& parent, FreqTempoSyncDial& dial)
 
 void showRateModes(const StereoLFO& lfo, FreqTempoSyncDial& linked, FreqTempoSyncDial& left, FreqTempoSyncDial& right)
 {
-    const bool leftSynced = lfo.tempoSyncedL.load();
-    const bool rightSynced = lfo.tempoSyncedR.load();
-    // The linked composite puts both channels into its mode: they follow it.
-    linked.setMode(leftSynced && rightSynced ? 1 : 0, nullptr);
-    left.setMode(leftSynced ? 1 : 0, nullptr);
-    right.setMode(rightSynced ? 1 : 0, nullptr);
+    showChannelSyncModes(lfo.tempoSyncedL.load(), lfo.tempoSyncedR.load(), linked, left, right);
 }
 
 StereoLFOControl::StereoLFOControl(std::shared_ptr<StereoLFO> m, MainLayout* layout)
