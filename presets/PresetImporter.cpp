@@ -146,14 +146,15 @@ PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const 
 
     // Look-ups by name find only the first preset of a name in its bank, so a second one of the
     // same name could never be loaded: the import replaces the presets of its name instead.
+    const auto sameName = [&preset](const BankPreset& entry) { return entry.name == preset.metadata.name; };
     juce::Array<BankPreset> replaced;
     for (const auto& entry : bank)
-        if (entry.name == preset.metadata.name)
+        if (sameName(entry))
             replaced.add(entry);
     for (const auto& entry : replaced)
         if (resolvedFile(entry.file) == resolvedFile(source))
             return Copy::copied;
-    bank.removeIf([&preset](const BankPreset& entry) { return entry.name == preset.metadata.name; });
+    bank.removeIf(sameName);
 
     const auto idTaken =
         std::any_of(bank.begin(), bank.end(), [&preset](const BankPreset& entry) { return entry.uuid == preset.uuid; });
