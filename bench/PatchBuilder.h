@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// Builds a patch as saved data: modules by type in slots 0, 1, 2, ..., connections by input
+// Builds a patch as saved data: modules by type in slots 1, 2, 3, ..., connections by input
 // index, and saved keys set by name. The benchmark and the whole-patch golden renders load what
 // it builds through the real processor.
 class PatchBuilder
@@ -29,7 +29,7 @@ class PatchBuilder
     // Sets a saved key of module `id` (a parameter, the polyphony mode, ...).
     void set(int id, const char* key, const juce::var& value)
     {
-        patch.components.getReference(id).setProperty(key, value, nullptr);
+        patch.components.getReference(id - 1).setProperty(key, value, nullptr);
     }
 
     void connect(int source, int destination, size_t inputIndex = 0, float scale = 1.0f)
@@ -37,7 +37,7 @@ class PatchBuilder
         ConnectionData c;
         c.sourceId = source;
         c.destinationId = destination;
-        c.inputName = modules.at(static_cast<size_t>(destination))->inputs.at(inputIndex)->name;
+        c.inputName = moduleWithId(destination).inputs.at(inputIndex)->name;
         c.sliderScale = scale;
         c.scale = scale;
         patch.connections.add(c);
@@ -53,11 +53,13 @@ class PatchBuilder
         patch.connections.add(c);
     }
 
-    size_t numInputs(int id) const { return modules.at(static_cast<size_t>(id))->inputs.size(); }
+    size_t numInputs(int id) const { return moduleWithId(id).inputs.size(); }
 
     PresetData patch;
 
   private:
-    int nextId = 0;
+    const SynthComponent& moduleWithId(int id) const { return *modules.at(static_cast<size_t>(id - 1)); }
+
+    int nextId = 1;
     std::vector<std::shared_ptr<SynthComponent>> modules;
 };

@@ -77,17 +77,17 @@ void AudioPluginAudioProcessor::loadStartupPreset()
         if (const auto xml = readBoundedXml(file))
         {
             const auto tree = juce::ValueTree::fromXml(*xml);
-            if (tree.hasType("PRESET") && tree.getChildWithName("PRESET_DATA").isValid())
+            // Through the store's reading, so a file of an older version is migrated as the
+            // store's own copy of it is.
+            if (tree.hasType("PRESET") && tree.getChildWithName("PRESET_DATA").isValid() &&
+                Preset::fromValueTree(tree).data.apply(&registry, &synth))
             {
                 currentPreset = PresetLocation("Factory", "Default", "Long Flute");
-                // Through the store's reading, so a file of an older version is migrated as the
-                // store's own copy of it is.
-                Preset::fromValueTree(tree).data.apply(&registry, &synth);
                 return;
             }
         }
     }
-    // No usable default preset: the empty patch.
+    // No usable default preset, or one memory cannot hold: the empty patch.
     currentPreset.resetToInit();
     PresetData().apply(&registry, &synth);
 }
@@ -284,7 +284,8 @@ void AudioPluginAudioProcessor::setStateInformation(const void* data, int sizeIn
     if (!state)
         return;
 
+    // A patch refused for want of memory keeps the running one, and its name.
+    if (state->patch && !state->patch->apply(&registry, &synth))
+        return;
     currentPreset = state->currentPreset;
-    if (state->patch)
-        state->patch->apply(&registry, &synth);
 }

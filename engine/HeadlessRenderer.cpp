@@ -19,9 +19,9 @@ HeadlessRenderer::~HeadlessRenderer()
     folder.deleteRecursively();
 }
 
-void HeadlessRenderer::applyPatch(const PresetData& patch)
+bool HeadlessRenderer::applyPatch(const PresetData& patch)
 {
-    patch.apply(&processor->registry, &processor->synth);
+    return patch.apply(&processor->registry, &processor->synth);
 }
 
 void HeadlessRenderer::applyState(const juce::MemoryBlock& state)

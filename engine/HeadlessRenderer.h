@@ -25,7 +25,8 @@ class HeadlessRenderer
 
     AudioPluginAudioProcessor& getProcessor() noexcept { return *processor; }
 
-    void applyPatch(const PresetData& patch);
+    // False when the patch is refused (see PresetData::apply) and the previous one plays on.
+    bool applyPatch(const PresetData& patch);
     // Restores a plug-in state block, as a host would.
     void applyState(const juce::MemoryBlock& state);
 

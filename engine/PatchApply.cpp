@@ -6,11 +6,14 @@
 
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <map>
+#include <vector>
 
 namespace
 {
 const juce::Identifier typeKey{"type"};
+const juce::Identifier idKey{"id"};
 const juce::Identifier volumeKey{"volume"};
 const juce::Identifier panKey{"pan"};
 const juce::Identifier keytrackCentreKey{"keytrackCentre"};
@@ -54,6 +57,74 @@ void applySidechain(const juce::String& text, const IdMap& modules, Synth& synth
         return;
     if (auto input = findInput(*it->second, text.fromFirstOccurrenceOf(".", false, false)))
         synth.setSidechainDestination(std::move(input));
+}
+
+// The modules of a patch in patch order and by slot, each restored and reset. None is published
+// yet, so nothing else can reach them.
+template <typename Module> struct BuiltModules
+{
+    std::vector<std::shared_ptr<Module>> inOrder;
+    std::map<int, std::shared_ptr<Module>> bySlot;
+};
+
+// One module per tree of a known type whose id is a slot of 1..slotCount; a slot an earlier
+// module took is skipped before anything is built for it, so no patch builds more modules than
+// the grid holds. The id is read as the modules' own fromValueTree reads it.
+template <typename Module, typename Create>
+BuiltModules<Module> buildModules(const juce::Array<juce::ValueTree>& trees, int slotCount, Synth& synth, Create create)
+{
+    BuiltModules<Module> built;
+    for (const auto& tree : trees)
+    {
+        const auto type = tree.getProperty(typeKey).toString();
+        const int slot = static_cast<int>(tree.getProperty(idKey, -1));
+        if (type.isEmpty() || slot < 1 || slot > slotCount || built.bySlot.count(slot) != 0)
+            continue;
+        auto module = create(&synth, type.toStdString());
+        if (module == nullptr)
+            continue;
+        module->fromValueTree(tree);
+        module->synth = &synth;
+        module->reset();
+        built.inOrder.push_back(module);
+        built.bySlot.emplace(slot, std::move(module));
+    }
+    return built;
+}
+
+// Records whose source or destination module was not built, or whose input name matches no
+// input, are dropped.
+void wireConnections(const juce::Array<ConnectionData>& records, const IdMap& modules, Synth& synth)
+{
+    for (const auto& record : records)
+    {
+        const auto source = modules.find(record.sourceId);
+        if (source == modules.end())
+            continue;
+
+        std::shared_ptr<Input> destination;
+        SynthComponent* destinationModule = nullptr;
+        if (record.destinationId == -1)
+        {
+            destination = synth.mainOut;
+        }
+        else
+        {
+            const auto owner = modules.find(record.destinationId);
+            if (owner == modules.end())
+                continue;
+            destinationModule = owner->second.get();
+            destination = findInput(*destinationModule, record.inputName);
+            if (destination == nullptr)
+                continue;
+        }
+
+        auto connection = std::make_shared<Connection>(source->second.get(), destination.get());
+        connection->setScales(record.sliderScale, record.boxScale);
+        source->second->connections.push_back(connection);
+        if (destinationModule != nullptr)
+            destinationModule->incomingConnections.push_back(connection);
+    }
 }
 } // namespace
 
@@ -130,10 +201,25 @@ void PresetData::captureConnections(ComponentRegistry* registry)
     }
 }
 
-void PresetData::apply(ComponentRegistry* registry, Synth* synth) const
+bool PresetData::apply(ComponentRegistry* registry, Synth* synth) const
 {
     if (registry == nullptr || synth == nullptr)
-        return;
+        return false;
+
+    BuiltModules<SynthComponent> audio;
+    BuiltModules<MidiComponent> midi;
+    try
+    {
+        audio = buildModules<SynthComponent>(components, audioSlotCount, *synth, createSynthComponent);
+        midi = buildModules<MidiComponent>(midiComponents, midiSlotCount, *synth, createMidiComponent);
+        wireConnections(connections, audio.bySlot, *synth);
+    }
+    catch (const std::exception&)
+    {
+        // Memory ran out (a patch of delays at a high rate): the running patch was never touched,
+        // and what was built goes with these locals, never published.
+        return false;
+    }
 
     synth->clearSidechainDestination();
     registry->clear();
@@ -142,80 +228,22 @@ void PresetData::apply(ComponentRegistry* registry, Synth* synth) const
     {
         if (globalSettings.isValid())
             applyMasterSettings(*this, *synth);
-        return;
+        return true;
     }
 
-    IdMap modulesById;
-
-    for (const auto& tree : components)
-    {
-        const auto type = tree.getProperty(typeKey).toString();
-        if (type.isEmpty())
-            continue;
-        auto module = createSynthComponent(synth, type.toStdString());
-        if (module == nullptr)
-            continue;
-        module->fromValueTree(tree);
-        module->synth = synth;
-        module->reset();
-        registry->components.push_back(module);
-        modulesById[module->id] = module;
-    }
-
-    for (const auto& tree : midiComponents)
-    {
-        const auto type = tree.getProperty(typeKey).toString();
-        if (type.isEmpty())
-            continue;
-        auto module = createMidiComponent(synth, type.toStdString());
-        if (module == nullptr)
-            continue;
-        module->fromValueTree(tree);
-        module->synth = synth;
-        module->reset();
-        registry->midiComponents.push_back(module);
-    }
-
-    for (const auto& record : connections)
-    {
-        const auto source = modulesById.find(record.sourceId);
-        if (source == modulesById.end())
-            continue;
-
-        std::shared_ptr<Input> destination;
-        SynthComponent* destinationModule = nullptr;
-        if (record.destinationId == -1)
-        {
-            destination = synth->mainOut;
-        }
-        else
-        {
-            const auto owner = modulesById.find(record.destinationId);
-            if (owner == modulesById.end())
-                continue;
-            destinationModule = owner->second.get();
-            destination = findInput(*destinationModule, record.inputName);
-            if (destination == nullptr)
-                continue;
-        }
-
-        auto connection = std::make_shared<Connection>(source->second.get(), destination.get());
-        connection->setScales(record.sliderScale, record.boxScale);
-        source->second->connections.push_back(connection);
-        if (destinationModule != nullptr)
-            destinationModule->incomingConnections.push_back(connection);
-    }
-
+    registry->components = std::move(audio.inOrder);
+    registry->midiComponents = std::move(midi.inOrder);
     registry->rebuildProcessingOrder();
     registry->publishMidiComponents();
 
     if (!globalSettings.isValid())
-        return;
+        return true;
 
     applyMasterSettings(*this, *synth);
     if (const auto centre = getKeytrackCentre())
         synth->keytrackCentre = *centre;
     if (const auto bpm = getBpm())
         synth->bpm = *bpm;
-    applySidechain(globalSettings.getProperty(sidechainKey).toString(), modulesById, *synth);
+    applySidechain(globalSettings.getProperty(sidechainKey).toString(), audio.bySlot, *synth);
+    return true;
 }

@@ -46,10 +46,18 @@ class PresetData
     // the global settings (as if absent); every other value is kept as stored.
     static PresetData fromValueTree(const juce::ValueTree& presetData);
 
+    // The grid's slots: a module's id is the number of its slot, from 1.
+    static constexpr int audioSlotCount = 60;
+    static constexpr int midiSlotCount = 15;
+
     // Snapshot of the running engine and its reverse; defined with the engine's patch handling.
     void capture(ComponentRegistry* registry);
     void captureConnections(ComponentRegistry* registry);
-    void apply(ComponentRegistry* registry, Synth* synth) const;
+    // Builds every module of the patch before it touches the running one. A module whose id is no
+    // slot of the grid, or is taken by an earlier module of the patch, is skipped with what names
+    // it. False, with the running patch left in place and sounding, when the modules cannot be
+    // built (memory runs out) or when the registry or the synth is missing.
+    bool apply(ComponentRegistry* registry, Synth* synth) const;
 
     // The global settings as the engine may use them: empty when absent or unusable
     // (volume and pan finite; keytrack centre within 0..127; bpm finite within 10..280).

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace
 {
@@ -201,36 +202,66 @@ TEST_F(PatchApply, ConnectionsFindTheirInputByExactNameOrTheMainOutputById)
     EXPECT_EQ(synth.activeComponents()[0], a.get());
 }
 
-TEST_F(PatchApply, ALaterModuleWithTheSameIdTakesItsConnectionsAndSidechain)
+// A module's id is its grid slot: a patch never builds a module outside the 60 audio and 15 MIDI
+// slots, nor a second one in a slot, and what names a module left out is dropped with it.
+TEST_F(PatchApply, BuildsOnlyTheFirstModuleOfEachSlotOfTheGrid)
 {
-    auto data = patchOf({1});
+    int built = 0;
+    ScopedExtraModuleType counted{"CountedSource", [&built]
+                                  {
+                                      ++built;
+                                      return std::make_shared<TestSource>();
+                                  }};
+    PresetData data;
     data.components.add(testSourceTree(3, 30.0f));
     data.components.add(testSourceTree(3, 31.0f));
-    data.connections.add({1, 3, "Main", 1.0f, 1.0f, 1.0f});
-    data.connections.add({3, -1, "mainOut", 1.0f, 1.0f, 1.0f});
-    data.globalSettings.setProperty("sidechain", "3.Main", nullptr);
+    auto noId = testSourceTree(5);
+    noId.removeProperty("id", nullptr);
+    data.components.add(noId);
+    for (int id : {0, -1, 61, 1000})
+        data.components.add(testSourceTree(id, static_cast<float>(id)));
+    data.components.add(testSourceTree(60, 60.0f));
+    for (int round = 0; round < 2; ++round)
+        for (int id = 1; id <= 100; ++id)
+        {
+            auto tree = testSourceTree(id, static_cast<float>(id));
+            tree.setProperty("type", "CountedSource", nullptr);
+            data.components.add(tree);
+        }
+    for (int id : {0, 16, 2, 2, 15})
+        data.midiComponents.add(testMidiTree(id));
+    for (int id : {0, 61, 3})
+    {
+        data.connections.add({id, 60, "Main", 1.0f, 1.0f, 1.0f});
+        data.connections.add({60, id, "Main", 1.0f, 1.0f, 1.0f});
+    }
+    data.globalSettings.setProperty("sidechain", "61.Main", nullptr);
 
     apply(data);
 
-    ASSERT_EQ(registry.components.size(), 3u);
-    std::shared_ptr<TestSource> earlier, later;
-    for (size_t i = 0; i < 3; ++i)
-    {
-        auto m = module(i);
-        ASSERT_NE(m, nullptr);
-        if (m->level.getValue() == 30.0f)
-            earlier = m;
-        else if (m->level.getValue() == 31.0f)
-            later = m;
-    }
-    ASSERT_NE(earlier, nullptr);
-    ASSERT_NE(later, nullptr);
+    // 3 and 60 as written, the other 58 slots from the first round of counted modules.
+    ASSERT_EQ(registry.components.size(), 60u);
+    EXPECT_EQ(built, 58);
+    std::set<int> ids;
+    for (const auto& m : registry.components)
+        ids.insert(m->id);
+    EXPECT_EQ(ids.size(), 60u);
+    EXPECT_EQ(*ids.begin(), 1);
+    EXPECT_EQ(*ids.rbegin(), 60);
+    EXPECT_FLOAT_EQ(moduleWithId(3)->level.getValue(), 30.0f);
+    ASSERT_EQ(registry.midiComponents.size(), 2u);
+    EXPECT_EQ(registry.midiComponents[0]->id, 2);
+    EXPECT_EQ(registry.midiComponents[1]->id, 15);
 
-    EXPECT_TRUE(earlier->connections.empty());
-    EXPECT_TRUE(earlier->incomingConnections.empty());
-    EXPECT_EQ(later->connections.size(), 1u);
-    EXPECT_EQ(later->incomingConnections.size(), 1u);
-    EXPECT_EQ(synth.sidechainDestination.load(), later->inputs[0].get());
+    // Only the records between 3 and 60 remain, and no sidechain.
+    auto three = moduleWithId(3);
+    auto sixty = moduleWithId(60);
+    ASSERT_EQ(sixty->connections.size(), 1u);
+    EXPECT_EQ(sixty->connections[0]->destination, three->inputs[0].get());
+    ASSERT_EQ(three->connections.size(), 1u);
+    EXPECT_EQ(three->connections[0]->destination, sixty->inputs[0].get());
+    EXPECT_EQ(sixty->incomingConnections.size(), 1u);
+    EXPECT_EQ(synth.sidechainDestination.load(), nullptr);
 }
 
 TEST_F(PatchApply, SidechainTextNamesAModuleIdAndAnExactInputName)
@@ -242,17 +273,10 @@ TEST_F(PatchApply, SidechainTextNamesAModuleIdAndAnExactInputName)
         int input;
     };
     const Case cases[] = {
-        {"7.Main", 7, 0},
-        {"7.Mod.Depth", 7, 1},
-        {" +7.Main", 7, 0},
-        {"x.Main", 0, 0},
-        {".Main", 0, 0},
-        {"7", -1, 0},
-        {"7.main", -1, 0},
-        {"7.", -1, 0},
-        {"8.Main", -1, 0},
-        {"", -1, 0},
-        {"99999999999999999999.Main", -1, 0},
+        {"7.Main", 7, 0},  {"7.Mod.Depth", 7, 1}, {" +7.Main", 7, 0},
+        {"x.Main", -1, 0}, // module 0: no slot of the grid
+        {"7", -1, 0},      {"7.main", -1, 0},     {"7.", -1, 0},
+        {"8.Main", -1, 0}, {"", -1, 0},           {"99999999999999999999.Main", -1, 0},
     };
     for (const auto& c : cases)
     {

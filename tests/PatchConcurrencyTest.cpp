@@ -41,7 +41,7 @@ TEST(PatchConcurrency, ApplyAndStateWhileRendering)
         });
 
     PresetData patch;
-    for (int id = 0; id < 6; ++id)
+    for (int id = 1; id <= 6; ++id)
     {
         patch.components.add(testSourceTree(id, 0.01f * static_cast<float>(id)));
         patch.connections.add({id, id + 1, "Main", 0.5f, 1.0f, 1.0f});

@@ -191,13 +191,15 @@ TEST_F(PluginProcessor, StartUpPresetOfAnOlderVersionIsMigrated)
     EXPECT_FLOAT_EQ(loaded->time.getValue(), 3.0f);
 }
 
-// A default preset that cannot be used leaves the empty patch, named as such.
+// A default preset that cannot be used, or whose modules memory cannot hold, leaves the empty
+// patch, named as such.
 TEST_F(PluginProcessor, UnusableDefaultPresetFallsBackToInit)
 {
-    PresetData data;
-    data.components.add(testSourceTree(1));
+    PresetData starving;
+    starving.components.add(testSourceTree(1));
+    starving.components.add(hungryModuleTree(2, true));
     const juce::String contents[] = {"", "<PRESET><PRESET_DATA>", "not xml at all",
-                                     "<PRESET uuid=\"x\"><METADATA/></PRESET>"};
+                                     "<PRESET uuid=\"x\"><METADATA/></PRESET>", presetFileWith(starving)};
     for (const auto& text : contents)
     {
         SCOPED_TRACE(text);
@@ -205,6 +207,7 @@ TEST_F(PluginProcessor, UnusableDefaultPresetFallsBackToInit)
         auto p = make();
         EXPECT_EQ(p->currentPreset, PresetLocation("User", "Default", "Init"));
         EXPECT_TRUE(p->registry.components.empty());
+        EXPECT_EQ(HungryModule::live, 0);
     }
 
     startupPreset.deleteFile();

@@ -111,7 +111,7 @@ TEST_F(PluginStateBlock, RoundTripsThroughASecondInstance)
 TEST_F(PluginStateBlock, EveryBuiltModuleTypeSurvivesASecondInstance)
 {
     auto first = make();
-    int id = 0;
+    int id = 1;
     for (const auto& type : audioModuleTypeNames())
     {
         if (auto module = createSynthComponent(&first->synth, type))
@@ -121,6 +121,7 @@ TEST_F(PluginStateBlock, EveryBuiltModuleTypeSurvivesASecondInstance)
             first->registry.connect(*module, first->synth.mainOut);
         }
     }
+    id = 1;
     for (const auto& type : midiModuleTypeNames())
     {
         if (auto module = createMidiComponent(&first->synth, type))

@@ -4,6 +4,7 @@
 #include "engine/ModuleFactory.h"
 #include "engine/SynthComponent.h"
 
+#include <new>
 #include <vector>
 
 // Stand-in modules for patch, state and processor tests, known to the factory while a
@@ -88,10 +89,42 @@ class TestMidi : public MidiComponent
     void fromValueTree(const juce::ValueTree& t) override { MidiComponent::fromValueTree(t); }
 };
 
+// HungryModule: a TestSource that counts its live instances. When its state says "starve", its
+// reset throws std::bad_alloc, as a module's buffer allocation does when memory runs out.
+class HungryModule : public TestSource
+{
+  public:
+    static inline int live = 0;
+    bool starve = false;
+
+    HungryModule() { ++live; }
+    ~HungryModule() override { --live; }
+
+    void reset() override
+    {
+        TestSource::reset();
+        if (starve)
+            throw std::bad_alloc();
+    }
+    juce::ValueTree toValueTree() override
+    {
+        auto t = TestSource::toValueTree();
+        t.setProperty("type", "HungryModule", nullptr);
+        t.setProperty("starve", starve, nullptr);
+        return t;
+    }
+    void fromValueTree(const juce::ValueTree& t) override
+    {
+        TestSource::fromValueTree(t);
+        starve = t.getProperty("starve", false);
+    }
+};
+
 struct PatchTestTypes
 {
     ScopedExtraModuleType source{"TestSource", [] { return std::make_shared<TestSource>(); }};
     ScopedExtraModuleType midi{"TestMidi", [] { return std::make_shared<TestMidi>(); }};
+    ScopedExtraModuleType hungry{"HungryModule", [] { return std::make_shared<HungryModule>(); }};
 };
 
 // A TestSource state tree with the given id and level, as a patch stores it.
@@ -101,6 +134,15 @@ inline juce::ValueTree testSourceTree(int id, float level = 0.0f)
     s.id = id;
     s.level.setValue(level);
     return s.toValueTree();
+}
+
+// A HungryModule state tree; a starving one cannot be built.
+inline juce::ValueTree hungryModuleTree(int id, bool starve)
+{
+    HungryModule m;
+    m.id = id;
+    m.starve = starve;
+    return m.toValueTree();
 }
 
 inline juce::ValueTree testMidiTree(int id)
