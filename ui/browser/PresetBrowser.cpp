@@ -220,12 +220,26 @@ void PresetBrowser::nextPreset()
 
 void PresetBrowser::loadPreset(PresetLocation location)
 {
-    if (processor == nullptr || !loadPresetAt(*processor, mainLayout, location))
+    if (processor == nullptr)
         return;
-    currentLocation = location;
-    presetButton.setButtonText(presetDisplayText(location));
-    volumeSlider.refreshFromModel();
-    panSlider.refreshFromModel();
+    const auto result = loadPresetAt(*processor, mainLayout, location);
+    if (result == PresetLoadResult::notFound)
+        return;
+    if (result == PresetLoadResult::refused)
+    {
+        dialogs.showMessage("Load Failed",
+                            "Could not load the preset '" + location.preset +
+                                "'.\nThere is not enough memory for its modules.",
+                            juce::MessageBoxIconType::WarningIcon);
+    }
+    else
+    {
+        currentLocation = location;
+        presetButton.setButtonText(presetDisplayText(location));
+        volumeSlider.refreshFromModel();
+        panSlider.refreshFromModel();
+    }
+    // Either way the panels went and came back: one that held the destination marked it gone.
     updateSidechainButton(false);
 }
 

@@ -39,7 +39,8 @@ class PresetBrowser : public juce::Component
     void resized() override;
 
     // Replaces the patch with the preset at the location and rebuilds both grids; a location
-    // not in the store changes nothing.
+    // not in the store changes nothing, and a preset whose modules memory cannot hold says so
+    // and leaves the playing one.
     void loadPreset(PresetLocation location);
     // Steps through presetList, wrapping at both ends.
     void nextPreset();

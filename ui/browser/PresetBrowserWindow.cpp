@@ -295,7 +295,7 @@ void PresetBrowserWindow::Content::loadPresetOfRow(const PresetLocation& row)
         return;
     const PresetLocation location(target->library, target->bank, row.preset);
 
-    if (!loadPresetAt(*processor, mainLayout, location))
+    if (loadPresetAt(*processor, mainLayout, location) == PresetLoadResult::notFound)
         return;
     if (mainLayout != nullptr)
         mainLayout->presetBrowser.updateFromProcessor();

@@ -4,23 +4,29 @@
 #include "presets/PresetTarget.h"
 #include "ui/editor/MainLayout.h"
 
-bool loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout, const PresetLocation& location)
+// A patch's module ids are the grid's slot numbers; the engine cannot see the grid.
+static_assert(MainLayout::numAudioSlots == PresetData::audioSlotCount &&
+              MainLayout::numMidiSlots == PresetData::midiSlotCount);
+
+PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout,
+                              const PresetLocation& location)
 {
     const auto target = PresetTarget::locate(processor.presetStore, location);
     const auto* preset = target ? target->find(processor.presetStore) : nullptr;
     if (preset == nullptr)
-        return false;
+        return PresetLoadResult::notFound;
 
     // The store may change while panels are rebuilt; apply a copy of the patch.
     const auto patch = preset->data;
     if (mainLayout != nullptr)
         mainLayout->clearPanels();
-    patch.apply(&processor.registry, &processor.synth);
-    processor.currentPreset = location;
+    const bool taken = patch.apply(&processor.registry, &processor.synth);
+    if (taken)
+        processor.currentPreset = location;
     if (mainLayout != nullptr)
     {
         mainLayout->rebuildAudioGrid();
         mainLayout->rebuildMidiGrid();
     }
-    return true;
+    return taken ? PresetLoadResult::loaded : PresetLoadResult::refused;
 }

@@ -5,7 +5,18 @@
 class AudioPluginAudioProcessor;
 class MainLayout;
 
+enum class PresetLoadResult
+{
+    loaded,
+    // No preset at the location: nothing changed.
+    notFound,
+    // The patch could not be built (memory ran out): the running patch and the current preset
+    // stay, and the grid shows them again.
+    refused,
+};
+
 // Replaces the patch with the preset at the location (found as PresetTarget::locate finds it):
 // the grid's panels are cleared before and rebuilt after, and the processor records the location
-// as its current preset. False, with nothing changed, when there is no such preset.
-bool loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout, const PresetLocation& location);
+// as its current preset.
+PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout,
+                              const PresetLocation& location);

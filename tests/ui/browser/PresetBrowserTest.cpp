@@ -1,6 +1,7 @@
 #include "ui/browser/PresetBrowser.h"
 #include "../editor/EditorFixture.h"
 #include "BrowserTestSupport.h"
+#include "support/PatchTestModules.h"
 #include "ui/editor/SettingsWindow.h"
 #include "ui/panels/MidiControl.h"
 
@@ -151,6 +152,39 @@ TEST_F(PresetBrowserTest, LoadingAPresetRebuildsBothGridsAndEndsAMove)
     ASSERT_EQ(layout->getMidiControls().size(), 1);
     EXPECT_EQ(layout->getMidiControls()[0]->slot, 3);
     EXPECT_EQ(processor->currentPreset.preset, "lead");
+}
+
+// A preset whose modules memory cannot hold is refused: the bar says so and stays on the preset
+// that plays, and the grid shows that preset's panels again.
+TEST_F(PresetBrowserTest, APresetThatCannotBeBuiltLeavesTheBarAndTheGridOnThePlayingOne)
+{
+    PatchTestTypes types;
+    auto huge = preset("huge", "Oscillator", 2);
+    huge.data.components.add(hungryModuleTree(7, true));
+    addLibrary("User", "Default", {preset("lead", "Amplifier", 9), huge});
+    makeLayout();
+    bar().loadPreset(PresetLocation("User", "Default", "lead"));
+    const auto playing = processor->registry.findComponent(9);
+    ASSERT_NE(playing, nullptr);
+
+    bar().loadPreset(PresetLocation("User", "Default", "huge"));
+
+    EXPECT_EQ(HungryModule::live, 0);
+    EXPECT_EQ(processor->registry.components, std::vector<std::shared_ptr<SynthComponent>>{playing});
+    const PresetLocation lead("User", "Default", "lead");
+    EXPECT_EQ(processor->currentPreset, lead);
+    EXPECT_EQ(bar().currentLocation, lead);
+    EXPECT_EQ(bar().presetButton.getButtonText(), "lead (User/Default)");
+    ASSERT_NE(controlAt(9), nullptr);
+    EXPECT_EQ(controlAt(9)->module, playing);
+    EXPECT_NE(emptySlotAt(2), nullptr);
+    EXPECT_EQ(layout->audioGrid.items.size(), 60u);
+    EXPECT_EQ(layout->midiGrid.items.size(), 15u);
+
+    auto* failure = bar().dialogs.newest();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->getName(), "Load Failed");
+    EXPECT_EQ(failure->getMessage(), "Could not load the preset 'huge'.\nThere is not enough memory for its modules.");
 }
 
 TEST_F(PresetBrowserTest, ViewButtonSwitchesGridsLikeTheKey)
