@@ -1,11 +1,10 @@
 // Renders the benchmark patches through the real processor at 44.1 kHz in 512-sample blocks and
 // reports the cost per sample and the real-time factor (audio seconds per CPU second).
 #include "bench/BenchPatches.h"
+#include "bench/CpuClock.h"
 #include "engine/HeadlessRenderer.h"
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <juce_events/juce_events.h>
 #include <string>
 
@@ -13,13 +12,6 @@ namespace
 {
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
-
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 juce::MidiBuffer heldNotes(int count)
 {

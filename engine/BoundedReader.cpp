@@ -2,8 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 
 namespace
 {
@@ -69,9 +71,24 @@ bool isWellFormedUtf8(std::string_view text)
     return true;
 }
 
+// The distinct names of a document so far, as JUCE's parsers take them into its shared pool.
+class NameCount
+{
+  public:
+    // False once there are more distinct names than a document may hold.
+    bool add(std::string_view name)
+    {
+        names.insert(name);
+        return names.size() <= static_cast<size_t>(maxDocumentNames);
+    }
+
+  private:
+    std::unordered_set<std::string_view> names;
+};
+
 // Follows a document as juce::XmlDocument reads it, without recursing, and tells whether it stays
-// within the depth and needs no error recovery. The structure is all that is read: names are not
-// matched, text and values are not decoded.
+// within the depth and the names and needs no error recovery. The structure and the names of
+// elements and attributes are all that is read: text and values are not decoded.
 class XmlScan
 {
   public:
@@ -133,6 +150,7 @@ class XmlScan
 
     const char* p;
     const char* const end;
+    NameCount names;
 
     bool startsWith(std::string_view literal) const
     {
@@ -178,16 +196,20 @@ class XmlScan
         }
     }
 
-    void skipName()
+    // False when the name is one more than the document may hold.
+    bool readName()
     {
+        const char* const start = p;
         while (p < end && isNameChar(*p))
             ++p;
+        return names.add({start, static_cast<size_t>(p - start)});
     }
 
     // From just after the '<' to just after the '>' or "/>".
     Tag readStartTag()
     {
-        skipName();
+        if (!readName())
+            return Tag::invalid;
         for (;;)
         {
             if (!skipBlanks(false) || p == end)
@@ -202,9 +224,8 @@ class XmlScan
                 ++p;
                 return Tag::open;
             }
-            if (!isNameChar(*p))
+            if (!isNameChar(*p) || !readName())
                 return Tag::invalid;
-            skipName();
             if (!skipBlanks(false) || p == end || *p != '=')
                 return Tag::invalid;
             ++p;
@@ -280,14 +301,21 @@ class XmlScan
 };
 
 // Follows a document as juce::JSON::parse reads it, counting the arrays and objects open at each
-// point. Strings are skipped as JUCE reads them: either quote, a backslash taking the next
-// character with it. JUCE takes the character after a minus sign (and blanks) unchecked, so
-// anything but a digit there is refused.
+// point and the distinct names of members. Strings are skipped as JUCE reads them: either quote, a
+// backslash taking the next character with it. JUCE takes the character after a minus sign (and
+// blanks) unchecked, so anything but a digit there is refused.
 bool isBoundedJsonText(std::string_view text)
 {
+    static_assert(maxDocumentDepth <= 64, "one bit per open container");
     const char* p = text.data();
     const char* const end = p + text.size();
     int depth = 0;
+    // Bit d - 1 is set when the container open at depth d is an object.
+    uint64_t objects = 0;
+    // The last character outside strings that is not a blank to JUCE: every blank it skips is a
+    // control character or not ASCII.
+    char last = 0;
+    NameCount names;
     while (p < end)
     {
         const char c = *p++;
@@ -295,6 +323,8 @@ bool isBoundedJsonText(std::string_view text)
         {
             if (++depth > maxDocumentDepth)
                 return false;
+            const uint64_t bit = uint64_t{1} << (depth - 1);
+            objects = c == '{' ? objects | bit : objects & ~bit;
         }
         else if (c == ']' || c == '}')
         {
@@ -304,9 +334,15 @@ bool isBoundedJsonText(std::string_view text)
         }
         else if (c == '"' || c == '\'')
         {
+            const char* const start = p;
             while (p < end && *p != c)
                 if (*p++ == '\\' && p < end)
                     ++p;
+            // JUCE takes a member's name in double quotes, right after the '{' or ','.
+            const bool isName =
+                c == '"' && depth > 0 && (objects >> (depth - 1) & 1) != 0 && (last == '{' || last == ',');
+            if (isName && !names.add({start, static_cast<size_t>(p - start)}))
+                return false;
             if (p < end)
                 ++p;
         }
@@ -317,6 +353,8 @@ bool isBoundedJsonText(std::string_view text)
             if (p == end || !isDigit(*p))
                 return false;
         }
+        if (c > ' ' && c < 0x7f)
+            last = c;
     }
     return true;
 }

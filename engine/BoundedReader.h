@@ -6,24 +6,32 @@
 
 // The one way an XML or JSON document from disk, a host or the network is parsed. JUCE's parsers
 // recurse once per level of nesting, so a document nested thousands deep overflows the stack, the
-// sooner on the small stacks hosts often load state on. Before a parser runs, a linear scan
-// refuses a document larger than maxDocumentBytes or nested deeper than maxDocumentDepth. It also
-// refuses what JUCE reads only by recovering from an error, since the recovery can go on inside
-// markup no scan can follow (and in one case loops for ever): text that is not well-formed UTF-8;
-// in XML a document type, processing instructions after the root starts, unquoted attribute
-// values, references other than letters, digits and '#' up to a ';', names of other characters
-// than ASCII letters, digits and "_-:."; in JSON a minus sign not followed by a digit. Nothing
-// JUCE writes from this program's trees is among them. Every other document reads exactly as JUCE
-// reads it; a refused one reads as an unreadable file does: no element, or a failed result.
+// sooner on the small stacks hosts often load state on; and they take time out of proportion to a
+// document's size for some content (below). Before a parser runs, a linear scan refuses a document
+// larger than maxDocumentBytes, nested deeper than maxDocumentDepth or holding more distinct names
+// than maxDocumentNames. It also refuses what JUCE reads only by recovering from an error, since
+// the recovery can go on inside markup no scan can follow (and in one case loops for ever): text
+// that is not well-formed UTF-8; in XML a document type, processing instructions after the root
+// starts, unquoted attribute values, references other than letters, digits and '#' up to a ';',
+// names of other characters than ASCII letters, digits and "_-:."; in JSON a minus sign not
+// followed by a digit. Nothing JUCE writes from this program's trees is among them. Every other
+// document reads exactly as JUCE reads it; a refused one reads as an unreadable file does: no
+// element, or a failed result. The costliest document within the limits parses, and becomes a
+// tree, in about a tenth of a second, well under half a second (bench/ReaderBench.cpp).
 
 // Far above any real document (a preset is six levels deep). Each level costs JUCE about 320
 // bytes of stack, so a whole read at this depth (parse, tree, copies, writing it back) takes
 // about 40 KiB at most, far inside a small 256 KiB stack.
 constexpr int maxDocumentDepth = 64;
-// Far above the largest real document (the state of a patch filling all 60 slots takes 32 KB,
-// the largest module 2.3 KB of it), and little enough that a document of nothing but small
-// elements parses in under half a second.
-constexpr int maxDocumentBytes = 1024 * 1024;
+// Far above the largest real document (a patch filling all 60 slots with every module type takes
+// 34 KB as a state block, 45 KB as a preset file), and small enough to bound what JUCE reads in
+// time growing with the square of the size, such as an attribute value of references.
+constexpr int maxDocumentBytes = 256 * 1024;
+// Distinct names of elements and attributes (XML) or of members (JSON), far above any real
+// document (that preset file holds 273). JUCE keeps every name it parses in one sorted array
+// shared by the whole program and moves the names after each new one, so without this a
+// document's parse takes time in the square of its distinct names.
+constexpr int maxDocumentNames = 2048;
 
 // The file as juce::parseXML reads it.
 std::unique_ptr<juce::XmlElement> readBoundedXml(const juce::File& file);

@@ -342,11 +342,12 @@ void EQ5::processRun(const SampleRun& run) noexcept
             }
             if (end - first == lanesPerGroup)
             {
-                // Four interleaved stereo lanes split into a left and a right vector.
+                // Four interleaved stereo lanes split into a left and a right vector (a shuffle
+                // GCC and clang both take).
                 const Lanes4 a = loadLanes(m + 2 * first);
                 const Lanes4 b = loadLanes(m + 2 * first + lanesPerGroup);
-                signal.left[f] = __builtin_shuffle(a, b, LaneMask4{0, 2, 4, 6});
-                signal.right[f] = __builtin_shuffle(a, b, LaneMask4{1, 3, 5, 7});
+                signal.left[f] = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+                signal.right[f] = __builtin_shufflevector(a, b, 1, 3, 5, 7);
                 continue;
             }
             signal.left[f] = Lanes4{m[2 * globalLane], 0.0f, 0.0f, 0.0f};
@@ -360,8 +361,8 @@ void EQ5::processRun(const SampleRun& run) noexcept
             const Lanes4 r = signal.right[f];
             if (end - first == lanesPerGroup)
             {
-                storeLanes(o, __builtin_shuffle(l, r, LaneMask4{0, 4, 1, 5}));
-                storeLanes(o + lanesPerGroup, __builtin_shuffle(l, r, LaneMask4{2, 6, 3, 7}));
+                storeLanes(o, __builtin_shufflevector(l, r, 0, 4, 1, 5));
+                storeLanes(o + lanesPerGroup, __builtin_shufflevector(l, r, 2, 6, 3, 7));
                 continue;
             }
             o[0] = l[0];

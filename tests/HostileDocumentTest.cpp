@@ -75,9 +75,26 @@ juce::MemoryBlock noise()
     return bytes;
 }
 
+// Elements, or members of an object, of `count` distinct names.
+juce::String distinctElements(int count)
+{
+    juce::String elements;
+    for (int i = 0; i < count; ++i)
+        elements << "<n" << i << "/>";
+    return elements;
+}
+
+juce::String objectOfDistinctNames(int count)
+{
+    juce::StringArray members;
+    for (int i = 0; i < count; ++i)
+        members.add("\"n" + juce::String(i) + "\": 0");
+    return "{" + members.joinIntoString(", ") + "}";
+}
+
 juce::MemoryBlock deepVersionOf(const juce::String& good)
 {
-    return bytesOf(withChildren(good, repeated("<a>", 50000) + repeated("</a>", 50000)));
+    return bytesOf(withChildren(good, repeated("<a>", 30000) + repeated("</a>", 30000)));
 }
 
 std::vector<Document> hostileXml(const juce::String& good)
@@ -87,9 +104,11 @@ std::vector<Document> hostileXml(const juce::String& good)
         {"at the deepest nesting allowed",
          bytesOf(withChildren(good, repeated("<a>", maxDocumentDepth - 1) + repeated("</a>", maxDocumentDepth - 1))),
          true},
-        {"nested 50,000 deep", deepVersionOf(good), false},
+        {"nested 30,000 deep", deepVersionOf(good), false},
         {"a huge attribute", bytesOf(withAttribute(good, "huge=\"" + repeated("x", maxDocumentBytes) + "\"")), false},
-        {"a long run of siblings", bytesOf(withChildren(good, repeated("<a/>", 100000))), true},
+        {"a long run of siblings", bytesOf(withChildren(good, repeated("<a/>", 50000))), true},
+        {"many distinct names", bytesOf(withChildren(good, distinctElements(maxDocumentNames / 2))), true},
+        {"more distinct names than allowed", bytesOf(withChildren(good, distinctElements(maxDocumentNames))), false},
         {"truncated", bytesOf(good.substring(0, good.length() / 2)), false},
         {"binary", noise(), false},
         {"empty", {}, false},
@@ -108,6 +127,8 @@ std::vector<Document> hostileJson(const juce::String& good)
         {"nested 50,000 deep", withMember(repeated("[", 50000) + repeated("]", 50000)), false},
         {"a huge string", withMember("\"" + repeated("x", maxDocumentBytes) + "\""), false},
         {"a long run of elements", withMember("[" + repeated("0,", 100000) + "0]"), true},
+        {"many distinct names", withMember(objectOfDistinctNames(maxDocumentNames / 2)), true},
+        {"more distinct names than allowed", withMember(objectOfDistinctNames(maxDocumentNames)), false},
         {"truncated", bytesOf(good.substring(0, good.length() / 2)), false},
         {"binary", noise(), false},
         {"empty", {}, false},

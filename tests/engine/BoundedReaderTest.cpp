@@ -1,7 +1,8 @@
 #include "engine/BoundedReader.h"
-#include "bench/BenchPatches.h"
 #include "engine/HeadlessRenderer.h"
+#include "engine/ModuleFactory.h"
 #include "engine/TemporaryFolder.h"
+#include "presets/Preset.h"
 #include "support/SmallStack.h"
 #include "support/StateBlock.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,87 @@ std::string repeated(const std::string& text, int times)
 std::string nested(int depth, const std::string& open = "<a>", const std::string& close = "</a>")
 {
     return repeated(open, depth) + repeated(close, depth);
+}
+
+// A document of `count` distinct names, each used more than once: the root's, and the others as
+// attributes of the root or as children named as their one attribute. Closing tags are no names.
+std::string withDistinctNames(int count)
+{
+    std::string attributes, children;
+    for (int i = 1; i < count; ++i)
+    {
+        const auto name = "n" + std::to_string(i);
+        if (i % 2 == 0)
+            attributes += " " + name + "=\"\"";
+        else
+            children += "<" + name + " " + name + "=\"" + name + "\"/>";
+    }
+    return "<n0" + attributes + ">" + children + children + "</n0>";
+}
+
+// A JSON document of `count` distinct member names, in nested objects and with a name used twice,
+// beside as many distinct strings in arrays and as values, which are no names.
+std::string jsonWithDistinctNames(int count)
+{
+    std::string strings, members;
+    for (int i = 1; i < count; ++i)
+    {
+        strings += "\"s" + std::to_string(i) + "\",\n ";
+        members += "\"m" + std::to_string(i) + "\" : \"v" + std::to_string(i) + "\",\n\t";
+    }
+    return "{\"m0\": [" + strings + "{" + members + "\"m1\": 0}]}";
+}
+
+// The distinct names of elements and attributes in a document.
+void collectNames(const juce::XmlElement& xml, std::set<juce::String>& names)
+{
+    if (xml.isTextElement())
+        return;
+    names.insert(xml.getTagName());
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+        names.insert(xml.getAttributeName(i));
+    for (const auto* child : xml.getChildIterator())
+        collectNames(*child, names);
+}
+
+size_t distinctNamesOf(const juce::XmlElement& xml)
+{
+    std::set<juce::String> names;
+    collectNames(xml, names);
+    return names.size();
+}
+
+// Every module type the program has, the audio ones round and round until all 60 slots are full,
+// in a chain into the main output: the largest patch, and the richest in names.
+PresetData fullPatchOfEveryType()
+{
+    PresetData patch;
+    const auto& audioTypes = audioModuleTypeNames();
+    for (int id = 1; id <= 60; ++id)
+    {
+        const auto module = createSynthComponent(nullptr, audioTypes[static_cast<size_t>(id - 1) % audioTypes.size()]);
+        module->id = id;
+        patch.components.add(module->toValueTree());
+        if (id > 1 && !module->inputs.empty())
+        {
+            ConnectionData connection;
+            connection.sourceId = id - 1;
+            connection.destinationId = id;
+            connection.inputName = module->inputs.front()->name;
+            patch.connections.add(connection);
+        }
+    }
+    ConnectionData output;
+    output.sourceId = 60;
+    patch.connections.add(output);
+    int midiId = 0;
+    for (const auto& type : midiModuleTypeNames())
+    {
+        auto module = createMidiComponent(nullptr, type);
+        module->id = ++midiId;
+        patch.midiComponents.add(module->toValueTree());
+    }
+    return patch;
 }
 
 juce::String describe(const std::unique_ptr<juce::XmlElement>& xml)
@@ -123,7 +206,8 @@ TEST_F(BoundedReader, ReadsDocumentsWithinTheBoundsAsJuceDoes)
          nested(maxDocumentDepth - 1, level, "</a>")},
         {"blanks and comments inside tags", "<r  a = \"1\"\n b='2' <!-- c -->c=\"3\"/>"},
         {"closing tags not matched by name", "<a><b>x</a><c/></b>"},
-        {"nothing read after the root", "<r/>" + nested(50000) + "<"},
+        {"as many distinct names as allowed", withDistinctNames(maxDocumentNames)},
+        {"nothing read after the root", "<r/>" + nested(30000) + "<"},
         {"text in another script", "<r n=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB9\">\xE6\x97\xA5</r>"},
         {"a root left open", "<r><a>"},
         {"no root", "just text"},
@@ -140,9 +224,9 @@ TEST_F(BoundedReader, ReadsDocumentsWithinTheBoundsAsJuceDoes)
 // follow (each of those hides a deep nesting JUCE would walk into, or would loop for ever).
 TEST_F(BoundedReader, RefusesDocumentsBeyondTheBounds)
 {
-    const auto deep = nested(50000);
+    const auto deep = nested(30000);
     const Case cases[] = {
-        {"nested 50,000 deep", deep},
+        {"nested 30,000 deep", deep},
         {"one level too deep", nested(maxDocumentDepth + 1)},
         {"an empty element one level too deep",
          nested(maxDocumentDepth, "<a>", "</a>").insert(static_cast<size_t>(3 * maxDocumentDepth), "<e/>")},
@@ -154,6 +238,7 @@ TEST_F(BoundedReader, RefusesDocumentsBeyondTheBounds)
         {"an overlong '<'", "<r>" + repeated(std::string("\xC0\xBC") + "a>", 50000) + "</r>"},
         {"a stray continuation byte JUCE reads as '<'", "<r>" + repeated(std::string("\xBC") + "a>", 50000) + "</r>"},
         {"an instruction among the elements", "<r><?x?>text</r>"},
+        {"one distinct name more than allowed", withDistinctNames(maxDocumentNames + 1)},
     };
     for (const auto& c : cases)
     {
@@ -170,6 +255,7 @@ TEST_F(BoundedReader, ReadsJsonWithinTheBoundsAsJuceDoes)
         {"the deepest document allowed", nested(maxDocumentDepth, "[", "]")},
         {"brackets inside strings", "[\"" + repeated("[{", 5000) + "\", '" + repeated("[", 5000) + "']"},
         {"nothing read after the value", "[1] " + repeated("[", 50000)},
+        {"as many distinct member names as allowed", jsonWithDistinctNames(maxDocumentNames)},
         {"a syntax error", "[1, }"},
         {"empty", ""},
     };
@@ -190,6 +276,7 @@ TEST_F(BoundedReader, RefusesJsonBeyondTheBounds)
         {"larger than the cap", "[\"" + std::string(maxDocumentBytes, 'x') + "\"]"},
         {"a minus sign JUCE reads a quote after", "[-\"1," + deep},
         {"an overlong '['", "[" + repeated("\xC1\x9B", 50000)},
+        {"one distinct member name more than allowed", jsonWithDistinctNames(maxDocumentNames + 1)},
     };
     for (const auto& c : cases)
     {
@@ -198,12 +285,13 @@ TEST_F(BoundedReader, RefusesJsonBeyondTheBounds)
     }
 }
 
-// The cap leaves room: every shipped document and the state of a patch filling all 60 slots read
-// as JUCE reads them, and the largest is a small part of the cap.
+// The limits leave room: every shipped document, and the state block and preset file of a patch
+// filling all 60 slots with every module type, read as JUCE reads them, each far inside the size
+// and name limits.
 TEST_F(BoundedReader, ShippedDocumentsAndAFullPatchReadAsJuceReadsThem)
 {
-    const juce::File library(MORVANE_TEST_RESOURCES "/Factory.library");
-    const auto files = library.findChildFiles(juce::File::findFiles, true, "*");
+    const juce::File resources(MORVANE_TEST_RESOURCES);
+    const auto files = resources.getChildFile("Factory.library").findChildFiles(juce::File::findFiles, true, "*");
     ASSERT_GT(files.size(), 10);
     for (const auto& file : files)
     {
@@ -211,13 +299,41 @@ TEST_F(BoundedReader, ShippedDocumentsAndAFullPatchReadAsJuceReadsThem)
         EXPECT_EQ(describe(readBoundedXml(file)), describe(juce::parseXML(file)));
         EXPECT_NE(readBoundedXml(file), nullptr);
     }
+    for (const auto* name : {"categories.json", "descriptors.json"})
+    {
+        SCOPED_TRACE(name);
+        juce::var bounded, expected;
+        ASSERT_TRUE(readBoundedJson(resources.getChildFile(name), bounded).wasOk());
+        ASSERT_TRUE(juce::JSON::parse(resources.getChildFile(name).loadFileAsString(), expected).wasOk());
+        EXPECT_EQ(juce::JSON::toString(bounded), juce::JSON::toString(expected));
+    }
 
     HeadlessRenderer renderer;
-    renderer.applyPatch(BenchPatches::fullGrid());
+    auto& processor = renderer.getProcessor();
+    renderer.applyPatch(fullPatchOfEveryType());
+    ASSERT_EQ(processor.registry.components.size(), 60u);
+    ASSERT_EQ(processor.registry.midiComponents.size(), midiModuleTypeNames().size());
+
     juce::MemoryBlock state;
-    renderer.getProcessor().getStateInformation(state);
+    processor.getStateInformation(state);
     const auto size = static_cast<int>(state.getSize());
-    EXPECT_EQ(describe(boundedXmlFromBinary(state.getData(), size)),
-              describe(juce::AudioProcessor::getXmlFromBinary(state.getData(), size)));
-    EXPECT_LT(size, maxDocumentBytes / 10);
+    const auto fromState = boundedXmlFromBinary(state.getData(), size);
+    EXPECT_EQ(describe(fromState), describe(juce::AudioProcessor::getXmlFromBinary(state.getData(), size)));
+    EXPECT_LT(size, maxDocumentBytes / 4);
+
+    Preset preset;
+    preset.metadata.name = "Everything";
+    preset.metadata.descriptors = {"Warm", "Bright"};
+    preset.data.capture(&processor.registry);
+    const auto file = folder.getChildFile("Everything.preset");
+    ASSERT_TRUE(preset.writeToFile(file));
+    const auto fromFile = readBoundedXml(file);
+    EXPECT_EQ(describe(fromFile), describe(juce::parseXML(file)));
+    EXPECT_LT(file.getSize(), maxDocumentBytes / 4);
+
+    for (const auto* xml : {fromState.get(), fromFile.get()})
+    {
+        ASSERT_NE(xml, nullptr);
+        EXPECT_LT(distinctNamesOf(*xml), static_cast<size_t>(maxDocumentNames / 4));
+    }
 }

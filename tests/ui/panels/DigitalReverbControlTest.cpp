@@ -88,8 +88,10 @@ TEST_F(DigitalReverbPanelTest, WidgetsAreBoundWithTheirRangesTextsAndDefaults)
                 parameter->setValue(0.0005f);
                 EXPECT_EQ(textOf(*dial), juce::String(name) + juce::String(i) + "\n0.50ms");
                 doubleClick(*dial);
+                // Structured bindings are captured by copy: C++17 lets no lambda name them.
                 EXPECT_TRUE(
-                    uitest::pumpUntil([&] { return std::abs(parameter->getValue() - defaultMs / 1000.0f) < 1e-6f; }));
+                    uitest::pumpUntil([parameter = parameter, defaultMs = defaultMs]
+                                      { return std::abs(parameter->getValue() - defaultMs / 1000.0f) < 1e-6f; }));
             }
         }
     }
