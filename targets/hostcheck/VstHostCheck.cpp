@@ -1,8 +1,9 @@
 // Loads the built Morvane.vst3 the way a host does (through JUCE's VST3 hosting) and checks what a
-// host relies on: the plug-in's description and buses, preparing, MIDI in, rendering, and the
-// state block saved from one instance and restored into another, and that a plug-in copied on its
-// own installs its factory library and starts on "Long Flute". Then it opens the editor in a window
-// of its own, resizes and closes it, with the start-up preset and with every audio slot filled.
+// host relies on: the plug-in's description and buses, preparing, MIDI in, rendering, the state
+// block saved from one instance and restored into another, blocks with hostile wrapper trailers,
+// and that a plug-in copied on its own installs its factory library and starts on "Long Flute".
+// Then it opens the editor in a window of its own, resizes and closes it, with the start-up preset
+// and with every audio slot filled.
 // Like a plain host it installs no X error handler: an X error ends the check. Run by CTest with
 // the bundle's path on a display of its own with no window manager; presets go to a temporary
 // HOME, never the user's own.
@@ -63,6 +64,31 @@ juce::String textOf(const juce::MemoryBlock& block)
     return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, static_cast<int>(block.getSize() - 8));
 }
 
+// The processor's part of a plug-in block (magic number, text length, text, a zero), without the
+// trailer JUCE's wrapper appends to it.
+juce::MemoryBlock processorPartOf(const juce::MemoryBlock& block)
+{
+    if (block.getSize() <= 8)
+        return {};
+    juce::uint32 length = 0;
+    std::memcpy(&length, static_cast<const char*>(block.getData()) + 4, 4);
+    return {block.getData(), juce::jmin(block.getSize(), 8 + static_cast<size_t>(length) + 1)};
+}
+
+// A plug-in block: the processor's part, then a wrapper trailer holding `privateData` and giving
+// its size as `declaredSize`.
+juce::MemoryBlock withTrailer(const juce::MemoryBlock& processorPart, const juce::MemoryBlock& privateData,
+                              juce::uint64 declaredSize)
+{
+    juce::MemoryOutputStream out;
+    out << processorPart;
+    out.writeInt64(0);
+    out << privateData;
+    out.writeInt64(static_cast<juce::int64>(declaredSize));
+    out << "JUCEPrivateData";
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock block;
@@ -104,18 +130,14 @@ juce::MemoryBlock withFullGrid(const juce::MemoryBlock& block)
     }
     patch->createNewChildElement("CONNECTIONS");
 
-    // The processor's part (magic number, text length, text, a zero) gets the new text; the
-    // wrapper's own data after it stays.
-    juce::uint32 oldLength = 0;
-    std::memcpy(&oldLength, static_cast<const char*>(block.getData()) + 4, 4);
+    // The processor's part gets the new text; the wrapper's own data after it stays.
     const auto text = state->toString(juce::XmlElement::TextFormat().singleLine());
     const auto length = static_cast<juce::uint32>(text.getNumBytesAsUTF8());
     juce::MemoryBlock result(block.getData(), 4);
     result.append(&length, 4);
     result.append(text.toRawUTF8(), length + 1);
-    const auto wrapperPart = 8 + static_cast<size_t>(oldLength) + 1;
-    if (wrapperPart < block.getSize())
-        result.append(static_cast<const char*>(block.getData()) + wrapperPart, block.getSize() - wrapperPart);
+    const auto wrapperPart = processorPartOf(block).getSize();
+    result.append(static_cast<const char*>(block.getData()) + wrapperPart, block.getSize() - wrapperPart);
     return result;
 }
 
@@ -130,6 +152,92 @@ int countOf(const juce::String& text, const juce::String& part)
 void pump(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+struct Played
+{
+    float peak = 0.0f;
+    bool finite = true;
+};
+
+// Prepares the instance, plays middle C for four blocks and lets it go for four more; `extra`
+// joins the first block.
+Played playNote(juce::AudioPluginInstance& instance, const juce::MidiBuffer& extra = {})
+{
+    instance.prepareToPlay(44100.0, 512);
+    juce::AudioBuffer<float> buffer(
+        juce::jmax(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 512);
+    Played played;
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+        {
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 10);
+            midi.addEvents(extra, 0, -1, 0);
+        }
+        if (block == 4)
+            midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+        buffer.clear();
+        instance.processBlock(buffer, midi);
+        played.peak = std::max(played.peak, buffer.getMagnitude(0, 0, buffer.getNumSamples()));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                played.finite = played.finite && std::isfinite(buffer.getSample(ch, i)) &&
+                                std::abs(buffer.getSample(ch, i)) <= 1.0f;
+    }
+    instance.releaseResources();
+    return played;
+}
+
+void restore(juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
+{
+    instance.setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
+}
+
+// A host's block may come from anywhere, a session file from another machine. The wrapper's own
+// trailer still reads (a bypass saved in it comes back); after a good state, a trailer whose size
+// reaches beyond the block, or whose private data is nested 200,000 deep, leaves the plug-in
+// running with the good state's patch, sounding and saved as before.
+void checkHostileTrailers(juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
+{
+    const auto good = componentState(hostState);
+    const auto processorPart = processorPartOf(good);
+
+    juce::ValueTree bypass("JUCEPrivateData");
+    bypass.setProperty("Bypass", true, nullptr);
+    juce::MemoryOutputStream bypassData;
+    bypass.writeToStream(bypassData);
+    const auto bypassed = withTrailer(processorPart, bypassData.getMemoryBlock(), bypassData.getDataSize());
+    restore(instance, withComponentState(hostState, bypassed));
+    check(componentState(stateOf(instance)) == bypassed, "the wrapper's bypass comes back with the state");
+
+    juce::MemoryBlock junk(9);
+    junk.fillWith(0x5a);
+    constexpr int depth = 200000;
+    juce::MemoryOutputStream deep;
+    for (int level = 1; level <= depth; ++level)
+    {
+        deep.writeString("a");
+        deep.writeCompressedInt(0);
+        deep.writeCompressedInt(level < depth ? 1 : 0);
+    }
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock component;
+    } hostile[] = {
+        {"a trailer whose size reaches beyond the block", withTrailer(processorPart, junk, (1ull << 46) + 4096)},
+        {"a trailer nested 200,000 deep", withTrailer(processorPart, deep.getMemoryBlock(), deep.getDataSize())},
+    };
+    for (const auto& [what, component] : hostile)
+    {
+        restore(instance, hostState);
+        restore(instance, withComponentState(hostState, component));
+        const juce::String after = juce::String(" after ") + what;
+        check(componentState(stateOf(instance)) == good, ("the good state stays" + after).toRawUTF8());
+        check(playNote(instance).peak > 0.01f, ("the patch sounds" + after).toRawUTF8());
+    }
 }
 
 // Opens the plug-in's editor as a plain host does: in a top-level window of the host's own that
@@ -214,35 +322,15 @@ void run(const juce::String& bundlePath)
     check(first->getBus(false, 0)->getName() == "Output", "Output");
     check(first->getMainBusNumOutputChannels() == 2, "stereo output");
 
-    first->prepareToPlay(44100.0, 512);
-    juce::AudioBuffer<float> buffer(juce::jmax(first->getTotalNumInputChannels(), first->getTotalNumOutputChannels()),
-                                    512);
-    bool finite = true;
-    float peak = 0.0f;
-    for (int block = 0; block < 8; ++block)
-    {
-        juce::MidiBuffer midi;
-        if (block == 0)
-        {
-            midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 10);
-            midi.addEvent(juce::MidiMessage::controllerEvent(1, 10, 96), 20);
-        }
-        if (block == 4)
-            midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
-        buffer.clear();
-        first->processBlock(buffer, midi);
-        peak = std::max(peak, buffer.getMagnitude(0, 0, buffer.getNumSamples()));
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                finite = finite && std::isfinite(buffer.getSample(ch, i)) && std::abs(buffer.getSample(ch, i)) <= 1.0f;
-    }
-    check(finite, "output finite and within full scale");
-    check(peak > 0.01f, "the start-up preset sounds");
+    juce::MidiBuffer pan;
+    pan.addEvent(juce::MidiMessage::controllerEvent(1, 10, 96), 20);
+    const auto played = playNote(*first, pan);
+    check(played.finite, "output finite and within full scale");
+    check(played.peak > 0.01f, "the start-up preset sounds");
     check(juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
               .getChildFile("Morvane/Presets/Factory/Factory.library/Default.bank/Long Flute.preset")
               .existsAsFile(),
           "the factory library is installed from the bundle");
-    first->releaseResources();
 
     const auto saved = stateOf(*first);
     const auto block = componentState(saved);
@@ -273,6 +361,7 @@ void run(const juce::String& bundlePath)
     const auto malformed = withComponentState(saved, garbage);
     second->setStateInformation(malformed.getData(), static_cast<int>(malformed.getSize()));
     check(componentState(stateOf(*second)) == componentState(restored), "a malformed block changes nothing");
+    checkHostileTrailers(*second, saved);
 
     check(std::getenv("DISPLAY") != nullptr, "an X display for the editor");
     if (std::getenv("DISPLAY") == nullptr)
