@@ -1,6 +1,7 @@
 #include "presets/PresetImporter.h"
 
 #include "engine/BoundedReader.h"
+#include "engine/CheckedFileWriter.h"
 #include "presets/ModulePreset.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
@@ -263,7 +264,7 @@ bool PresetImporter::importModulePreset(const juce::File& item)
     const auto stem =
         modulePresetFileName(item.getFileNameWithoutExtension()).dropLastCharacters(modulePresetExtension.length());
     const auto target = freeChild(folder, stem, modulePresetExtension);
-    return target != juce::File() && staysInside(target, root) && item.copyFileTo(target);
+    return target != juce::File() && staysInside(target, root) && copyFileChecked(item, target);
 }
 
 juce::StringArray PresetImporter::bankChoices(const juce::String& library)
