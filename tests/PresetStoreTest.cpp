@@ -3,6 +3,7 @@
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
 #include "presets/PresetStore.h"
+#include "support/ScopedFileSizeLimit.h"
 
 namespace
 {
@@ -409,6 +410,39 @@ TEST_F(PresetStoreTest, APresetThatCannotBeWrittenKeepsTheBanksOldFiles)
     EXPECT_TRUE(bankFolder.getChildFile("Old.preset").existsAsFile());
     EXPECT_TRUE(bankFolder.getChildFile("New.preset").existsAsFile());
     EXPECT_FALSE(home.trashFiles().exists());
+}
+
+TEST_F(PresetStoreTest, AChangeGoesBackInTheBanksThatCouldNotBeWrittenSoMemoryHoldsWhatIsOnDisk)
+{
+    store.initialise(factory, user);
+    auto& library = addUserLibrary("User");
+    library.addBank(makeBank("Open", {"Fine"}));
+    library.addBank(makeBank("Full", {"Keep"}));
+    ASSERT_TRUE(store.saveUserLibraries());
+
+    // Small changes fit on the disk, large ones do not.
+    const auto longText = juce::String::repeatedString("A long description. ", 500);
+    const auto before = store.libraries;
+    auto& banks = store.findLibrary("User")->banks;
+    banks.getReference(0).presets.getReference(0).metadata.author = "Ann";
+    banks.getReference(1).presets.getReference(0).metadata.description = longText;
+    auto* added = store.findLibrary("User")->addBank(makeBank("Added", {"New"}));
+    added->presets.getReference(0).metadata.description = longText;
+    {
+        ScopedFileSizeLimit nearlyFull(4096);
+        ASSERT_TRUE(nearlyFull.isActive());
+        EXPECT_FALSE(store.saveChange(before));
+    }
+
+    const auto& saved = store.findLibrary("User")->banks;
+    EXPECT_EQ(saved.getReference(0).presets.getReference(0).metadata.author, "Ann");
+    EXPECT_EQ(saved.getReference(1).presets.getReference(0).metadata.description, "");
+    EXPECT_EQ(saved.getReference(2).name, "Added");
+    EXPECT_TRUE(saved.getReference(2).presets.isEmpty());
+    auto onDisk = reread();
+    EXPECT_EQ(presetNamesOf(onDisk, false), juce::StringArray({"User|Full|Keep", "User|Open|Fine"}));
+    EXPECT_EQ(presetNamesOf(store, false), presetNamesOf(onDisk, false));
+    EXPECT_EQ(onDisk.findLibrary("User")->findBank("Open")->presets[0].metadata.author, "Ann");
 }
 
 TEST_F(PresetStoreTest, FactoryLibrariesAreNeverWritten)
