@@ -264,6 +264,25 @@ TEST_F(PresetStoreTest, RemovedPresetsGoToTheTrashAndRenamedBanksKeepTheirOldFol
     EXPECT_TRUE(user.getChildFile("User.library/Soft Pads.bank/Other.preset").existsAsFile());
 }
 
+TEST_F(PresetStoreTest, FilesABankCouldNotLoadGoWholeToTheTrashAtTheNextSave)
+{
+    store.initialise(factory, user);
+    addUserLibrary("User").addBank(makeBank("Pads", {"Warm"}));
+    ASSERT_TRUE(store.saveUserLibraries());
+    const auto bank = user.getChildFile("User.library/Pads.bank");
+    const juce::String cut = "<PRESET uuid=\"0123456789abcdef0123456789abcdef\"><METADATA name=\"Cut\"";
+    const juce::String withoutId = "<PRESET><METADATA name=\"No Id\" version=\"1.0.5\"/></PRESET>";
+    writeText(bank.getChildFile("Cut.preset"), cut);
+    writeText(bank.getChildFile("No Id.preset"), withoutId);
+    store.initialise(factory, user);
+    EXPECT_EQ(presetNamesOf(store, false), juce::StringArray("User|Pads|Warm"));
+
+    ASSERT_TRUE(store.saveUserLibraries());
+    EXPECT_EQ(home.trashFiles().getChildFile("Cut.preset").loadFileAsString(), cut);
+    EXPECT_EQ(home.trashFiles().getChildFile("No Id.preset").loadFileAsString(), withoutId);
+    EXPECT_EQ(filesBelow(bank), juce::StringArray("Warm.preset", "manifest.xml"));
+}
+
 TEST_F(PresetStoreTest, HostileNamesStayInsideTheUserFolderAndComeBackUnchanged)
 {
     const juce::String longName = juce::String::repeatedString(juce::CharPointer_UTF8("\xc3\xa9"), 200);
