@@ -1,6 +1,7 @@
 #include "presets/FactoryLibraryInstaller.h"
 
 #include "engine/BoundedReader.h"
+#include "engine/CheckedFileWriter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,6 +38,20 @@ bool presetsAreReadable(const juce::File& library)
             if (xml == nullptr || !xml->hasTagName("PRESET"))
                 return false;
         }
+    return true;
+}
+
+// The folder with its files and sub-folders, every file checked as it is written.
+bool copyFolder(const juce::File& source, const juce::File& target)
+{
+    if (!target.createDirectory())
+        return false;
+    for (const auto& file : source.findChildFiles(juce::File::findFiles, false))
+        if (!copyFileChecked(file, target.getChildFile(file.getFileName())))
+            return false;
+    for (const auto& folder : source.findChildFiles(juce::File::findDirectories, false))
+        if (!copyFolder(folder, target.getChildFile(folder.getFileName())))
+            return false;
     return true;
 }
 
@@ -114,8 +129,7 @@ FactoryLibraryInstaller::Result FactoryLibraryInstaller::install(const juce::Fil
 
     // Copied and checked beside the installed library, then swapped in as a whole.
     const auto staged = workFolder(factoryDir, "new");
-    const bool complete =
-        source.copyDirectoryTo(staged) && readVersion(staged) == shipped && presetsAreReadable(staged);
+    const bool complete = copyFolder(source, staged) && readVersion(staged) == shipped && presetsAreReadable(staged);
     if (!complete || !replaceFolder(staged, target))
     {
         staged.deleteRecursively();

@@ -1,6 +1,7 @@
 #include "presets/ModulePreset.h"
 
 #include "engine/BoundedReader.h"
+#include "engine/CheckedFileWriter.h"
 #include "engine/SynthComponent.h"
 
 #include "presets/PresetFolders.h"
@@ -126,7 +127,7 @@ juce::ValueTree ModulePreset::toValueTree() const
 bool ModulePreset::saveToFile(const juce::File& target) const
 {
     const auto xml = toValueTree().createXml();
-    return xml != nullptr && xml->writeTo(target);
+    return xml != nullptr && writeXmlChecked(target, *xml);
 }
 
 ModulePreset ModulePreset::fromModuleState(const juce::String& presetName, const juce::String& type,

@@ -1,6 +1,7 @@
 #include "presets/Preset.h"
 
 #include "engine/BoundedReader.h"
+#include "engine/CheckedFileWriter.h"
 #include "presets/PresetMigrations.h"
 
 namespace
@@ -53,7 +54,7 @@ Preset Preset::fromValueTree(const juce::ValueTree& tree)
 bool Preset::writeToFile(const juce::File& file) const
 {
     const auto xml = toValueTree().createXml();
-    return xml != nullptr && xml->writeTo(file);
+    return xml != nullptr && writeXmlChecked(file, *xml);
 }
 
 Preset Preset::readFromFile(const juce::File& file, bool writeBackMigration)

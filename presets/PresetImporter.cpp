@@ -1,6 +1,7 @@
 #include "presets/PresetImporter.h"
 
 #include "engine/BoundedReader.h"
+#include "engine/CheckedFileWriter.h"
 #include "presets/ModulePreset.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
@@ -37,6 +38,18 @@ juce::File makeNamedFolder(const juce::File& parent, const juce::File& root, con
         !presetmanifest::writeManifest(folder, manifest))
         return {};
     return folder;
+}
+
+// Once the new file is safely written, the files it replaces go to the trash and it takes the
+// first one's name. Where the new file now lies; none when a replaced file stays.
+juce::File replaceFiles(const juce::File& fresh, const juce::Array<juce::File>& replaced)
+{
+    for (const auto& file : replaced)
+        if (!moveToTrash(file))
+            return {};
+    if (!replaced.isEmpty() && fresh.moveFileTo(replaced.getFirst()))
+        return replaced.getFirst();
+    return fresh;
 }
 
 // The children of a chosen folder that may be read: those that stay inside it.
@@ -147,12 +160,12 @@ PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const 
     // Look-ups by name find only the first preset of a name in its bank, so a second one of the
     // same name could never be loaded: the import replaces the presets of its name instead.
     const auto sameName = [&preset](const BankPreset& entry) { return entry.name == preset.metadata.name; };
-    juce::Array<BankPreset> replaced;
+    juce::Array<juce::File> replaced;
     for (const auto& entry : bank)
         if (sameName(entry))
-            replaced.add(entry);
-    for (const auto& entry : replaced)
-        if (resolvedFile(entry.file) == resolvedFile(source))
+            replaced.add(entry.file);
+    for (const auto& file : replaced)
+        if (resolvedFile(file) == resolvedFile(source))
             return Copy::copied;
     bank.removeIf(sameName);
 
@@ -162,16 +175,14 @@ PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const 
         preset.uuid = juce::Uuid();
 
     // Written before the replaced files go, so a failure leaves the bank as it was or holding both.
-    auto target =
-        freeChild(bankFolder, safeFileStem(source.getFileNameWithoutExtension()), presetmanifest::presetExtension);
-    if (target == juce::File() || !staysInside(target, store.userDir) || !preset.writeToFile(target))
-        return Copy::failed;
-    for (const auto& entry : replaced)
-        if (!moveToTrash(entry.file))
-            return Copy::failed;
     // It takes the replaced preset's file, so the next save leaves it where it is.
-    if (!replaced.isEmpty() && target.moveFileTo(replaced.getFirst().file))
-        target = replaced.getFirst().file;
+    const auto fresh =
+        freeChild(bankFolder, safeFileStem(source.getFileNameWithoutExtension()), presetmanifest::presetExtension);
+    if (fresh == juce::File() || !staysInside(fresh, store.userDir) || !preset.writeToFile(fresh))
+        return Copy::failed;
+    const auto target = replaceFiles(fresh, replaced);
+    if (target == juce::File())
+        return Copy::failed;
 
     bank.add({target, preset.metadata.name, preset.uuid});
     return Copy::copied;
@@ -260,10 +271,27 @@ bool PresetImporter::importModulePreset(const juce::File& item)
     if (folder == juce::File() || !folder.isDirectory())
         return false;
 
+    // As for presets, a re-import is an update: applying finds only the first preset of a name, so
+    // the new one replaces those of its name and type.
+    const auto name = xml->getStringAttribute("name");
+    ModulePresetList list;
+    list.moduleType = moduleType;
+    list.load();
+    juce::Array<juce::File> replaced;
+    for (const auto& entry : list.presets)
+    {
+        if (name.isEmpty() || entry.name != name)
+            continue;
+        if (resolvedFile(entry.file) == resolvedFile(item))
+            return true;
+        replaced.add(entry.file);
+    }
+
     const auto stem =
         modulePresetFileName(item.getFileNameWithoutExtension()).dropLastCharacters(modulePresetExtension.length());
-    const auto target = freeChild(folder, stem, modulePresetExtension);
-    return target != juce::File() && staysInside(target, root) && item.copyFileTo(target);
+    const auto fresh = freeChild(folder, stem, modulePresetExtension);
+    return fresh != juce::File() && staysInside(fresh, root) && copyFileChecked(item, fresh) &&
+           replaceFiles(fresh, replaced) != juce::File();
 }
 
 juce::StringArray PresetImporter::bankChoices(const juce::String& library)

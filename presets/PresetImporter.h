@@ -41,7 +41,9 @@ class PresetImporter
     // missing). A file that holds no preset fails.
     bool importPreset(const juce::File& item, const juce::String& library, const juce::String& bank);
 
-    // One ".mpreset" file into the module preset folder of the module type it names.
+    // One ".mpreset" file into the module preset folder of the module type it names, replacing
+    // the module presets of its name and type there (their files go to the trash). A file chosen
+    // from that folder itself changes nothing.
     bool importModulePreset(const juce::File& item);
 
     // The banks a preset can be imported into: those of the user library `library` in order, or

@@ -1,6 +1,7 @@
 #include "presets/PresetManifest.h"
 
 #include "engine/BoundedReader.h"
+#include "engine/CheckedFileWriter.h"
 #include "presets/SafeFileName.h"
 
 namespace presetmanifest
@@ -29,7 +30,7 @@ bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest)
 {
     const auto file = folder.getChildFile(fileName);
     const auto xml = manifest.createXml();
-    return isDirectChildOf(file, folder) && xml != nullptr && xml->writeTo(file);
+    return isDirectChildOf(file, folder) && xml != nullptr && writeXmlChecked(file, *xml);
 }
 
 juce::ValueTree forLibrary(const juce::String& name, const juce::String& description)

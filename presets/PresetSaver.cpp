@@ -100,6 +100,7 @@ PresetSaver::Result PresetSaver::save(const SaveRequest& request, const PresetDa
     if (name.isEmpty())
         return {Outcome::nothingToSave, location};
 
+    const auto before = store.libraries;
     auto& library = userLibrary(location.library);
     auto* bank = library.findBank(location.bank);
     if (bank == nullptr)
@@ -146,5 +147,5 @@ PresetSaver::Result PresetSaver::save(const SaveRequest& request, const PresetDa
         bank->presets.add(std::move(preset));
     }
 
-    return {store.saveUserLibraries() ? Outcome::saved : Outcome::writeFailed, location};
+    return {store.saveChange(before) ? Outcome::saved : Outcome::writeFailed, location};
 }

@@ -59,7 +59,8 @@ class PresetSaver
 
     // Stores the patch under the request's name: over the preset the user agreed to overwrite,
     // else over the one of exactly that name, else as a new preset at the end of the bank; then
-    // writes the user libraries. The location is where the preset now lies.
+    // writes the user libraries. The location is where the preset now lies. When writing fails the
+    // bank's presets stay as they are on disk (PresetStore::saveChange).
     Result save(const SaveRequest& request, const PresetData& patch);
 
   private:

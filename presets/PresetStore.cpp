@@ -105,22 +105,34 @@ bool saveBank(PresetBank& bank, const juce::File& libraryFolder, juce::StringArr
     return saveBankPresets(bank, folder);
 }
 
-bool saveLibrary(PresetLibrary& library, const juce::File& userFolder, juce::StringArray& usedFolders)
+// The banks that could not be written are added to failedBanks.
+bool saveLibrary(PresetLibrary& library, const juce::File& userFolder, juce::StringArray& usedFolders,
+                 juce::Array<const PresetBank*>& failedBanks)
 {
-    const auto folder =
-        chooseFolder(userFolder, library.name, library.folder, libraryExtension, untitledLibrary, usedFolders);
-    if (folder == juce::File() || !folder.createDirectory())
-        return false;
-    library.folder = folder;
+    const auto folder = userFolder == juce::File() ? juce::File()
+                                                   : chooseFolder(userFolder, library.name, library.folder,
+                                                                  libraryExtension, untitledLibrary, usedFolders);
+    const bool placed = folder != juce::File() && folder.createDirectory();
+    if (placed)
+        library.folder = folder;
 
-    if (!writeManifest(folder, presetmanifest::forLibrary(library.name, library.description)))
+    if (!placed || !writeManifest(folder, presetmanifest::forLibrary(library.name, library.description)))
+    {
+        for (const auto& bank : library.banks)
+            failedBanks.add(&bank);
         return false;
+    }
 
     bool ok = true;
     juce::StringArray usedBankFolders;
     for (auto& bank : library.banks)
+    {
         if (!saveBank(bank, folder, usedBankFolders))
+        {
+            failedBanks.add(&bank);
             ok = false;
+        }
+    }
     return ok;
 }
 
@@ -277,15 +289,41 @@ void PresetStore::ensureDefaults()
 
 bool PresetStore::saveUserLibraries()
 {
+    juce::Array<const PresetBank*> failedBanks;
+    return writeUserLibraries(failedBanks);
+}
+
+bool PresetStore::saveChange(const juce::Array<PresetLibrary>& before)
+{
+    juce::Array<const PresetBank*> failedBanks;
+    if (writeUserLibraries(failedBanks))
+        return true;
+
+    // A change only adds libraries and banks after the others, so they keep their places.
+    for (int i = 0; i < libraries.size(); ++i)
+    {
+        auto& library = libraries.getReference(i);
+        const auto* old = i < before.size() ? &before.getReference(i) : nullptr;
+        for (int j = 0; j < library.banks.size(); ++j)
+        {
+            auto& bank = library.banks.getReference(j);
+            if (!failedBanks.contains(&bank))
+                continue;
+            const bool wasThere = old != nullptr && old->name == library.name && j < old->banks.size() &&
+                                  old->banks.getReference(j).name == bank.name;
+            bank.presets = wasThere ? old->banks.getReference(j).presets : juce::Array<Preset>();
+        }
+    }
+    return false;
+}
+
+bool PresetStore::writeUserLibraries(juce::Array<const PresetBank*>& failedBanks)
+{
     bool ok = true;
     juce::StringArray usedFolders;
     for (auto& library : libraries)
-    {
-        if (library.isFactory)
-            continue;
-        if (userDir == juce::File() || !saveLibrary(library, userDir, usedFolders))
+        if (!library.isFactory && !saveLibrary(library, userDir, usedFolders, failedBanks))
             ok = false;
-    }
     return ok;
 }
 

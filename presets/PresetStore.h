@@ -75,9 +75,17 @@ class PresetStore
     // after every preset of that bank was written. True when every step succeeded.
     bool saveUserLibraries();
 
+    // saveUserLibraries after a change in memory to the libraries that `before` holds as they
+    // were. Every bank that could not be written takes its presets back from `before`, so what
+    // memory holds is what is on disk; a library or bank the change added stays, emptied, as its
+    // folder may already be on disk. True when every step succeeded.
+    bool saveChange(const juce::Array<PresetLibrary>& before);
+
     bool scanFactoryFolder(const juce::File& folder);
     bool scanUserFolder(const juce::File& folder);
 
   private:
     void scanFolder(const juce::File& folder, bool isFactory);
+    // The banks that could not be written are added to failedBanks.
+    bool writeUserLibraries(juce::Array<const PresetBank*>& failedBanks);
 };

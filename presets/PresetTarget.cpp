@@ -67,8 +67,9 @@ PresetTarget::Outcome PresetTarget::remove(PresetStore& store) const
     if (place.bank == nullptr)
         return Outcome::presetGone;
 
+    const auto before = store.libraries;
     place.bank->presets.remove(place.index);
-    return store.saveUserLibraries() ? Outcome::done : Outcome::writeFailed;
+    return store.saveChange(before) ? Outcome::done : Outcome::writeFailed;
 }
 
 PresetTarget::Outcome PresetTarget::replaceMetadata(PresetStore& store, const PresetMetadata& metadata) const
@@ -83,6 +84,7 @@ PresetTarget::Outcome PresetTarget::replaceMetadata(PresetStore& store, const Pr
     if (metadata.name != preset.metadata.name && place.bank->findPreset(metadata.name) != nullptr)
         return Outcome::nameTaken;
 
+    const auto before = store.libraries;
     preset.metadata = metadata;
-    return store.saveUserLibraries() ? Outcome::done : Outcome::writeFailed;
+    return store.saveChange(before) ? Outcome::done : Outcome::writeFailed;
 }

@@ -37,7 +37,8 @@ struct PresetTarget
         writeFailed
     };
 
-    // Removes the preset and writes the user libraries; its file goes to the trash.
+    // Removes the preset and writes the user libraries; its file goes to the trash. Both changes
+    // below are undone in memory where writing them fails (PresetStore::saveChange).
     Outcome remove(PresetStore& store) const;
 
     // Gives the preset this metadata (its name becomes the metadata's) and writes the user

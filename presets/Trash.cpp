@@ -1,6 +1,10 @@
 #include "presets/Trash.h"
 
 #if JUCE_LINUX || JUCE_BSD
+#include "engine/CheckedFileWriter.h"
+
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -49,6 +53,20 @@ bool createInfoFile(const juce::File& info, const juce::String& text)
         info.deleteFile();
     return written && closed;
 }
+
+// A trash on another file system takes a checked copy (JUCE's fallback copy would not notice a
+// full disk before deleting the original).
+bool moveFile(const juce::File& file, const juce::File& target)
+{
+    if (::rename(file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    if (errno != EXDEV || !copyFileChecked(file, target))
+        return false;
+    if (file.deleteFile())
+        return true;
+    target.deleteFile();
+    return false;
+}
 } // namespace
 
 bool moveToTrash(const juce::File& file)
@@ -76,7 +94,7 @@ bool moveToTrash(const juce::File& file)
             continue;
         if (!createInfoFile(info, record))
             return false;
-        if (file.moveFileTo(target))
+        if (moveFile(file, target))
             return true;
         info.deleteFile();
         return false;

@@ -3,6 +3,7 @@
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
 #include "presets/PresetStore.h"
+#include "support/ScopedFileSizeLimit.h"
 
 namespace
 {
@@ -263,6 +264,25 @@ TEST_F(PresetStoreTest, RemovedPresetsGoToTheTrashAndRenamedBanksKeepTheirOldFol
     EXPECT_TRUE(user.getChildFile("User.library/Soft Pads.bank/Other.preset").existsAsFile());
 }
 
+TEST_F(PresetStoreTest, FilesABankCouldNotLoadGoWholeToTheTrashAtTheNextSave)
+{
+    store.initialise(factory, user);
+    addUserLibrary("User").addBank(makeBank("Pads", {"Warm"}));
+    ASSERT_TRUE(store.saveUserLibraries());
+    const auto bank = user.getChildFile("User.library/Pads.bank");
+    const juce::String cut = "<PRESET uuid=\"0123456789abcdef0123456789abcdef\"><METADATA name=\"Cut\"";
+    const juce::String withoutId = "<PRESET><METADATA name=\"No Id\" version=\"1.0.5\"/></PRESET>";
+    writeText(bank.getChildFile("Cut.preset"), cut);
+    writeText(bank.getChildFile("No Id.preset"), withoutId);
+    store.initialise(factory, user);
+    EXPECT_EQ(presetNamesOf(store, false), juce::StringArray("User|Pads|Warm"));
+
+    ASSERT_TRUE(store.saveUserLibraries());
+    EXPECT_EQ(home.trashFiles().getChildFile("Cut.preset").loadFileAsString(), cut);
+    EXPECT_EQ(home.trashFiles().getChildFile("No Id.preset").loadFileAsString(), withoutId);
+    EXPECT_EQ(filesBelow(bank), juce::StringArray("Warm.preset", "manifest.xml"));
+}
+
 TEST_F(PresetStoreTest, HostileNamesStayInsideTheUserFolderAndComeBackUnchanged)
 {
     const juce::String longName = juce::String::repeatedString(juce::CharPointer_UTF8("\xc3\xa9"), 200);
@@ -409,6 +429,39 @@ TEST_F(PresetStoreTest, APresetThatCannotBeWrittenKeepsTheBanksOldFiles)
     EXPECT_TRUE(bankFolder.getChildFile("Old.preset").existsAsFile());
     EXPECT_TRUE(bankFolder.getChildFile("New.preset").existsAsFile());
     EXPECT_FALSE(home.trashFiles().exists());
+}
+
+TEST_F(PresetStoreTest, AChangeGoesBackInTheBanksThatCouldNotBeWrittenSoMemoryHoldsWhatIsOnDisk)
+{
+    store.initialise(factory, user);
+    auto& library = addUserLibrary("User");
+    library.addBank(makeBank("Open", {"Fine"}));
+    library.addBank(makeBank("Full", {"Keep"}));
+    ASSERT_TRUE(store.saveUserLibraries());
+
+    // Small changes fit on the disk, large ones do not.
+    const auto longText = juce::String::repeatedString("A long description. ", 500);
+    const auto before = store.libraries;
+    auto& banks = store.findLibrary("User")->banks;
+    banks.getReference(0).presets.getReference(0).metadata.author = "Ann";
+    banks.getReference(1).presets.getReference(0).metadata.description = longText;
+    auto* added = store.findLibrary("User")->addBank(makeBank("Added", {"New"}));
+    added->presets.getReference(0).metadata.description = longText;
+    {
+        ScopedFileSizeLimit nearlyFull(4096);
+        ASSERT_TRUE(nearlyFull.isActive());
+        EXPECT_FALSE(store.saveChange(before));
+    }
+
+    const auto& saved = store.findLibrary("User")->banks;
+    EXPECT_EQ(saved.getReference(0).presets.getReference(0).metadata.author, "Ann");
+    EXPECT_EQ(saved.getReference(1).presets.getReference(0).metadata.description, "");
+    EXPECT_EQ(saved.getReference(2).name, "Added");
+    EXPECT_TRUE(saved.getReference(2).presets.isEmpty());
+    auto onDisk = reread();
+    EXPECT_EQ(presetNamesOf(onDisk, false), juce::StringArray({"User|Full|Keep", "User|Open|Fine"}));
+    EXPECT_EQ(presetNamesOf(store, false), presetNamesOf(onDisk, false));
+    EXPECT_EQ(onDisk.findLibrary("User")->findBank("Open")->presets[0].metadata.author, "Ann");
 }
 
 TEST_F(PresetStoreTest, FactoryLibrariesAreNeverWritten)

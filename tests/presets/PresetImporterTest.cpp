@@ -3,27 +3,16 @@
 #include "TemporaryHome.h"
 #include "presets/ModulePreset.h"
 #include "presets/PresetManifest.h"
+#include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 using namespace storebuilder;
 
 namespace
 {
 using Kind = PresetImporter::Kind;
-
-// Every file below root with its content, so a test can tell that nothing there changed.
-std::map<juce::String, juce::String> snapshotOf(const juce::File& root)
-{
-    std::map<juce::String, juce::String> files;
-    for (const auto& f :
-         root.findChildFiles(juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-        files[f.getRelativePathFrom(root)] = f.existsAsFile() ? f.loadFileAsString() : juce::String("<dir>");
-    return files;
-}
 
 // A child by its literal name: getChildFile reads a leading "~" as a home folder.
 juce::File literalChild(const juce::File& folder, const juce::String& name)
@@ -92,7 +81,7 @@ class PresetImporterTest : public ::testing::Test
     // Everything in the home folder outside the user preset folder and the chosen files.
     std::map<juce::String, juce::String> outsideUserFolder()
     {
-        auto all = snapshotOf(home.folder());
+        auto all = folderSnapshot(home.folder());
         std::map<juce::String, juce::String> outside;
         for (const auto& [path, content] : all)
             if (!path.startsWith(".config/Morvane/Presets/User"))
@@ -120,11 +109,11 @@ TEST_F(PresetImporterTest, ALibraryIsCopiedAndTheChosenFilesStayAsTheyWere)
     writePreset(source.getChildFile("Warm.bank/Glow.preset"), "Glow");
     writePreset(source.getChildFile("Warm.bank/Haze.preset"), "Haze");
     ASSERT_TRUE(source.getChildFile("Warm.bank/readme.txt").replaceWithText("not a preset"));
-    const auto before = snapshotOf(downloads);
+    const auto before = folderSnapshot(downloads);
 
     EXPECT_TRUE(PresetImporter(store).importLibrary(source));
 
-    EXPECT_EQ(snapshotOf(downloads), before);
+    EXPECT_EQ(folderSnapshot(downloads), before);
     EXPECT_EQ(userPresets(), juce::StringArray("Pads|Warm|Glow", "Pads|Warm|Haze"));
     EXPECT_FALSE(user.getChildFile("Pads.library/Warm.bank/readme.txt").exists());
 
@@ -402,4 +391,35 @@ TEST_F(PresetImporterTest, ModulePresetsAreCopiedIntoTheFolderOfTheirType)
     const auto junk = downloads.getChildFile("junk.mpreset");
     ASSERT_TRUE(junk.replaceWithText("<PRESET/>"));
     EXPECT_FALSE(PresetImporter(store).importModulePreset(junk));
+}
+
+TEST_F(PresetImporterTest, AReimportedModulePresetReplacesTheOneOfItsNameAndTypeWhoseFileGoesToTheTrash)
+{
+    const auto version = [](float level)
+    {
+        juce::ValueTree state("juce::Component");
+        state.setProperty("type", "Oscillator", nullptr);
+        state.setProperty("level", level, nullptr);
+        return ModulePreset::fromModuleState("Warm Saw", "Oscillator", state);
+    };
+    ModulePresetList list;
+    list.moduleType = "Oscillator";
+    ASSERT_TRUE(list.savePreset(ModulePreset::fromModuleState("Bright Saw", "Oscillator", {})));
+
+    const auto chosen = downloads.getChildFile("Warm Saw.mpreset");
+    ASSERT_TRUE(version(0.3f).saveToFile(chosen));
+    ASSERT_TRUE(PresetImporter(store).importModulePreset(chosen));
+    const auto first = chosen.loadFileAsString();
+    ASSERT_TRUE(version(0.7f).saveToFile(chosen));
+    ASSERT_TRUE(PresetImporter(store).importModulePreset(chosen));
+
+    list.load();
+    EXPECT_EQ(list.getPresetNames({}), juce::StringArray("Bright Saw", "Warm Saw"));
+    EXPECT_FLOAT_EQ(static_cast<float>(list.findPreset("Warm Saw")->data.state["level"]), 0.7f);
+    EXPECT_EQ(home.trashFiles().getChildFile("Warm_Saw.mpreset").loadFileAsString(), first);
+
+    // A file chosen from the folder itself is already there.
+    const auto before = folderSnapshot(home.folder());
+    ASSERT_TRUE(PresetImporter(store).importModulePreset(list.findPreset("Warm Saw")->file));
+    EXPECT_EQ(changedPaths(before, folderSnapshot(home.folder())), "");
 }

@@ -1,5 +1,7 @@
 #include "tools/factory/Audition.h"
 
+#include "engine/CheckedFileWriter.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -54,17 +56,18 @@ Audition Audition::play(const PresetData& patch)
 
 bool Audition::writeWav(const juce::File& file) const
 {
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream(file.createOutputStream());
-    if (stream == nullptr)
-        return false;
+    juce::MemoryBlock bytes;
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream>(bytes, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release(); // the writer owns it now
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), sampleRate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-
-    const float* channels[] = {audio.left.data(), audio.right.data()};
-    return writer->writeFromFloatArrays(channels, 2, static_cast<int>(audio.left.size()));
+        const float* channels[] = {audio.left.data(), audio.right.data()};
+        if (!writer->writeFromFloatArrays(channels, 2, static_cast<int>(audio.left.size())))
+            return false;
+    } // the writer completes the header as it goes
+    return writeFileChecked(file, bytes.getData(), bytes.getSize());
 }

@@ -24,6 +24,7 @@
 #include "modules/Transposer.h"
 #include "modules/TuningRemapper.h"
 #include "presets/FactoryLibraryInstaller.h"
+#include "presets/PresetManifest.h"
 #include "presets/SafeFileName.h"
 
 #include <iterator>
@@ -1000,18 +1001,12 @@ bool FactoryLibrary::write(const std::vector<FactoryBank>& banks, const juce::Fi
     if (library.exists() || !library.createDirectory())
         return false;
 
-    const auto writeManifest = [](const juce::File& folder, juce::ValueTree manifest)
-    {
-        const auto xml = manifest.createXml();
-        return xml != nullptr && xml->writeTo(folder.getChildFile("manifest.xml"));
-    };
-
     juce::ValueTree manifest("LIBRARY_MANIFEST");
     manifest.setProperty("name", name, nullptr);
     manifest.setProperty("description", description, nullptr);
     manifest.setProperty("isFactory", true, nullptr);
     manifest.setProperty(FactoryLibraryInstaller::versionKey, version, nullptr);
-    bool ok = writeManifest(library, manifest);
+    bool ok = presetmanifest::writeManifest(library, manifest);
 
     for (const auto& bank : banks)
     {
@@ -1019,7 +1014,7 @@ bool FactoryLibrary::write(const std::vector<FactoryBank>& banks, const juce::Fi
         juce::ValueTree bankManifest("BANK_MANIFEST");
         bankManifest.setProperty("name", bank.name, nullptr);
         bankManifest.setProperty("description", bank.description, nullptr);
-        ok = folder.createDirectory() && writeManifest(folder, bankManifest) && ok;
+        ok = folder.createDirectory() && presetmanifest::writeManifest(folder, bankManifest) && ok;
         for (const auto& preset : bank.presets)
             ok = preset.writeToFile(folder.getChildFile(safeFileStem(preset.metadata.name) + ".preset")) && ok;
     }

@@ -487,12 +487,20 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
         return;
     }
 
-    nextPreset();
+    // The preset to move on to is taken while the deleted one is still in the list; the bar moves
+    // only once the preset is gone from disk.
+    refreshPresetList();
+    const int next = presetnavigation::nextIndex(presetList, currentLocation);
+    const auto nextLocation = next >= 0 ? presetList[next] : currentLocation;
     if (target.remove(store) == PresetTarget::Outcome::writeFailed)
+    {
         dialogs.showMessage("Delete Failed",
                             "Could not delete the preset '" + target.name +
                                 "' from disk.\nCheck that the preset folder is writable.",
                             juce::MessageBoxIconType::WarningIcon);
+        return;
+    }
+    loadPreset(nextLocation);
     refreshPresetList();
     presetButton.setButtonText(presetDisplayText(currentLocation));
     processor->currentPreset = currentLocation;
@@ -537,27 +545,24 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
         showPresetGone(target.name);
         return;
     }
-    if (outcome == PresetTarget::Outcome::nameTaken)
+    if (outcome == PresetTarget::Outcome::nameTaken || outcome == PresetTarget::Outcome::writeFailed)
     {
-        // Nothing was written; "OK" brings the editor back with what was typed.
+        // The preset stays as it is on disk; "OK" brings the editor back with what was typed.
+        const bool taken = outcome == PresetTarget::Outcome::nameTaken;
         juce::Component::SafePointer<PresetBrowser> self(this);
-        dialogs.showMessage("Cannot Rename",
-                            "A preset named '" + metadata.name + "' already exists in this bank. Choose another name.",
-                            juce::MessageBoxIconType::WarningIcon,
-                            [self, target, edited](int result)
-                            {
-                                if (result == 1 && self != nullptr)
-                                    self->editMetadata(target, edited);
-                            });
+        dialogs.showMessage(
+            taken ? "Cannot Rename" : "Save Failed",
+            taken ? "A preset named '" + metadata.name + "' already exists in this bank. Choose another name."
+                  : "Could not save the metadata of '" + target.name + "'.\nCheck that the preset folder is writable.",
+            juce::MessageBoxIconType::WarningIcon,
+            [self, target, edited](int result)
+            {
+                if (result == 1 && self != nullptr)
+                    self->editMetadata(target, edited);
+            });
         return;
     }
-    if (outcome == PresetTarget::Outcome::writeFailed)
-        dialogs.showMessage("Save Failed",
-                            "Could not save the metadata of '" + metadata.name +
-                                "'.\nCheck that the preset folder is writable.",
-                            juce::MessageBoxIconType::WarningIcon);
 
-    // The preset is renamed in the store either way; the bar follows it.
     if (currentLocation == target.location())
     {
         currentLocation.preset = metadata.name;

@@ -68,9 +68,11 @@ class PresetBrowser : public juce::Component
                     const PresetMetadata* metadata, juce::Uuid overwrite = juce::Uuid::null());
     juce::StringArray libraryNamesForSave() const;
     juce::StringArray bankNamesForSave(const juce::String& library) const;
-    // Asks, then deletes the current preset after moving on to the next one.
+    // Asks, then deletes the current preset and moves on to the one after it; a delete that cannot
+    // be written says so and leaves the preset current.
     void deletePresetClicked();
-    // Opens the metadata editor on a copy of the current preset's metadata.
+    // Opens the metadata editor on a copy of the current preset's metadata; an edit that cannot be
+    // written is not kept, and the editor is offered again with what was typed.
     void editMetadataClicked();
     // Opens the metadata editor; "Save" writes the fields into the metadata, then calls onDone.
     void showMetadataEditor(std::shared_ptr<PresetMetadata> metadata, std::function<void()> onDone);

@@ -1,5 +1,6 @@
 #include "ui/editor/UpdateScript.h"
 
+#include "engine/CheckedFileWriter.h"
 #include "ui/editor/UpdateSettings.h"
 
 ScriptStart startUpdateScript(const juce::File& script, const juce::File& download, juce::ChildProcess& process)
@@ -8,7 +9,7 @@ ScriptStart startUpdateScript(const juce::File& script, const juce::File& downlo
         return ScriptStart::missing;
 
     const auto copy = download.getSiblingFile(startedScriptName);
-    if (!script.copyFileTo(copy))
+    if (!copyFileChecked(script, copy))
         return ScriptStart::notCopied;
 
     // Without stream flags the script writes to /dev/null, so it outlives the program unharmed.

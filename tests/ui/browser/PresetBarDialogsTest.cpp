@@ -1,6 +1,8 @@
 #include "BrowserTestSupport.h"
 #include "JucePrinters.h"
+#include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestModules.h"
 #include "ui/browser/MetadataEditorDialog.h"
 #include "ui/browser/PresetBrowser.h"
@@ -186,6 +188,102 @@ TEST_F(PresetBarDialogsTest, AFailedSaveSaysSoAndKeepsTheCurrentPreset)
     EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
     EXPECT_EQ(processor->currentPreset, PresetLocation("A", "Bank", "Lead"));
     EXPECT_EQ(bar->presetButton.getButtonText(), "Lead (A/Bank)");
+    EXPECT_EQ(find("User", "Custom", "Lost"), nullptr);
+}
+
+TEST_F(PresetBarDialogsTest, OverwritingOnANearlyFullDiskSaysSoAndThePresetStillLoads)
+{
+    bar->loadPreset({"A", "Bank", "Pad"});
+    const auto file = processor->userPresetDir.getChildFile("A.library/Bank.bank/Pad.preset");
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(file.loadFileAsData(saved));
+    processor->synth.masterVolume.setValue(0.9f);
+    {
+        ScopedFileSizeLimit nearlyFull(saved.getSize() / 2);
+        ASSERT_TRUE(nearlyFull.isActive());
+        auto* dialog = openSaveDialog();
+        choose(dialog->librarySelector, "A");
+        choose(dialog->bankSelector, "Bank");
+        ASSERT_TRUE(browsertest::answer(dialog, 1));
+        ASSERT_EQ(newest()->getName(), "Overwrite Preset");
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+    }
+
+    auto* failure = newest();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->getName(), "Save Failed");
+    juce::MemoryBlock now;
+    ASSERT_TRUE(file.loadFileAsData(now));
+    EXPECT_TRUE(now == saved);
+    EXPECT_FLOAT_EQ(static_cast<float>(find("A", "Bank", "Pad")->data.globalSettings["volume"]), 0.2f);
+    ASSERT_TRUE(browsertest::answer(failure, 1));
+
+    bar->loadPreset({"A", "Bank", "Lead"});
+    bar->loadPreset({"A", "Bank", "Pad"});
+    EXPECT_EQ(bar->presetButton.getButtonText(), "Pad (A/Bank)");
+    EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), 0.2f);
+    EXPECT_TRUE(browsertest::presetsOnDisk(*processor).contains("A|Bank|Pad"));
+}
+
+TEST_F(PresetBarDialogsTest, AnEditThatCannotBeWrittenLeavesThePresetAsItIsOnDisk)
+{
+    bar->loadPreset({"A", "Bank", "Lead"});
+    const auto before = folderSnapshot(processor->userPresetDir);
+    {
+        ScopedFileSizeLimit full(64);
+        ASSERT_TRUE(full.isActive());
+        bar->editButton.onClick();
+        auto* editor = newest();
+        ASSERT_NE(editor, nullptr);
+        editor->getTextEditor("presetName")->setText("Lead Renamed");
+        editor->getTextEditor("author")->setText("Ann");
+        ASSERT_TRUE(browsertest::answer(editor, 1));
+    }
+
+    auto* failure = newest();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->getName(), "Save Failed");
+    EXPECT_EQ(failure->getMessage(),
+              "Could not save the metadata of 'Lead'.\nCheck that the preset folder is writable.");
+    EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
+    EXPECT_EQ(processor->currentPreset, bar->currentLocation);
+    EXPECT_EQ(bar->presetButton.getButtonText(), "Lead (A/Bank)");
+    EXPECT_EQ(find("A", "Bank", "Lead Renamed"), nullptr);
+    ASSERT_NE(find("A", "Bank", "Lead"), nullptr);
+    EXPECT_EQ(find("A", "Bank", "Lead")->metadata.author, "");
+    EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir)), "");
+
+    // "OK" offers what was typed again; cancelled, none of it is kept.
+    ASSERT_TRUE(browsertest::answer(failure, 1));
+    auto* editor = newest();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getTextEditorContents("presetName"), "Lead Renamed");
+    EXPECT_EQ(editor->getTextEditorContents("author"), "Ann");
+    ASSERT_TRUE(browsertest::answer(editor, 0));
+    bar->editButton.onClick();
+    EXPECT_EQ(newest()->getTextEditorContents("presetName"), "Lead");
+    EXPECT_EQ(newest()->getTextEditorContents("author"), "");
+    ASSERT_TRUE(browsertest::answer(newest(), 0));
+}
+
+TEST_F(PresetBarDialogsTest, ADeleteThatCannotBeWrittenKeepsThePresetCurrent)
+{
+    bar->loadPreset({"B", "Bank", "Pad"});
+    const auto before = folderSnapshot(processor->userPresetDir);
+    bar->deleteButton.onClick();
+    {
+        ScopedFileSizeLimit full(0);
+        ASSERT_TRUE(full.isActive());
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+    }
+
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->getName(), "Delete Failed");
+    EXPECT_NE(find("B", "Bank", "Pad"), nullptr);
+    EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir)), "");
+    EXPECT_EQ(bar->currentLocation, PresetLocation("B", "Bank", "Pad"));
+    EXPECT_EQ(processor->currentPreset, bar->currentLocation);
+    EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), 0.4f);
 }
 
 TEST_F(PresetBarDialogsTest, DeleteRemovesTheCurrentPresetOnlyAfterMovingOn)

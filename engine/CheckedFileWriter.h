@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The one way the program replaces a file. JUCE's writers (XmlElement::writeTo, File::copyFileTo)
+// notice a write that fails outright but not a short one, which is what write(2) does when the
+// disk fills part-way, and then rename the cut-off file over the good one. Here the bytes go to a
+// new temporary file beside the target; only when every byte was written, the file's size agrees
+// and fsync succeeded is it renamed over the target. On any failure the temporary file is removed
+// and the result is false: the target stays as it was, and no cut-off file is left behind.
+// Empty data never replaces an existing file (it makes only a new, empty one). A target that already holds
+// exactly these bytes is left alone (saving the user libraries rewrites every preset, and an fsync
+// for each one that did not change would make every save slow).
+bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes);
+
+// The element as XmlElement::writeTo writes it in the default text format.
+bool writeXmlChecked(const juce::File& target, const juce::XmlElement& xml);
+
+// The source's bytes; false also when the source cannot be read.
+bool copyFileChecked(const juce::File& source, const juce::File& target);
