@@ -61,6 +61,7 @@ void PresetData::capture(ComponentRegistry* registry)
 {
     if (registry == nullptr)
         return;
+    const PatchEdit edit(registry->synth);
 
     components.clear();
     for (const auto& module : registry->components)
@@ -94,6 +95,7 @@ void PresetData::captureConnections(ComponentRegistry* registry)
 {
     if (registry == nullptr)
         return;
+    const PatchEdit edit(registry->synth);
 
     connections.clear();
     const Input* mainOut = registry->synth != nullptr ? registry->synth->mainOut.get() : nullptr;
@@ -134,6 +136,7 @@ void PresetData::apply(ComponentRegistry* registry, Synth* synth) const
 {
     if (registry == nullptr || synth == nullptr)
         return;
+    const PatchEdit edit(synth);
 
     synth->clearSidechainDestination();
     registry->clear();

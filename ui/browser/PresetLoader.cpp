@@ -15,8 +15,7 @@ bool loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout, 
     const auto patch = preset->data;
     if (mainLayout != nullptr)
         mainLayout->clearPanels();
-    patch.apply(&processor.registry, &processor.synth);
-    processor.currentPreset = location;
+    processor.replacePatch(patch, location);
     if (mainLayout != nullptr)
     {
         mainLayout->rebuildAudioGrid();
