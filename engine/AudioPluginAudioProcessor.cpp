@@ -15,6 +15,14 @@ juce::File moduleFile()
 {
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile);
 }
+
+// Also true where no message thread exists at all (a bare engine in a tool or test): nothing else
+// can then be editing the patch.
+bool isMessageThread()
+{
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return messages == nullptr || messages->isThisTheMessageThread();
+}
 } // namespace
 
 AudioPluginAudioProcessor::AudioPluginAudioProcessor() : AudioPluginAudioProcessor(presetsFolder(), juce::File()) {}
@@ -100,6 +108,7 @@ juce::File AudioPluginAudioProcessor::resourcesFolderFor(const juce::File& modul
 
 void AudioPluginAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    const Synth::Reading reading(synth);
     synth.setRate(sampleRate, maximumExpectedSamplesPerBlock);
     for (SynthComponent* c : synth.activeComponents())
         c->reset();
@@ -115,13 +124,17 @@ void AudioPluginAudioProcessor::prepareToPlay(double sampleRate, int maximumExpe
     synth.allNotesOff();
 }
 
+// Hosts call these from their own threads (a VST3 host may reset from its audio thread between
+// blocks), so they read the module lists as a block does.
 void AudioPluginAudioProcessor::releaseResources()
 {
+    const Synth::Reading reading(synth);
     synth.allNotesOff();
 }
 
 void AudioPluginAudioProcessor::reset()
 {
+    const Synth::Reading reading(synth);
     synth.allNotesOff();
 }
 
@@ -227,6 +240,8 @@ void AudioPluginAudioProcessor::takeSidechain(const juce::AudioBuffer<float>& bu
 
 void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    // Everything the block reaches of the published lists stays alive until it ends.
+    const Synth::Reading block(synth);
     const int numSamples = buffer.getNumSamples();
     // Before the first prepare a host may still call with no rate set.
     const double processorRate = getSampleRate() > 0.0 ? getSampleRate() : synth.sampleRate;
@@ -247,7 +262,6 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
 
     takeSidechain(buffer);
 
-    const int64_t generationRead = synth.generation.load(std::memory_order_acquire);
     SynthRenderer::runMidiStage(synth, blockStart);
 
     if (buffer.getNumChannels() > 0)
@@ -257,7 +271,6 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         SynthRenderer::renderSamples(synth, left, right, numSamples, blockStart);
     }
 
-    synth.markBlockProcessed(generationRead);
     samplesSinceSync += numSamples;
     totalSamples += numSamples;
 }
@@ -265,9 +278,14 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
 void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     PluginState state;
-    state.currentPreset = currentPreset;
-    state.patch.emplace();
-    state.patch->capture(&registry);
+    {
+        const PatchEdit edit(&synth);
+        state.currentPreset = pendingState ? pendingState->currentPreset : currentPreset;
+        if (pendingState && pendingState->patch)
+            state.patch = pendingState->patch;
+        else
+            state.patch.emplace().capture(&registry);
+    }
 
     if (const auto xml = state.toValueTree().createXml())
         copyXmlToBinary(*xml, destData);
@@ -280,12 +298,90 @@ void AudioPluginAudioProcessor::setStateInformation(const void* data, int sizeIn
     const auto xml = boundedXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr)
         return;
-    const auto state = PluginState::fromValueTree(juce::ValueTree::fromXml(*xml));
+    auto state = PluginState::fromValueTree(juce::ValueTree::fromXml(*xml));
     if (!state)
         return;
 
-    // A patch refused for want of memory keeps the running one, and its name.
-    if (state->patch && !state->patch->apply(&registry, &synth))
+    if (isMessageThread())
+    {
+        restoreStateAndView(*state);
         return;
-    currentPreset = state->currentPreset;
+    }
+
+    const PatchEdit edit(&synth);
+    if (patchView == nullptr)
+    {
+        // Nothing shows the patch, so nothing needs the message thread; a state handed over
+        // while a view was open is older than this one.
+        pendingState.reset();
+        restoreState(*state);
+        return;
+    }
+    pendingState = std::move(state);
+    triggerAsyncUpdate();
+}
+
+void AudioPluginAudioProcessor::handleAsyncUpdate()
+{
+    std::optional<PluginState> state;
+    {
+        const PatchEdit edit(&synth);
+        state.swap(pendingState);
+    }
+    if (state)
+        restoreStateAndView(*state);
+}
+
+void AudioPluginAudioProcessor::restoreStateAndView(const PluginState& state)
+{
+    {
+        // A state handed over earlier is older than this one.
+        const PatchEdit edit(&synth);
+        pendingState.reset();
+    }
+    if (patchView != nullptr)
+        patchView->patchWillBeReplaced();
+    {
+        const PatchEdit edit(&synth);
+        restoreState(state);
+    }
+    if (patchView != nullptr)
+        patchView->patchReplaced();
+}
+
+void AudioPluginAudioProcessor::restoreState(const PluginState& state)
+{
+    if (state.patch)
+        replacePatch(*state.patch, state.currentPreset);
+    else
+        setCurrentPreset(state.currentPreset);
+}
+
+bool AudioPluginAudioProcessor::replacePatch(const PresetData& patch, const PresetLocation& location)
+{
+    const PatchEdit edit(&synth);
+    // A patch refused for want of memory keeps the running one, and its name.
+    if (!patch.apply(&registry, &synth))
+        return false;
+    currentPreset = location;
+    return true;
+}
+
+void AudioPluginAudioProcessor::setCurrentPreset(const PresetLocation& location)
+{
+    const PatchEdit edit(&synth);
+    currentPreset = location;
+}
+
+void AudioPluginAudioProcessor::setPatchView(PatchView* view)
+{
+    const PatchEdit edit(&synth);
+    patchView = view;
+}
+
+void AudioPluginAudioProcessor::clearPatchView(PatchView* view)
+{
+    const PatchEdit edit(&synth);
+    if (patchView == view)
+        patchView = nullptr;
 }

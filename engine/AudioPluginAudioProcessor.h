@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ComponentRegistry.h"
+#include "engine/PluginState.h"
 #include "engine/PresetLocation.h"
 #include "engine/Synth.h"
 #include "presets/PresetStore.h"
@@ -8,10 +9,28 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <optional>
+
+// What shows the patch (the editor's grids and preset bar). A state restored while it is open
+// replaces the patch between the two calls, both on the message thread: it lets go of every module
+// before, and builds itself anew from the registry and `currentPreset` after.
+class PatchView
+{
+  public:
+    virtual ~PatchView() = default;
+    virtual void patchWillBeReplaced() = 0;
+    virtual void patchReplaced() = 0;
+};
 
 // The plug-in (and standalone) processor: owns the engine, the patch's modules, the preset store
 // and the name of the current preset for its whole life.
-class AudioPluginAudioProcessor : public juce::AudioProcessor
+//
+// Threads: the message thread edits the patch; a host may take or restore the state from any
+// other thread. Both hold the engine's patch lock (`synth.patchLock`) while they touch the patch
+// model, so a state taken is never torn and never names a freed module; the audio thread never
+// takes it. A state restored off the message thread while a view is open is handed to the message
+// thread, so the view never shows modules that are gone; until then it is the state taken.
+class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
 {
   public:
     // Presets under the user's application-data folder, word lists from the installed Resources.
@@ -45,6 +64,16 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor
 
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Message thread. The view told of restored states; one at a time (the open editor's grid).
+    void setPatchView(PatchView* view);
+    void clearPatchView(PatchView* view);
+
+    // Replaces the patch and names the current preset, as one edit under the patch lock; a patch
+    // the engine refuses leaves both as they were. False when refused.
+    bool replacePatch(const PresetData& patch, const PresetLocation& location);
+    // Names the current preset (the preset bar's saves, renames and deletes), under the patch lock.
+    void setCurrentPreset(const PresetLocation& location);
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // Standalone only: enables the first MIDI input device when none is enabled. Needs the
@@ -66,6 +95,17 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor
     int64_t totalSamples = 0;
 
   private:
+    // Applies a state block's contents; the caller holds the patch lock.
+    void restoreState(const PluginState& state);
+    // On the message thread: the view lets go of the old modules before and rebuilds after.
+    void restoreStateAndView(const PluginState& state);
+    // Message thread: restores a state that another thread handed over.
+    void handleAsyncUpdate() override;
+
+    PatchView* patchView = nullptr;
+    // A state restored off the message thread while a view was open, not yet applied.
+    std::optional<PluginState> pendingState;
+
     void initialise(const juce::File& presetsRoot, const juce::File& resourcesDir);
     void loadStartupPreset();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }

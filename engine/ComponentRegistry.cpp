@@ -35,6 +35,7 @@ ComponentRegistry::~ComponentRegistry()
 
 void ComponentRegistry::addComponent(std::shared_ptr<SynthComponent> module)
 {
+    const PatchEdit edit(synth);
     module->synth = synth;
     module->reset();
     components.push_back(std::move(module));
@@ -43,6 +44,7 @@ void ComponentRegistry::addComponent(std::shared_ptr<SynthComponent> module)
 
 void ComponentRegistry::addMidiComponent(std::shared_ptr<MidiComponent> module)
 {
+    const PatchEdit edit(synth);
     module->synth = synth;
     module->reset();
     midiComponents.push_back(std::move(module));
@@ -51,6 +53,7 @@ void ComponentRegistry::addMidiComponent(std::shared_ptr<MidiComponent> module)
 
 void ComponentRegistry::rebuildProcessingOrder()
 {
+    const PatchEdit edit(synth);
     std::unordered_map<SynthComponent*, std::shared_ptr<SynthComponent>> byPointer;
     for (const auto& c : components)
         byPointer[c.get()] = c;
@@ -192,6 +195,7 @@ std::vector<float*> ComponentRegistry::collectInputBuffers() const
 
 void ComponentRegistry::publish()
 {
+    const PatchEdit edit(synth);
     std::vector<SynthComponent*> raw;
     raw.reserve(components.size());
     for (const auto& c : components)
@@ -209,6 +213,7 @@ void ComponentRegistry::publish()
 
 void ComponentRegistry::publishMidiComponents()
 {
+    const PatchEdit edit(synth);
     auto sorted = midiComponents;
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
     std::vector<MidiComponent*> raw;
@@ -228,6 +233,7 @@ void ComponentRegistry::publishMidiComponents()
 
 void ComponentRegistry::removeComponent(const std::shared_ptr<SynthComponent>& module)
 {
+    const PatchEdit edit(synth);
     if (module == nullptr)
         return;
     auto keep = module;
@@ -269,6 +275,7 @@ void ComponentRegistry::removeComponent(const std::shared_ptr<SynthComponent>& m
 
 void ComponentRegistry::removeMidiComponent(const std::shared_ptr<MidiComponent>& module)
 {
+    const PatchEdit edit(synth);
     if (module == nullptr)
         return;
     auto keep = module;
@@ -279,6 +286,7 @@ void ComponentRegistry::removeMidiComponent(const std::shared_ptr<MidiComponent>
 
 void ComponentRegistry::clear()
 {
+    const PatchEdit edit(synth);
     if (synth != nullptr)
         if (Input* sc = synth->sidechainDestination.load(); sc != nullptr && sc->owner != nullptr)
             synth->clearSidechainDestination();
@@ -297,12 +305,21 @@ void ComponentRegistry::clear()
 
 std::shared_ptr<Connection> ComponentRegistry::connect(SynthComponent& source, const std::shared_ptr<Input>& destination)
 {
+    const PatchEdit edit(synth);
     auto conn = std::make_shared<Connection>(&source, destination.get());
     source.connections.push_back(conn);
     if (destination->owner != nullptr)
         destination->owner->incomingConnections.push_back(conn);
     rebuildProcessingOrder();
     return conn;
+}
+
+void ComponentRegistry::moveComponent(SynthComponent& module, int newId)
+{
+    const PatchEdit edit(synth);
+    module.id = newId;
+    // The signal-flow model names modules by id.
+    rebuildProcessingOrder();
 }
 
 std::shared_ptr<SynthComponent> ComponentRegistry::findComponent(int id) const

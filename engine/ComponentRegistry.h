@@ -38,7 +38,8 @@ struct PendingRelease
 
 // The message thread's list of the patch's modules: it orders the audio modules by their
 // connections, publishes the lists to the Synth and keeps removed modules alive until the audio
-// thread can no longer reach them.
+// thread can no longer reach them. Every edit holds the engine's patch lock, so a host's thread
+// that takes the state under the same lock never sees one half done.
 class ComponentRegistry
 {
 public:
@@ -67,6 +68,9 @@ public:
     void removeMidiComponent(const std::shared_ptr<MidiComponent>& module);
     // Parks every module, for a new patch.
     void clear();
+
+    // Gives a module of the patch the id of another slot.
+    void moveComponent(SynthComponent& module, int newId);
 
     // Connects `source`'s output to `destination` (an input of a module, or the main output).
     std::shared_ptr<Connection> connect(SynthComponent& source, const std::shared_ptr<Input>& destination);

@@ -1,5 +1,7 @@
 #include "engine/Connection.h"
 
+#include "engine/SynthComponent.h"
+
 Connection::Connection(SynthComponent* s, Input* d) : source(s), destination(d) {}
 
 Connection::Connection(const Connection& other)
@@ -27,6 +29,7 @@ Connection& Connection::operator=(const Connection& other)
 
 void Connection::setScales(float newSliderScale, float newBoxScale)
 {
+    const PatchEdit edit(source != nullptr ? source->synth : nullptr);
     sliderScale = newSliderScale;
     boxScale = newBoxScale > 0.0f ? newBoxScale : 1.0f;
     const float s = boxScale * sliderScale;

@@ -132,6 +132,7 @@ void PresetData::capture(ComponentRegistry* registry)
 {
     if (registry == nullptr)
         return;
+    const PatchEdit edit(registry->synth);
 
     components.clear();
     for (const auto& module : registry->components)
@@ -165,6 +166,7 @@ void PresetData::captureConnections(ComponentRegistry* registry)
 {
     if (registry == nullptr)
         return;
+    const PatchEdit edit(registry->synth);
 
     connections.clear();
     const Input* mainOut = registry->synth != nullptr ? registry->synth->mainOut.get() : nullptr;
@@ -220,6 +222,10 @@ bool PresetData::apply(ComponentRegistry* registry, Synth* synth) const
         // and what was built goes with these locals, never published.
         return false;
     }
+
+    // The new modules are nobody else's until here: only taking the place of the running patch
+    // is an edit of it.
+    const PatchEdit edit(synth);
 
     synth->clearSidechainDestination();
     registry->clear();

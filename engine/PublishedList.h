@@ -10,7 +10,8 @@
 // A list the message thread edits and the audio thread walks at every sample. Every edit
 // publishes a fresh immutable copy; the copy it replaces is retired through the Synth and freed
 // once no audio block can still be reading it. The message thread works on `items()`; the audio
-// thread reads `audioView()`. Edits go through the mutators below so they are always published.
+// thread reads `audioView()`. Edits go through the mutators below so they are always published,
+// each under the engine's patch lock.
 template <typename T>
 class PublishedList
 {
@@ -38,6 +39,7 @@ public:
 
     void push_back(T item)
     {
+        const PatchEdit edit(*synth);
         auto next = std::make_shared<Items>(*current);
         next->push_back(std::move(item));
         publish(std::move(next));
@@ -45,6 +47,7 @@ public:
 
     void set(size_t index, T item)
     {
+        const PatchEdit edit(*synth);
         auto next = std::make_shared<Items>(*current);
         (*next)[index] = std::move(item);
         publish(std::move(next));
@@ -52,6 +55,7 @@ public:
 
     void erase(size_t index)
     {
+        const PatchEdit edit(*synth);
         auto next = std::make_shared<Items>(*current);
         next->erase(next->begin() + static_cast<std::ptrdiff_t>(index));
         publish(std::move(next));
@@ -60,6 +64,7 @@ public:
     template <typename Predicate>
     size_t eraseIf(Predicate pred)
     {
+        const PatchEdit edit(*synth);
         auto next = std::make_shared<Items>(*current);
         const auto it = std::remove_if(next->begin(), next->end(), pred);
         const auto removed = static_cast<size_t>(std::distance(it, next->end()));
@@ -70,7 +75,11 @@ public:
         return removed;
     }
 
-    void assign(Items newItems) { publish(std::make_shared<Items>(std::move(newItems))); }
+    void assign(Items newItems)
+    {
+        const PatchEdit edit(*synth);
+        publish(std::make_shared<Items>(std::move(newItems)));
+    }
     void clear() { assign({}); }
 
     // Audio thread: the list as last published.
@@ -80,13 +89,12 @@ private:
     void publish(std::shared_ptr<Items> next)
     {
         Synth* s = *synth;
-        const int64_t g = s != nullptr ? s->beginPublication() : 0;
         active.store(next.get(), std::memory_order_release);
         std::shared_ptr<Items> old = std::move(current);
         current = std::move(next);
         // Without an engine the owner has never been published, so nobody else can be reading.
         if (s != nullptr)
-            s->retire(g, std::move(old));
+            s->retire(s->completePublication(), std::move(old));
     }
 
     Synth* const* synth;

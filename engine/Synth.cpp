@@ -5,6 +5,45 @@
 
 #include <algorithm>
 #include <iostream>
+#include <mutex>
+
+PatchEdit::PatchEdit(Synth* synth) : lock(synth != nullptr ? &synth->patchLock : nullptr)
+{
+    if (lock != nullptr)
+        lock->lock();
+}
+
+PatchEdit::~PatchEdit()
+{
+    if (lock != nullptr)
+        lock->unlock();
+}
+
+Synth::Reading::Reading(Synth& synth) noexcept
+{
+    // The generation is read before a slot is taken: a publication in between may already have
+    // freed what it replaced, but then this reading sees only the new pointers (the fences here
+    // and in canRelease order each side's slot and pointer accesses).
+    const int64_t start = synth.generation.load();
+    while (slot == nullptr)
+    {
+        for (auto& candidate : synth.readings)
+        {
+            int64_t expected = notReading;
+            if (candidate.compare_exchange_strong(expected, start))
+            {
+                slot = &candidate;
+                break;
+            }
+        }
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+Synth::Reading::~Reading()
+{
+    slot->store(notReading, std::memory_order_release);
+}
 
 Synth::Synth()
     : mainOut(std::make_shared<Input>("Main Out", "Out", true, nullptr)),
@@ -13,10 +52,21 @@ Synth::Synth()
 {
     activeModuleLists.store(currentModuleLists.get(), std::memory_order_release);
     activeMidiModules.store(currentMidiModules.get(), std::memory_order_release);
+    for (auto& reading : readings)
+        reading.store(notReading, std::memory_order_relaxed);
     setRate(44100.0, 64);
 }
 
 Synth::~Synth() = default;
+
+bool Synth::canRelease(int64_t publicationGeneration) const noexcept
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (const auto& reading : readings)
+        if (reading.load(std::memory_order_acquire) < publicationGeneration)
+            return false;
+    return true;
+}
 
 void Synth::setRate(double rate, int size)
 {
@@ -35,8 +85,9 @@ int64_t Synth::publishComponents(std::vector<SynthComponent*>&& components, std:
     next->components = std::move(components);
     next->inputBuffers = std::move(inputBuffers);
 
-    const int64_t g = beginPublication();
+    const std::lock_guard<PatchLock> edit(patchLock);
     activeModuleLists.store(next.get(), std::memory_order_release);
+    const int64_t g = completePublication();
     retire(g, std::move(currentModuleLists));
     currentModuleLists = std::move(next);
     return g;
@@ -46,8 +97,9 @@ int64_t Synth::publishMidiComponents(std::vector<MidiComponent*>&& midiComponent
 {
     auto next = std::make_shared<MidiModuleList>(std::move(midiComponents));
 
-    const int64_t g = beginPublication();
+    const std::lock_guard<PatchLock> edit(patchLock);
     activeMidiModules.store(next.get(), std::memory_order_release);
+    const int64_t g = completePublication();
     retire(g, std::move(currentMidiModules));
     currentMidiModules = std::move(next);
     return g;
@@ -56,7 +108,7 @@ int64_t Synth::publishMidiComponents(std::vector<MidiComponent*>&& midiComponent
 void Synth::retire(int64_t publicationGeneration, std::shared_ptr<const void> object)
 {
     releaseRetired();
-    if (object != nullptr)
+    if (object != nullptr && !canRelease(publicationGeneration))
         retired.push_back({ publicationGeneration, std::move(object) });
 }
 
@@ -127,12 +179,14 @@ void Synth::handleResetRequest() noexcept
 
 void Synth::setSidechainDestination(std::shared_ptr<Input> input)
 {
+    const std::lock_guard<PatchLock> edit(patchLock);
     sidechainDestinationRef = input;
     sidechainDestination.store(input.get(), std::memory_order_release);
 }
 
 void Synth::clearSidechainDestination()
 {
+    const std::lock_guard<PatchLock> edit(patchLock);
     sidechainDestination.store(nullptr, std::memory_order_release);
     sidechainDestinationRef.reset();
 }

@@ -3,6 +3,7 @@
 #include "engine/EventQueue.h"
 #include "engine/Input.h"
 #include "engine/Parameter.h"
+#include "engine/PatchLock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,12 +25,14 @@ struct VoiceSlot
 //
 // Hand-over between threads: the message thread never rewrites anything the audio thread may be
 // reading. Every publication (module lists, a module's connection or route list) builds a fresh
-// immutable snapshot, raises `generation`, switches an atomic pointer to the snapshot and retires
-// the old one under that generation. The audio thread records the generation it read at the start
-// of each block in `processedGeneration` when the block ends; a snapshot or module retired under
-// generation g is freed, on the message thread, only once g < processedGeneration, when no block
-// that could still reach it is running. Two publications within one block therefore never touch
-// a list the audio thread is walking, and the message thread never waits.
+// immutable snapshot, switches an atomic pointer to it, raises `generation` and retires the old
+// snapshot under that generation. Whoever walks the published lists outside an edit (the audio
+// thread in each block, a host's thread resetting the engine) holds a `Reading`, which records the
+// generation at its start. A snapshot or module retired under generation g can go as soon as no
+// Reading that began before g is still open: at once when none is open (no audio running),
+// else at the first publication after that block ended. Two publications within one block
+// therefore never touch a list the audio thread is walking, nothing waits, and what a patch
+// replaced never piles up while no audio runs.
 class Synth
 {
 public:
@@ -77,7 +80,26 @@ public:
     VoiceSlot voices[numVoices];
 
     std::atomic<int64_t> generation { 1 };
-    std::atomic<int64_t> processedGeneration { 0 };
+
+    // Held around every walk of the published lists outside an edit: by the audio thread for a
+    // whole block, and by a host's thread that prepares, resets or releases the engine. Lock-free,
+    // and never waits while fewer than `maxReadings` are open at once (the audio thread and a
+    // host's control thread need two).
+    class Reading
+    {
+      public:
+        explicit Reading(Synth& synth) noexcept;
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+      private:
+        std::atomic<int64_t>* slot = nullptr;
+    };
+    static constexpr int maxReadings = 8;
+
+    // Serialises every thread but the audio thread around edits and reads of the patch model.
+    PatchLock patchLock;
 
     EventQueue hostInputQueue;
     EventQueue midiQueueA;
@@ -111,23 +133,19 @@ public:
         return *activeMidiModules.load(std::memory_order_acquire);
     }
 
-    // Message thread: raises the generation and returns it; the caller then switches its pointer
-    // and retires what it replaced under the returned generation.
-    int64_t beginPublication() noexcept { return generation.fetch_add(1) + 1; }
-    // Message thread: keeps `object` alive until the audio thread can no longer reach it.
+    // Publishing (the message thread, or a host's thread restoring a state; under the patch lock),
+    // once the new snapshot's pointer is switched: raises the generation and returns it, to retire
+    // what the switch replaced under. A Reading that begins at this generation or later sees only
+    // the new snapshot.
+    int64_t completePublication() noexcept { return generation.fetch_add(1) + 1; }
+    // Publishing: keeps `object` alive until no Reading can still reach it (drops it at once when
+    // none can).
     void retire(int64_t publicationGeneration, std::shared_ptr<const void> object);
-    // Message thread: frees what was retired under a generation older than the processed one.
+    // Publishing: frees whatever no Reading can still reach.
     void releaseRetired();
-    bool canRelease(int64_t publicationGeneration) const noexcept
-    {
-        return publicationGeneration < processedGeneration.load(std::memory_order_acquire);
-    }
-
-    // Audio thread: end of block bookkeeping.
-    void markBlockProcessed(int64_t generationAtBlockStart) noexcept
-    {
-        processedGeneration.store(generationAtBlockStart, std::memory_order_release);
-    }
+    // Whether no open Reading began before the publication of that generation, so nothing retired
+    // by it can still be reached.
+    bool canRelease(int64_t publicationGeneration) const noexcept;
 
     void pushEvent(const MidiEvent& event) noexcept;
     void dispatchEvent(const MidiEvent& event) noexcept;
@@ -167,4 +185,7 @@ private:
     std::shared_ptr<MidiModuleList> currentMidiModules;
     std::vector<Retired> retired;
     std::atomic<bool> resetRequested { false };
+
+    static constexpr int64_t notReading = INT64_MAX;
+    std::atomic<int64_t> readings[maxReadings];
 };

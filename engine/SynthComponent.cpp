@@ -441,6 +441,27 @@ bool isAttached(const Connection& connection)
     return std::any_of(list.begin(), list.end(), [&connection](const auto& c) { return c.get() == &connection; });
 }
 
+void SynthComponent::rename(const std::string& newName, const std::string& newAbbreviation)
+{
+    const PatchEdit edit(synth);
+    if (!newName.empty())
+        name = newName;
+    if (!newAbbreviation.empty())
+        abbreviatedName = newAbbreviation;
+}
+
+void SynthComponent::setColour(juce::Colour newColour)
+{
+    const PatchEdit edit(synth);
+    colour = newColour;
+}
+
+void SynthComponent::setModulePresetName(const std::string& newName)
+{
+    const PatchEdit edit(synth);
+    modulePresetName = newName;
+}
+
 juce::ValueTree SynthComponent::toValueTree()
 {
     juce::ValueTree tree("juce::Component");

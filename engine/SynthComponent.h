@@ -143,6 +143,12 @@ class alignas(64) SynthComponent
 
     std::string getDisplayName(bool abbreviated) const;
 
+    // Edits of what the saved state holds, each under the engine's patch lock (a host's thread may
+    // be taking the state). An empty name or abbreviation leaves that one as it is.
+    void rename(const std::string& newName, const std::string& newAbbreviation);
+    void setColour(juce::Colour newColour);
+    void setModulePresetName(const std::string& newName);
+
     void updateMidiState(const MidiEvent& event) noexcept;
     void resetMidiState() noexcept;
     // One sample of MIDI smoothing; the routes' values are added into frame `frame` of the inputs.

@@ -27,7 +27,7 @@ TEST(EngineConcurrency, EditsWhileRendering)
         const uint8_t noteOff[] = { 0x80, 60, 0 };
         while (!stop.load())
         {
-            const int64_t g = synth.generation.load();
+            const Synth::Reading block(synth);
             synth.handleResetRequest();
             SynthRenderer::handleHostMessage(synth, (blocks.load() & 1) ? noteOff : noteOn, 3, t);
             SynthRenderer::runMidiStage(synth, t);
@@ -35,7 +35,6 @@ TEST(EngineConcurrency, EditsWhileRendering)
             for (int i = 0; i < 32; ++i)
                 if (!std::isfinite(left[static_cast<size_t>(i)]))
                     allFinite = false;
-            synth.markBlockProcessed(g);
             t += 32.0 / 48000.0;
             blocks.fetch_add(1);
         }

@@ -34,13 +34,12 @@ TEST(FilterConcurrency, ParameterChangesWhileRendering)
         double t = 0.0;
         while (!stop.load())
         {
-            const int64_t g = h.synth.generation.load();
+            const Synth::Reading block(h.synth);
             h.synth.handleResetRequest();
             SynthRenderer::renderSamples(h.synth, left.data(), right.data(), 32, t);
             for (float x : left)
                 if (!std::isfinite(x))
                     allFinite = false;
-            h.synth.markBlockProcessed(g);
             t += 32.0 / 48000.0;
         }
     });

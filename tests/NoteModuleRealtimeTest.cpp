@@ -36,13 +36,12 @@ TEST(NoteModuleRealtime, OscillatorAndEnvelopeNeitherAllocateNorLock)
         if (block == 30)
             h.synth.requestResetComponents();
         const double t = block * 0.01;
-        const int64_t g = h.synth.generation.load();
+        const Synth::Reading reading(h.synth);
         h.synth.handleResetRequest();
         for (const auto& m : msgs)
             SynthRenderer::handleHostMessage(h.synth, m, 3, t);
         SynthRenderer::runMidiStage(h.synth, t);
         SynthRenderer::renderSamples(h.synth, left.data(), right.data(), 256, t);
-        h.synth.markBlockProcessed(g);
     }
     EXPECT_EQ(check.allocations(), 0);
     EXPECT_EQ(check.frees(), 0);

@@ -323,16 +323,18 @@ TEST_F(PatchApply, ApplyingTwiceRetiresTheFirstSetAndRebuildsTheSame)
     PresetData once;
     once.capture(&registry);
 
-    apply(data);
     PresetData twice;
-    twice.capture(&registry);
+    {
+        // A block in progress may still be walking the first set: it is parked, not freed.
+        const Synth::Reading block(synth);
+        apply(data);
+        twice.capture(&registry);
+        EXPECT_FALSE(firstSet.expired());
+    }
 
     EXPECT_TRUE(once.toValueTree().isEquivalentTo(twice.toValueTree()));
     for (auto* c : synth.activeComponents())
         EXPECT_NE(c, firstSet.lock().get());
-    // Parked, not freed, until the audio thread has moved past the publication.
-    EXPECT_FALSE(firstSet.expired());
-    synth.markBlockProcessed(synth.generation.load() + 1);
     apply(data);
     EXPECT_TRUE(firstSet.expired());
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 TEST(PublishedList, EveryEditPublishesAFreshSnapshotAndKeepsTheOldOneAlive)
 {
     Synth synth;
@@ -12,6 +14,7 @@ TEST(PublishedList, EveryEditPublishesAFreshSnapshotAndKeepsTheOldOneAlive)
     list.push_back(1);
     list.push_back(2);
     list.push_back(3);
+    auto block = std::make_unique<Synth::Reading>(synth);
     const auto* seenByAudio = &list.audioView();
     EXPECT_EQ(*seenByAudio, (std::vector<int> { 1, 2, 3 }));
 
@@ -28,10 +31,10 @@ TEST(PublishedList, EveryEditPublishesAFreshSnapshotAndKeepsTheOldOneAlive)
     list.clear();
     EXPECT_TRUE(list.audioView().empty());
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(*seenByAudio, (std::vector<int> { 1, 2, 3 })) << "freed only after the audio thread moved on";
+    EXPECT_EQ(*seenByAudio, (std::vector<int> { 1, 2, 3 })) << "kept while the block that read it runs";
 
-    // A block that starts after a later publication, then one more publication, frees the old copies.
-    synth.markBlockProcessed(synth.generation.load() + 1);
+    // Once that block has ended, the next publication frees the old copies.
+    block.reset();
     list.push_back(9);
     EXPECT_EQ(list.audioView(), (std::vector<int> { 9 }));
 }

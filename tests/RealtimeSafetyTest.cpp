@@ -37,13 +37,12 @@ TEST(RealtimeSafety, EngineRenderPathNeitherAllocatesNorLocks)
     ScopedRealtimeCheck check;
     for (int block = 0; block < 50; ++block)
     {
-        const int64_t g = h.synth.generation.load();
+        const Synth::Reading reading(h.synth);
         h.synth.handleResetRequest();
         for (const auto& m : msgs)
             SynthRenderer::handleHostMessage(h.synth, m, 3, block * 0.01);
         SynthRenderer::runMidiStage(h.synth, block * 0.01);
         SynthRenderer::renderSamples(h.synth, left.data(), right.data(), 256, block * 0.01);
-        h.synth.markBlockProcessed(g);
     }
     EXPECT_EQ(check.allocations(), 0);
     EXPECT_EQ(check.frees(), 0);

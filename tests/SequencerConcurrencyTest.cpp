@@ -25,11 +25,10 @@ TEST(SequencerConcurrency, RetiredSequencersEndTheirNotes)
             double ppq = 0.0;
             while (!stop.load())
             {
-                const int64_t g = synth.generation.load();
+                const Synth::Reading block(synth);
                 synth.ppqPosition = ppq;
                 SynthRenderer::runMidiStage(synth, t);
                 SynthRenderer::renderSamples(synth, left.data(), right.data(), 64, t);
-                synth.markBlockProcessed(g);
                 t += 64.0 / 48000.0;
                 ppq += 0.75; // a new step in nearly every block
                 blocks.fetch_add(1);

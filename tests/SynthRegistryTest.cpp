@@ -194,7 +194,7 @@ TEST(ComponentRegistry, MidiModulesRunInSlotOrder)
     EXPECT_EQ(five->synth, &h.synth);
 }
 
-TEST(ComponentRegistry, RemovedModulesLiveUntilTheAudioThreadHasMovedOn)
+TEST(ComponentRegistry, RemovedModulesLiveWhileABlockThatBeganBeforeRuns)
 {
     ModuleHarness h;
     auto a = h.add(named("A"));
@@ -203,21 +203,39 @@ TEST(ComponentRegistry, RemovedModulesLiveUntilTheAudioThreadHasMovedOn)
     std::weak_ptr<SynthComponent> watch = b;
     h.synth.setSidechainDestination(b->inputs[0]);
 
+    auto before = std::make_unique<Synth::Reading>(h.synth);
     h.registry.removeComponent(b);
     b.reset();
     EXPECT_EQ(h.synth.sidechainDestination.load(), nullptr) << "never points into a parked module";
     EXPECT_TRUE(a->connections.empty());
     EXPECT_FALSE(watch.expired());
 
-    // Audio stopped: further publications free nothing.
-    h.registry.rebuildProcessingOrder();
+    // A block that began after the removal cannot reach it; the one that began before still can.
+    const Synth::Reading after(h.synth);
     h.registry.rebuildProcessingOrder();
     EXPECT_FALSE(watch.expired());
 
-    // One block that started after a newer publication, then one more publication releases it.
-    h.render(64);
+    before.reset();
     h.registry.rebuildProcessingOrder();
     EXPECT_TRUE(watch.expired());
+}
+
+TEST(ComponentRegistry, WhileNoAudioRunsRemovedModulesGoAtOnce)
+{
+    ModuleHarness h;
+    auto a = h.add(named("A"));
+    auto b = h.add(named("B"));
+    h.connect(*a, *b, 0);
+    std::weak_ptr<SynthComponent> watchA = a;
+    std::weak_ptr<SynthComponent> watchB = b;
+
+    h.registry.removeComponent(b);
+    b.reset();
+    EXPECT_TRUE(watchB.expired());
+    h.registry.clear();
+    a.reset();
+    EXPECT_TRUE(watchA.expired());
+    EXPECT_TRUE(h.registry.pendingReleases.empty());
 }
 
 TEST(ComponentRegistry, ClearParksEverything)
@@ -226,6 +244,7 @@ TEST(ComponentRegistry, ClearParksEverything)
     auto a = h.add(named("A"));
     auto m = std::make_shared<NullMidiModule>();
     h.registry.addMidiComponent(m);
+    const Synth::Reading block(h.synth);
     h.registry.clear();
     EXPECT_TRUE(h.registry.components.empty());
     EXPECT_TRUE(h.registry.midiComponents.empty());

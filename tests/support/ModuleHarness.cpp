@@ -85,7 +85,7 @@ ModuleHarness::Output ModuleHarness::render(int numSamples)
     {
         const int n = std::min(synth.blockSize, numSamples - done);
         const double blockStart = time();
-        const int64_t generation = synth.generation.load();
+        const Synth::Reading block(synth);
 
         synth.handleResetRequest();
         for (const auto& m : pending)
@@ -95,7 +95,6 @@ ModuleHarness::Output ModuleHarness::render(int numSamples)
         SynthRenderer::runMidiStage(synth, blockStart);
         SynthRenderer::renderSamples(synth, out.left.data() + done, out.right.data() + done, n, blockStart);
 
-        synth.markBlockProcessed(generation);
         samplesRendered += n;
         done += n;
     }

@@ -427,7 +427,7 @@ void PresetBrowser::savePreset(const juce::String& name, const juce::String& lib
     if (result.outcome == PresetSaver::Outcome::saved)
     {
         currentLocation = result.location;
-        processor->currentPreset = result.location;
+        processor->setCurrentPreset(result.location);
         presetButton.setButtonText(presetDisplayText(result.location));
     }
     else if (result.outcome == PresetSaver::Outcome::writeFailed)
@@ -503,7 +503,7 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
     loadPreset(nextLocation);
     refreshPresetList();
     presetButton.setButtonText(presetDisplayText(currentLocation));
-    processor->currentPreset = currentLocation;
+    processor->setCurrentPreset(currentLocation);
 }
 
 void PresetBrowser::editMetadataClicked()
@@ -566,7 +566,7 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
     if (currentLocation == target.location())
     {
         currentLocation.preset = metadata.name;
-        processor->currentPreset = currentLocation;
+        processor->setCurrentPreset(currentLocation);
         presetButton.setButtonText(presetDisplayText(currentLocation));
     }
     refreshPresetList();

@@ -20,9 +20,7 @@ PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* 
     const auto patch = preset->data;
     if (mainLayout != nullptr)
         mainLayout->clearPanels();
-    const bool taken = patch.apply(&processor.registry, &processor.synth);
-    if (taken)
-        processor.currentPreset = location;
+    const bool taken = processor.replacePatch(patch, location);
     if (mainLayout != nullptr)
     {
         mainLayout->rebuildAudioGrid();

@@ -41,6 +41,9 @@ juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
 {
     // Before the editor or any of its windows joins the desktop: a host need not catch X errors.
     createMissingWindowAtoms();
+    // A host's thread restoring a state waits until the editor has built its grids from the patch
+    // and is the patch's view; from then on it hands restored states to the message thread.
+    const PatchEdit edit(&synth);
     return new AudioPluginAudioProcessorEditor(*this);
 }
 

@@ -193,9 +193,7 @@ void EmptySlot::completeMove()
 
     moving->detachFromModule();
     moving->connectionsView.clearRows();
-    moving->module->id = slot;
-    // The signal-flow model names modules by id.
-    layout->registry->rebuildProcessingOrder();
+    layout->registry->moveComponent(*moving->module, slot);
     // Builds every panel anew from the registry and releases this slot; it also ends the move.
     layout->rebuildAudioGrid();
 }

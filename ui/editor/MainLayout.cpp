@@ -40,12 +40,19 @@ MainLayout::MainLayout(AudioPluginAudioProcessor& p)
     setWantsKeyboardFocus(true);
     grabKeyboardFocus();
 
+    p.setPatchView(this);
     rebuildAudioGrid();
     rebuildMidiGrid();
 }
 
 MainLayout::~MainLayout()
 {
+    // From here on a state restored on a host's thread replaces the patch there and then; the
+    // panels let go of their modules under the same lock, so neither side sees the other half done.
+    const PatchEdit edit(synth);
+    processor->clearPatchView(this);
+    clearPanels();
+    midiItems.clear();
     // The viewport only views a grid; it must not hold a pointer to one while both go away.
     viewport.setViewedComponent(nullptr, false);
 }
@@ -161,6 +168,18 @@ void MainLayout::clearPanels()
             control->detachFromModule();
     audioGrid.clear();
     midiGrid.clear();
+}
+
+void MainLayout::patchWillBeReplaced()
+{
+    clearPanels();
+}
+
+void MainLayout::patchReplaced()
+{
+    rebuildAudioGrid();
+    rebuildMidiGrid();
+    presetBrowser.updateFromProcessor();
 }
 
 void MainLayout::beginMove(Control* control)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AudioPluginAudioProcessor.h"
 #include "ui/browser/PresetBrowser.h"
 #include "ui/kit/Grid.h"
 
@@ -22,7 +23,11 @@ class SynthComponent;
 //
 // It opens no audio device: the standalone wrapper owns the devices, and the settings window's
 // device selector is where they change.
-class MainLayout : public juce::Component
+//
+// It is the processor's view of the patch: a state the host restores while it is open drops every
+// panel (and with them the full editors) before the patch is replaced, and builds both grids and
+// the preset bar from the new patch after.
+class MainLayout : public juce::Component, public PatchView
 {
   public:
     explicit MainLayout(AudioPluginAudioProcessor& processor);
@@ -55,6 +60,9 @@ class MainLayout : public juce::Component
     void rebuildAudioGrid();
     void rebuildMidiGrid();
     void clearPanels();
+
+    void patchWillBeReplaced() override;
+    void patchReplaced() override;
 
     // Starts a panel move: the panel and its slot are remembered and every empty audio slot is
     // marked as drop target.

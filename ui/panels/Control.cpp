@@ -484,7 +484,7 @@ void Control::deleteModulePreset(const juce::String& name)
     modulePresetActions::remove(modulePresets, *module, name);
     if (name == presetName)
     {
-        module->modulePresetName = modulePresetActions::noPreset.toStdString();
+        module->setModulePresetName(modulePresetActions::noPreset.toStdString());
         showPresetName(modulePresetActions::noPreset);
     }
     presetOverlay.setPresetNames(modulePresets.getPresetNames(modulePresets.moduleType));

@@ -168,13 +168,10 @@ void ControlTopBar::renameDialogFinished(int result)
             auto* editor = renameWindow->getTextEditor(editorName);
             return editor != nullptr ? editor->getText().trim() : juce::String();
         };
-        if (const auto name = text("rename"); name.isNotEmpty())
-        {
-            module->name = name.toStdString();
+        const auto name = text("rename");
+        module->rename(name.toStdString(), text("abbrev").toStdString());
+        if (name.isNotEmpty())
             showModuleName();
-        }
-        if (const auto abbreviation = text("abbrev"); abbreviation.isNotEmpty())
-            module->abbreviatedName = abbreviation.toStdString();
     }
     renameWindow.reset();
     if (control != nullptr)
@@ -220,7 +217,7 @@ void ControlTopBar::changeListenerCallback(juce::ChangeBroadcaster* source)
     if (selector == nullptr || source != selector || module == nullptr)
         return;
 
-    module->colour = selector->getCurrentColour().withAlpha((juce::uint8)255);
+    module->setColour(selector->getCurrentColour().withAlpha((juce::uint8)255));
     if (control != nullptr)
     {
         control->showModuleColour();

@@ -37,7 +37,7 @@ juce::StringArray loadNames(ModulePresetList& list, SynthComponent& module)
 
 bool apply(ModulePresetList& list, SynthComponent& module, const juce::String& name)
 {
-    module.modulePresetName = name.toStdString();
+    module.setModulePresetName(name.toStdString());
     if (name.isEmpty() || name == noPreset)
         return false;
 
@@ -45,6 +45,7 @@ bool apply(ModulePresetList& list, SynthComponent& module, const juce::String& n
     const auto* preset = list.findPreset(name);
     if (preset == nullptr)
         return false;
+    const PatchEdit patchEdit(module.synth);
     preset->applyTo(module);
     return true;
 }
@@ -84,7 +85,7 @@ bool save(ModulePresetList& list, SynthComponent& module, const juce::String& na
     }
 
     if (saved)
-        module.modulePresetName = name.toStdString();
+        module.setModulePresetName(name.toStdString());
     return saved;
 }
 
