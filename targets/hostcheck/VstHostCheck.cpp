@@ -12,11 +12,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -240,9 +243,36 @@ void checkHostileTrailers(juce::AudioPluginInstance& instance, const juce::Memor
     }
 }
 
+// A host may restore the state from a thread of its own while the editor is open (JUCE's hosting
+// side then holds its own message loop still). The plug-in's editor may not show the old patch's
+// modules, so the plug-in hands the patch to its message thread; a state taken before that has
+// run is already the restored one, and so is every one after, while the restored patch sounds.
+void restoreFromHostThread(juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
+{
+    const auto wanted = componentState(hostState);
+    std::atomic<bool> done{false};
+    bool takenOnHostThread = false;
+    std::thread host(
+        [&]
+        {
+            restore(instance, hostState);
+            takenOnHostThread = componentState(stateOf(instance)) == wanted;
+            done = true;
+        });
+    // JUCE's hosting side waits for this thread's message loop before it calls the plug-in.
+    while (!done.load())
+        pump(10);
+    host.join();
+    check(takenOnHostThread, "a state restored on a host's thread is the state it takes");
+    pump(500);
+    check(componentState(stateOf(instance)) == wanted, "the restored state once the editor has shown it");
+    check(playNote(instance).peak > 0.01f, "the patch restored on a host's thread sounds");
+}
+
 // Opens the plug-in's editor as a plain host does: in a top-level window of the host's own that
-// joins the desktop once, then pumps the message loop, resizes the window and closes it.
-void openEditor(juce::AudioPluginInstance& instance, const char* patch)
+// joins the desktop once, then pumps the message loop, resizes the window and closes it;
+// `whileOpen` runs with the editor on screen.
+void openEditor(juce::AudioPluginInstance& instance, const char* patch, const std::function<void()>& whileOpen = {})
 {
     const juce::String what = juce::String(" (") + patch + ")";
     auto* editor = instance.createEditorIfNeeded();
@@ -273,6 +303,8 @@ void openEditor(juce::AudioPluginInstance& instance, const char* patch)
     resizeTo(800, 400);
     check(editor->getWidth() == 1250 && editor->getHeight() == 600,
           ("the editor keeps its smallest size" + what).toRawUTF8());
+    if (whileOpen)
+        whileOpen();
 
     // JUCE's hosting side answers each configure event of the plug-in's window with a message that
     // names its embedding component, so the editor is deleted only once the window has settled, by
@@ -375,7 +407,7 @@ void run(const juce::String& bundlePath)
                       .upToFirstOccurrenceOf("</COMPONENTS>", false, false),
                   "<juce::Component ") == 60,
           "a patch that fills every audio slot");
-    openEditor(*second, "every audio slot filled");
+    openEditor(*second, "every audio slot filled", [&] { restoreFromHostThread(*second, saved); });
 }
 } // namespace
 
