@@ -99,6 +99,20 @@ juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
     return block;
 }
 
+// The plug-in's block holding `state` as its text; the wrapper's own data after the processor's
+// part stays.
+juce::MemoryBlock withStateText(const juce::MemoryBlock& block, const juce::XmlElement& state)
+{
+    const auto text = state.toString(juce::XmlElement::TextFormat().singleLine());
+    const auto length = static_cast<juce::uint32>(text.getNumBytesAsUTF8());
+    juce::MemoryBlock result(block.getData(), 4);
+    result.append(&length, 4);
+    result.append(text.toRawUTF8(), length + 1);
+    const auto wrapperPart = processorPartOf(block).getSize();
+    result.append(static_cast<const char*>(block.getData()) + wrapperPart, block.getSize() - wrapperPart);
+    return result;
+}
+
 // The plug-in's block with its patch replaced by one module in every audio slot: copies of the
 // modules of the installed factory presets, one of each type in turn, without audio connections.
 juce::MemoryBlock withFullGrid(const juce::MemoryBlock& block)
@@ -132,16 +146,28 @@ juce::MemoryBlock withFullGrid(const juce::MemoryBlock& block)
         components->addChildElement(module);
     }
     patch->createNewChildElement("CONNECTIONS");
+    return withStateText(block, *state);
+}
 
-    // The processor's part gets the new text; the wrapper's own data after it stays.
-    const auto text = state->toString(juce::XmlElement::TextFormat().singleLine());
-    const auto length = static_cast<juce::uint32>(text.getNumBytesAsUTF8());
-    juce::MemoryBlock result(block.getData(), 4);
-    result.append(&length, 4);
-    result.append(text.toRawUTF8(), length + 1);
-    const auto wrapperPart = processorPartOf(block).getSize();
-    result.append(static_cast<const char*>(block.getData()) + wrapperPart, block.getSize() - wrapperPart);
-    return result;
+// The plug-in's block with its patch replaced by 1,000 Stereo Delays, all but two of them with
+// ids beyond the grid's 60 slots (each one would take some 60 MB if it were built).
+juce::MemoryBlock withAThousandDelays(const juce::MemoryBlock& block)
+{
+    auto state = juce::parseXML(textOf(block));
+    auto* patch = state != nullptr ? state->getChildByName("PRESET_DATA") : nullptr;
+    if (patch == nullptr)
+        return {};
+    patch->deleteAllChildElementsWithTagName("COMPONENTS");
+    patch->deleteAllChildElementsWithTagName("CONNECTIONS");
+    auto* components = patch->createNewChildElement("COMPONENTS");
+    for (int n = 0; n < 1000; ++n)
+    {
+        auto* delay = components->createNewChildElement("juce::Component");
+        delay->setAttribute("type", "StereoDelay");
+        delay->setAttribute("id", n == 0 ? 7 : n == 1 ? 60 : 60 + n);
+    }
+    patch->createNewChildElement("CONNECTIONS");
+    return withStateText(block, *state);
 }
 
 int countOf(const juce::String& text, const juce::String& part)
@@ -394,6 +420,14 @@ void run(const juce::String& bundlePath)
     second->setStateInformation(malformed.getData(), static_cast<int>(malformed.getSize()));
     check(componentState(stateOf(*second)) == componentState(restored), "a malformed block changes nothing");
     checkHostileTrailers(*second, saved);
+
+    // A session file's patch may name more modules than the grid holds: only the grid's slots are
+    // built, and the host goes on.
+    const auto delays = withComponentState(saved, withAThousandDelays(block));
+    restore(*second, delays);
+    const auto delaysText = textOf(componentState(stateOf(*second)));
+    check(countOf(delaysText, "type=\"StereoDelay\"") == 2, "a patch of 1,000 delays builds only those in the grid");
+    check(playNote(*second).finite, "the plug-in runs on after a patch of 1,000 delays");
 
     check(std::getenv("DISPLAY") != nullptr, "an X display for the editor");
     if (std::getenv("DISPLAY") == nullptr)
