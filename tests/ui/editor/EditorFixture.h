@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 // A processor on an empty preset folder under a temporary home (the word lists, but no factory
 // library to install), in the plug-in wrapper, with the editor's style as the desktop default;
@@ -89,6 +90,23 @@ class EditorFixture : public ::testing::Test
         // The click message is handled after the one posted here.
         juce::MessageManager::callAsync([&handled] { handled = true; });
         uitest::pumpUntil([&handled] { return handled; });
+    }
+
+    // A module of a type drawn by `rng` from the slot's menu, as the user chooses it.
+    static void chooseAnyModule(EmptySlot& empty, std::mt19937& rng)
+    {
+        const auto& groups = audioModuleMenuGroups();
+        const auto& group = groups[rng() % groups.size()];
+        menuAction(empty.componentMenu, group.items[rng() % group.items.size()].text)();
+    }
+
+    // The panel's "move", then a click on the empty slot `toSlot` (if it is one), as the user does.
+    void movePanel(Control& panel, int toSlot)
+    {
+        layout->beginMove(&panel);
+        if (auto* empty = emptySlotAt(toSlot))
+            click(*empty);
+        layout->cancelMove();
     }
 
     void TearDown() override

@@ -205,7 +205,6 @@ class EditorStateThreads : public EditorState
     {
         std::mt19937 rng(11);
         auto randomSlot = [&rng] { return 1 + (int)(rng() % 60); };
-        const auto& groups = audioModuleMenuGroups();
         const auto presets = presetnavigation::buildList(processor->presetStore);
         const auto end = juce::Time::getMillisecondCounter() + 3000;
         while (juce::Time::getMillisecondCounter() < end)
@@ -216,10 +215,7 @@ class EditorStateThreads : public EditorState
             case 0:
             case 1:
                 if (auto* empty = emptySlotAt(slot))
-                {
-                    const auto& group = groups[rng() % groups.size()];
-                    menuAction(empty->componentMenu, group.items[rng() % group.items.size()].text)();
-                }
+                    chooseAnyModule(*empty, rng);
                 break;
             case 2:
                 if (auto* from = controlAt(slot))
@@ -233,12 +229,7 @@ class EditorStateThreads : public EditorState
                 break;
             case 4:
                 if (auto* panel = controlAt(slot))
-                {
-                    grid.beginMove(panel);
-                    if (auto* empty = emptySlotAt(randomSlot()))
-                        click(*empty);
-                    grid.cancelMove();
-                }
+                    movePanel(*panel, randomSlot());
                 break;
             case 5:
                 if (auto* panel = controlAt(slot))

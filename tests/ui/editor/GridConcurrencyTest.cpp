@@ -47,7 +47,6 @@ TEST_F(GridConcurrency, EditsWhileRendering)
 
     std::mt19937 rng(7);
     auto randomSlot = [&rng] { return 1 + (int)(rng() % 60); };
-    const auto& groups = audioModuleMenuGroups();
     const auto end = juce::Time::getMillisecondCounter() + 3000;
     while (juce::Time::getMillisecondCounter() < end)
     {
@@ -57,10 +56,7 @@ TEST_F(GridConcurrency, EditsWhileRendering)
         case 0:
         case 1:
             if (auto* empty = emptySlotAt(slot))
-            {
-                const auto& group = groups[rng() % groups.size()];
-                menuAction(empty->componentMenu, group.items[rng() % group.items.size()].text)();
-            }
+                chooseAnyModule(*empty, rng);
             break;
         case 2:
             if (auto* panel = controlAt(slot))
@@ -72,12 +68,7 @@ TEST_F(GridConcurrency, EditsWhileRendering)
             break;
         case 3:
             if (auto* panel = controlAt(slot))
-            {
-                grid.beginMove(panel);
-                if (auto* empty = emptySlotAt(randomSlot()))
-                    click(*empty);
-                grid.cancelMove();
-            }
+                movePanel(*panel, randomSlot());
             break;
         case 4:
             if (auto* panel = controlAt(slot))
