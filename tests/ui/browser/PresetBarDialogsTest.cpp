@@ -245,6 +245,7 @@ TEST_F(PresetBarDialogsTest, AnEditThatCannotBeWrittenLeavesThePresetAsItIsOnDis
     EXPECT_EQ(failure->getName(), "Save Failed");
     EXPECT_EQ(failure->getMessage(),
               "Could not save the metadata of 'Lead'.\nCheck that the preset folder is writable.");
+    uitest::saveArtefact(uitest::snapshot(*failure), "browser-edit-save-failed.png");
     EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
     EXPECT_EQ(processor->currentPreset, bar->currentLocation);
     EXPECT_EQ(bar->presetButton.getButtonText(), "Lead (A/Bank)");
@@ -259,6 +260,7 @@ TEST_F(PresetBarDialogsTest, AnEditThatCannotBeWrittenLeavesThePresetAsItIsOnDis
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->getTextEditorContents("presetName"), "Lead Renamed");
     EXPECT_EQ(editor->getTextEditorContents("author"), "Ann");
+    uitest::saveArtefact(uitest::snapshot(*editor), "browser-metadata-offered-again.png");
     ASSERT_TRUE(browsertest::answer(editor, 0));
     bar->editButton.onClick();
     EXPECT_EQ(newest()->getTextEditorContents("presetName"), "Lead");

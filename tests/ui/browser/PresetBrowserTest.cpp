@@ -185,6 +185,7 @@ TEST_F(PresetBrowserTest, APresetThatCannotBeBuiltLeavesTheBarAndTheGridOnThePla
     ASSERT_NE(failure, nullptr);
     EXPECT_EQ(failure->getName(), "Load Failed");
     EXPECT_EQ(failure->getMessage(), "Could not load the preset 'huge'.\nThere is not enough memory for its modules.");
+    uitest::saveArtefact(uitest::snapshot(*failure), "browser-load-failed.png");
 }
 
 TEST_F(PresetBrowserTest, ViewButtonSwitchesGridsLikeTheKey)

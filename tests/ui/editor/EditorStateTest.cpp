@@ -112,6 +112,7 @@ TEST_F(EditorState, ARestoredStateReplacesThePanelsAndThePresetName)
     EXPECT_NE(controlAt(9), nullptr);
     EXPECT_EQ(emptySlotAt(1) != nullptr, true) << "the old oscillator's panel is gone";
     EXPECT_EQ(grid.presetBrowser.presetButton.getButtonText(), "Other (User/Session)");
+    uitest::saveArtefact(uitest::snapshot(grid), "editor-restored-state.png");
 
     // Editing afterwards reaches only the restored patch: a module made in a slot that is empty
     // now, connected and then one restored module removed.
