@@ -2,6 +2,9 @@
 
 #include "TemporaryHome.h"
 #include "engine/BoundedReader.h"
+#include "engine/TemporaryFolder.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -123,6 +126,36 @@ void startAndQuit(const TemporaryHome& home)
         << "the program runs until it has built its processor";
     EXPECT_TRUE(program.quits());
 }
+// JUCE's standalone saves its settings (the audio set-up, the last state) through its own
+// XmlElement::writeTo. On a nearly full disk that save fails whole: the old file stays as it was
+// and nothing else is left beside it.
+TEST(SettingsFileSave, ASaveCutShortByAFullDiskKeepsTheOldFile)
+{
+    const auto folder = createUniqueTemporaryFolder("MorvaneSettingsSave");
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Morvane";
+    options.filenameSuffix = ".settings";
+    options.folderName = folder.getFullPathName();
+    juce::PropertiesFile settings(options);
+    settings.setValue("audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>");
+    ASSERT_TRUE(settings.save());
+    const auto before = folderSnapshot(folder);
+    const auto oldSize = settings.getFile().getSize();
+
+    // Smaller than JUCE's write buffer, so the one write that stops short is the stream's last.
+    settings.setValue("filterState", juce::String::repeatedString("0123456789", 800));
+    {
+        ScopedFileSizeLimit nearlyFull(static_cast<rlim_t>(oldSize) + 2048);
+        ASSERT_TRUE(nearlyFull.isActive());
+        EXPECT_FALSE(settings.save());
+    }
+    EXPECT_EQ(changedPaths(before, folderSnapshot(folder)), "");
+
+    EXPECT_TRUE(settings.save()) << "with room again, the same save goes through";
+    EXPECT_EQ(juce::PropertiesFile(options).getValue("filterState").length(), 8000);
+    folder.deleteRecursively();
+}
+
 } // namespace
 
 TEST(SettingsFileCheck, MovesAsideOnlyWhatTheBoundedReaderRefuses)
