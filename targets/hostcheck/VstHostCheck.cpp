@@ -99,11 +99,20 @@ juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
     return block;
 }
 
-// The plug-in's block holding `state` as its text; the wrapper's own data after the processor's
-// part stays.
-juce::MemoryBlock withStateText(const juce::MemoryBlock& block, const juce::XmlElement& state)
+// The plug-in's block with its patch's modules replaced by those `fill` adds to "COMPONENTS", and
+// no audio connections; the wrapper's own data after the processor's part stays.
+juce::MemoryBlock withModules(const juce::MemoryBlock& block, const std::function<void(juce::XmlElement&)>& fill)
 {
-    const auto text = state.toString(juce::XmlElement::TextFormat().singleLine());
+    auto state = juce::parseXML(textOf(block));
+    auto* patch = state != nullptr ? state->getChildByName("PRESET_DATA") : nullptr;
+    if (patch == nullptr)
+        return {};
+    patch->deleteAllChildElementsWithTagName("COMPONENTS");
+    patch->deleteAllChildElementsWithTagName("CONNECTIONS");
+    fill(*patch->createNewChildElement("COMPONENTS"));
+    patch->createNewChildElement("CONNECTIONS");
+
+    const auto text = state->toString(juce::XmlElement::TextFormat().singleLine());
     const auto length = static_cast<juce::uint32>(text.getNumBytesAsUTF8());
     juce::MemoryBlock result(block.getData(), 4);
     result.append(&length, 4);
@@ -114,14 +123,9 @@ juce::MemoryBlock withStateText(const juce::MemoryBlock& block, const juce::XmlE
 }
 
 // The plug-in's block with its patch replaced by one module in every audio slot: copies of the
-// modules of the installed factory presets, one of each type in turn, without audio connections.
+// modules of the installed factory presets, one of each type in turn.
 juce::MemoryBlock withFullGrid(const juce::MemoryBlock& block)
 {
-    auto state = juce::parseXML(textOf(block));
-    auto* patch = state != nullptr ? state->getChildByName("PRESET_DATA") : nullptr;
-    if (patch == nullptr)
-        return {};
-
     juce::OwnedArray<juce::XmlElement> modules;
     juce::StringArray types;
     const auto library = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
@@ -136,38 +140,32 @@ juce::MemoryBlock withFullGrid(const juce::MemoryBlock& block)
     if (modules.isEmpty())
         return {};
 
-    patch->deleteAllChildElementsWithTagName("COMPONENTS");
-    patch->deleteAllChildElementsWithTagName("CONNECTIONS");
-    auto* components = patch->createNewChildElement("COMPONENTS");
-    for (int slot = 1; slot <= 60; ++slot)
-    {
-        auto* module = new juce::XmlElement(*modules[(slot - 1) % modules.size()]);
-        module->setAttribute("id", slot);
-        components->addChildElement(module);
-    }
-    patch->createNewChildElement("CONNECTIONS");
-    return withStateText(block, *state);
+    return withModules(block,
+                       [&modules](juce::XmlElement& components)
+                       {
+                           for (int slot = 1; slot <= 60; ++slot)
+                           {
+                               auto* module = new juce::XmlElement(*modules[(slot - 1) % modules.size()]);
+                               module->setAttribute("id", slot);
+                               components.addChildElement(module);
+                           }
+                       });
 }
 
 // The plug-in's block with its patch replaced by 1,000 Stereo Delays, all but two of them with
 // ids beyond the grid's 60 slots (each one would take some 60 MB if it were built).
 juce::MemoryBlock withAThousandDelays(const juce::MemoryBlock& block)
 {
-    auto state = juce::parseXML(textOf(block));
-    auto* patch = state != nullptr ? state->getChildByName("PRESET_DATA") : nullptr;
-    if (patch == nullptr)
-        return {};
-    patch->deleteAllChildElementsWithTagName("COMPONENTS");
-    patch->deleteAllChildElementsWithTagName("CONNECTIONS");
-    auto* components = patch->createNewChildElement("COMPONENTS");
-    for (int n = 0; n < 1000; ++n)
-    {
-        auto* delay = components->createNewChildElement("juce::Component");
-        delay->setAttribute("type", "StereoDelay");
-        delay->setAttribute("id", n == 0 ? 7 : n == 1 ? 60 : 60 + n);
-    }
-    patch->createNewChildElement("CONNECTIONS");
-    return withStateText(block, *state);
+    return withModules(block,
+                       [](juce::XmlElement& components)
+                       {
+                           for (int n = 0; n < 1000; ++n)
+                           {
+                               auto* delay = components.createNewChildElement("juce::Component");
+                               delay->setAttribute("type", "StereoDelay");
+                               delay->setAttribute("id", n == 0 ? 7 : n == 1 ? 60 : 60 + n);
+                           }
+                       });
 }
 
 int countOf(const juce::String& text, const juce::String& part)
