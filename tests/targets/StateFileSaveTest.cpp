@@ -111,6 +111,9 @@ TEST(StateFileSave, SaveCurrentStateOverAFileOnAFullDiskKeepsItAndSaysSo)
     EXPECT_EQ(changedPaths(before, folderSnapshot(folder)), "");
 
     if (auto* failure = findWindow<juce::AlertWindow>("Error whilst saving"))
+    {
+        uitest::saveArtefact(uitest::snapshot(*failure), "standalone-save-failed.png");
         failure->exitModalState(0);
+    }
     EXPECT_TRUE(uitest::pumpUntil([] { return findWindow<juce::AlertWindow>() == nullptr; }));
 }
