@@ -2,9 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
-// JUCE's standalone application reads its settings file with a parser that recurses once per
-// level of nesting, before any code of this program runs, so a damaged file would end the program
-// at every start. A file the bounded reader refuses is renamed with ".unreadable" appended (the
-// first such name that is free) and the program starts with default settings; the user keeps the
-// file. Returns the file's new place, or a default File when it was left where it was.
-juce::File moveAsideUnreadableSettings(const juce::File& settings);
+// JUCE's standalone application reads its settings file with parsers that recurse once per level
+// of nesting: the file, then values in it as documents of their own (the audio set-up as it
+// starts, every value when it saves). So a damaged file would end the program at every start.
+// Its mended application calls this first. A file the bounded reader refuses, itself or any such
+// value, is renamed with ".unreadable" appended (the first such name that is free) and the program
+// starts with default settings; the user keeps the file. Returns whether JUCE may read the
+// settings file: false when a refused file could not be renamed (a read-only folder).
+bool moveAsideUnreadableSettings(const juce::File& settings);
