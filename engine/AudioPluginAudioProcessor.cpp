@@ -106,9 +106,12 @@ juce::File AudioPluginAudioProcessor::resourcesFolderFor(const juce::File& modul
     return (standalone ? folder : folder.getParentDirectory()).getChildFile("Resources");
 }
 
+// Under the patch lock, which a restore holds while it builds its modules and an edit while it
+// adds one: they are either among the modules reset here or built after, at the new rate. One left
+// at the old rate would play wrong times and reallocate its buffers in a reset on the audio thread.
 void AudioPluginAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const Synth::Reading reading(synth);
+    const PatchEdit edit(&synth);
     synth.setRate(sampleRate, maximumExpectedSamplesPerBlock);
     for (SynthComponent* c : synth.activeComponents())
         c->reset();
@@ -124,14 +127,14 @@ void AudioPluginAudioProcessor::prepareToPlay(double sampleRate, int maximumExpe
     synth.allNotesOff();
 }
 
-// Hosts call these from their own threads (a VST3 host may reset from its audio thread between
-// blocks), so they read the module lists as a block does.
 void AudioPluginAudioProcessor::releaseResources()
 {
-    const Synth::Reading reading(synth);
+    const PatchEdit edit(&synth);
     synth.allNotesOff();
 }
 
+// A VST3 host may stop processing, and so reset, from its audio thread, which must never take the
+// patch lock: this reads the module lists as a block does.
 void AudioPluginAudioProcessor::reset()
 {
     const Synth::Reading reading(synth);

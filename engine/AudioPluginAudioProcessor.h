@@ -27,9 +27,11 @@ class PatchView
 //
 // Threads: the message thread edits the patch; a host may take or restore the state from any
 // other thread. Both hold the engine's patch lock (`synth.patchLock`) while they touch the patch
-// model, so a state taken is never torn and never names a freed module; the audio thread never
-// takes it. A state restored off the message thread while a view is open is handed to the message
-// thread, so the view never shows modules that are gone; until then it is the state taken.
+// model, so a state taken is never torn and never names a freed module; preparing and releasing
+// the engine hold it too, so every module a restore builds runs at the rate of the latest prepare.
+// The audio thread never takes it, nor does `reset`, which a host may call from its audio thread.
+// A state restored off the message thread while a view is open is handed to the message thread,
+// so the view never shows modules that are gone; until then it is the state taken.
 class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
 {
   public:

@@ -52,6 +52,7 @@ public:
     std::atomic<Input*> sidechainDestination { nullptr };
     std::weak_ptr<Input> sidechainDestinationRef;
 
+    // Set by a prepare under the patch lock; a module reads them as it is reset.
     double sampleRate = 44100.0;
     int32_t blockSize = 64;
     std::atomic<double> bpm { 120.0 };
@@ -82,9 +83,9 @@ public:
     std::atomic<int64_t> generation { 1 };
 
     // Held around every walk of the published lists outside an edit: by the audio thread for a
-    // whole block, and by a host's thread that prepares, resets or releases the engine. Lock-free,
-    // and never waits while fewer than `maxReadings` are open at once (the audio thread and a
-    // host's control thread need two).
+    // whole block, and by a host's thread that resets the engine. Lock-free, and never waits while
+    // fewer than `maxReadings` are open at once (the audio thread and a host's control thread need
+    // two).
     class Reading
     {
       public:

@@ -1,5 +1,9 @@
 #include "engine/HeadlessRenderer.h"
+#include "engine/ModuleFactory.h"
+#include "engine/PluginState.h"
+#include "modules/Chorus.h"
 #include "support/PatchTestModules.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +82,116 @@ TEST(PatchConcurrency, ApplyAndStateWhileRendering)
     EXPECT_TRUE(allFinite.load());
     EXPECT_GT(blocks.load(), 100);
     EXPECT_GT(rounds, 10);
+}
+
+namespace
+{
+// Built last by a restore it is armed for: once the modules before it have read the engine's rate,
+// it holds the restore until a prepare on another thread has begun, and a little longer, so that
+// prepare runs in between unless something keeps the two apart.
+class RestoreHold : public TestSource
+{
+  public:
+    enum Stage
+    {
+        idle,
+        armed,
+        holding,
+        preparing
+    };
+
+    explicit RestoreHold(std::atomic<int>& sharedStage) : stage(sharedStage) {}
+
+    void reset() override
+    {
+        TestSource::reset();
+        int expected = armed;
+        if (!stage.compare_exchange_strong(expected, holding))
+            return;
+        while (stage.load() != preparing)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    juce::ValueTree toValueTree() override
+    {
+        auto t = TestSource::toValueTree();
+        t.setProperty("type", "RestoreHold", nullptr);
+        return t;
+    }
+
+  private:
+    std::atomic<int>& stage;
+};
+} // namespace
+
+// A host restores a state on its own thread while the message thread prepares the engine at a new
+// rate. The restored chorus must end at the new rate: left at the old one it plays wrong times, and
+// the next reset on the audio thread ("Reset Modules", controller 120) reallocates its delay lines
+// inside the callback. It stands for every module whose buffers follow the rate (the stereo
+// delay's ring too, whose hundred megabytes would make each round slow).
+TEST(PatchConcurrency, ARestoreRacingAPrepareLeavesNoModuleAtTheOldRate)
+{
+    std::atomic<int> stage{RestoreHold::idle};
+    const ScopedExtraModuleType holdType{"RestoreHold", [&stage] { return std::make_shared<RestoreHold>(stage); }};
+
+    juce::MemoryBlock restored;
+    {
+        Synth scratch;
+        PluginState state;
+        auto& patch = state.patch.emplace();
+        auto chorus = createSynthComponent(&scratch, "Chorus");
+        chorus->id = 1;
+        patch.components.add(chorus->toValueTree());
+        patch.connections.add({1, -1, "mainOut", 1.0f, 1.0f, 1.0f});
+        RestoreHold hold(stage);
+        hold.id = 2;
+        patch.components.add(hold.toValueTree());
+        juce::AudioProcessor::copyXmlToBinary(*state.toValueTree().createXml(), restored);
+    }
+
+    HeadlessRenderer renderer(44100.0, 64);
+    auto& processor = renderer.getProcessor();
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+
+    constexpr int rounds = 50;
+    int roundsAtTheOldRate = 0;
+    int64_t allocations = 0;
+    int64_t frees = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        stage = RestoreHold::idle;
+        processor.prepareToPlay(44100.0, 64);
+
+        stage = RestoreHold::armed;
+        std::thread host([&]
+                         { processor.setStateInformation(restored.getData(), static_cast<int>(restored.getSize())); });
+        while (stage.load() != RestoreHold::holding)
+            std::this_thread::yield();
+        stage = RestoreHold::preparing;
+        processor.prepareToPlay(96000.0, 64);
+        host.join();
+
+        const auto* chorus = dynamic_cast<const Chorus*>(processor.registry.findComponent(1).get());
+        ASSERT_NE(chorus, nullptr);
+        bool atNewRate = true;
+        for (const auto& lane : chorus->delayLines)
+            for (const auto& line : lane)
+                atNewRate = atNewRate && line.sampleRate == 96000.0f;
+        roundsAtTheOldRate += atNewRate ? 0 : 1;
+
+        // This thread now plays the audio thread.
+        processor.synth.requestResetComponents();
+        const ScopedRealtimeCheck check;
+        processor.processBlock(buffer, midi);
+        allocations += check.allocations();
+        frees += check.frees();
+    }
+
+    EXPECT_EQ(roundsAtTheOldRate, 0) << "of " << rounds;
+    if (ScopedRealtimeCheck::isAvailable())
+    {
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(frees, 0);
+    }
 }
