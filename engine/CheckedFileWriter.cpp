@@ -17,14 +17,18 @@ bool holdsExactly(const juce::File& file, const void* data, size_t numBytes)
            std::memcmp(existing.getData(), data, numBytes) == 0;
 }
 
-// A new, hidden file beside the target, with a name no reader of the folder looks for; -1 when
-// none can be made.
+// A hidden name beside the target that no reader of the folder looks for.
+juce::File hiddenSibling(const juce::File& target, const juce::String& prefix)
+{
+    return target.getSiblingFile(prefix + juce::String::toHexString(juce::Random().nextInt64()) + ".tmp");
+}
+
+// A new, hidden file beside the target; -1 when none can be made.
 int createTemporary(const juce::File& target, juce::File& temporary)
 {
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const auto suffix = juce::String::toHexString(juce::Random().nextInt64());
-        temporary = target.getSiblingFile(".write-" + suffix + ".tmp");
+        temporary = hiddenSibling(target, ".write-");
         const int fd = ::open(temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -56,9 +60,29 @@ bool sizeOnDiskIs(int fd, size_t numBytes)
     };
     return ::fstat(fd, &status) == 0 && status.st_size == static_cast<off_t>(numBytes);
 }
-} // namespace
 
-bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes)
+// A second, hidden name for the target's bytes beside it. A file system without hard links gets
+// the target itself moved there (`moved`): until the new file takes its place, it is missing.
+bool keepOld(const juce::File& target, juce::File& kept, bool& moved)
+{
+    const auto path = target.getFullPathName();
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        kept = hiddenSibling(target, ".kept-");
+        if (::link(path.toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0)
+        {
+            moved = false;
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        moved = !kept.exists() && ::rename(path.toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0;
+        return moved;
+    }
+    return false;
+}
+
+bool writeChecked(const juce::File& target, const void* data, size_t numBytes, juce::File* replaced)
 {
     if (target == juce::File() || (numBytes > 0 && data == nullptr) || (numBytes == 0 && target.exists()))
         return false;
@@ -76,12 +100,40 @@ bool writeFileChecked(const juce::File& target, const void* data, size_t numByte
 
     // The folder is not synced after the rename: until it is, a power cut leaves the old file or
     // the new one, each of them whole.
-    if (complete && closed &&
-        ::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-        return true;
+    if (complete && closed)
+    {
+        juce::File kept;
+        bool moved = false;
+        const bool keeping = replaced != nullptr && target.existsAsFile();
+        if (!keeping || keepOld(target, kept, moved))
+        {
+            if (::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+            {
+                if (keeping)
+                    *replaced = kept;
+                return true;
+            }
+            if (moved)
+                ::rename(kept.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
+            else if (keeping)
+                ::unlink(kept.getFullPathName().toRawUTF8());
+        }
+    }
 
     ::unlink(temporary.getFullPathName().toRawUTF8());
     return false;
+}
+} // namespace
+
+bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes)
+{
+    return writeChecked(target, data, numBytes, nullptr);
+}
+
+bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes, juce::File& replaced)
+{
+    replaced = juce::File();
+    return writeChecked(target, data, numBytes, &replaced);
 }
 
 bool writeXmlChecked(const juce::File& target, const juce::XmlElement& xml)

@@ -13,6 +13,12 @@
 // for each one that did not change would make every save slow).
 bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes);
 
+// As above, keeping what it replaced: when the target existed and was replaced, `replaced` names a
+// hidden file beside it that still holds the old bytes (a second link to them, so keeping them
+// takes no room on the disk); the caller renames it back to undo the write, or deletes it.
+// Otherwise `replaced` is empty.
+bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes, juce::File& replaced);
+
 // The element as XmlElement::writeTo writes it in the default text format.
 bool writeXmlChecked(const juce::File& target, const juce::XmlElement& xml);
 

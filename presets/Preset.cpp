@@ -2,6 +2,7 @@
 
 #include "engine/BoundedReader.h"
 #include "engine/CheckedFileWriter.h"
+#include "presets/FileTransaction.h"
 #include "presets/PresetMigrations.h"
 
 namespace
@@ -55,6 +56,12 @@ bool Preset::writeToFile(const juce::File& file) const
 {
     const auto xml = toValueTree().createXml();
     return xml != nullptr && writeXmlChecked(file, *xml);
+}
+
+bool Preset::writeToFile(const juce::File& file, FileTransaction& change) const
+{
+    const auto xml = toValueTree().createXml();
+    return xml != nullptr && change.writeXml(file, *xml);
 }
 
 Preset Preset::readFromFile(const juce::File& file, bool writeBackMigration)

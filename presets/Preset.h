@@ -3,6 +3,8 @@
 #include "engine/PresetData.h"
 #include "presets/PresetMetadata.h"
 
+class FileTransaction;
+
 // One preset: metadata, the patch and its unique id; stored as a ".preset" file ("PRESET").
 struct Preset
 {
@@ -17,6 +19,8 @@ struct Preset
 
     // Atomic: the file is replaced only by a completely written one.
     bool writeToFile(const juce::File& file) const;
+    // As one step of a change of several files.
+    bool writeToFile(const juce::File& file, FileTransaction& change) const;
 
     // Never fails: a missing or unreadable file gives a default preset. A migrated file is written
     // back in the current form only when writeBackMigration is set; factory files are read

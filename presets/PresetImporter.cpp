@@ -1,12 +1,11 @@
 #include "presets/PresetImporter.h"
 
 #include "engine/BoundedReader.h"
-#include "engine/CheckedFileWriter.h"
+#include "presets/FileTransaction.h"
 #include "presets/ModulePreset.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
 #include "presets/SafeFileName.h"
-#include "presets/Trash.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,25 +30,25 @@ juce::File freeChild(const juce::File& folder, const juce::String& stem, const j
 
 // A new folder inside root for a library or bank, with a manifest that keeps its display name.
 juce::File makeNamedFolder(const juce::File& parent, const juce::File& root, const juce::String& name,
-                           const juce::String& extension, const juce::ValueTree& manifest)
+                           const juce::String& extension, const juce::ValueTree& manifest, FileTransaction& change)
 {
     const auto folder = freeChild(parent, safeFileStem(name), extension);
-    if (folder == juce::File() || !staysInside(folder, root) || !folder.createDirectory() ||
-        !presetmanifest::writeManifest(folder, manifest))
+    if (folder == juce::File() || !staysInside(folder, root) || !change.createDirectory(folder) ||
+        !presetmanifest::writeManifest(folder, manifest, change))
         return {};
     return folder;
 }
 
 // Once the new file is safely written, the files it replaces go to the trash and it takes the
-// first one's name. Where the new file now lies; none when a replaced file stays.
-juce::File replaceFiles(const juce::File& fresh, const juce::Array<juce::File>& replaced)
+// first one's name. Where the new file now lies; none when a step failed.
+juce::File replaceFiles(const juce::File& fresh, const juce::Array<juce::File>& replaced, FileTransaction& change)
 {
     for (const auto& file : replaced)
-        if (!moveToTrash(file))
+        if (!change.moveToTrash(file))
             return {};
-    if (!replaced.isEmpty() && fresh.moveFileTo(replaced.getFirst()))
-        return replaced.getFirst();
-    return fresh;
+    if (replaced.isEmpty())
+        return fresh;
+    return change.moveFile(fresh, replaced.getFirst()) ? replaced.getFirst() : juce::File();
 }
 
 // The children of a chosen folder that may be read: those that stay inside it.
@@ -122,20 +121,22 @@ juce::Array<PresetImporter::BankPreset> PresetImporter::presetsIn(const juce::Fi
     return presets;
 }
 
-juce::File PresetImporter::userLibraryFolder(const juce::String& name, const juce::String& description)
+juce::File PresetImporter::userLibraryFolder(const juce::String& name, const juce::String& description,
+                                             FileTransaction& change)
 {
     if (auto* library = store.findUserLibrary(name))
         if (isDirectChildOf(library->folder, store.userDir) && library->folder.isDirectory())
             return staysInside(library->folder, store.userDir) ? library->folder : juce::File();
 
-    if (!store.userDir.createDirectory())
+    if (!change.createDirectory(store.userDir))
         return {};
     return makeNamedFolder(store.userDir, store.userDir, name, presetmanifest::libraryExtension,
-                           presetmanifest::forLibrary(name, description));
+                           presetmanifest::forLibrary(name, description), change);
 }
 
 juce::File PresetImporter::userBankFolder(const juce::String& library, const juce::File& libraryFolder,
-                                          const juce::String& name, const juce::String& description)
+                                          const juce::String& name, const juce::String& description,
+                                          FileTransaction& change)
 {
     if (auto* lib = store.findUserLibrary(library))
         if (auto* bank = lib->findBank(name))
@@ -143,11 +144,11 @@ juce::File PresetImporter::userBankFolder(const juce::String& library, const juc
                 return staysInside(bank->folder, store.userDir) ? bank->folder : juce::File();
 
     return makeNamedFolder(libraryFolder, store.userDir, name, presetmanifest::bankExtension,
-                           presetmanifest::forBank(name, description));
+                           presetmanifest::forBank(name, description), change);
 }
 
 PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const juce::File& bankFolder,
-                                                juce::Array<BankPreset>& bank)
+                                                juce::Array<BankPreset>& bank, FileTransaction& change)
 {
     const auto xml = source.existsAsFile() ? readBoundedXml(source) : nullptr;
     if (xml == nullptr || !xml->hasTagName("PRESET"))
@@ -174,13 +175,13 @@ PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const 
     if (preset.uuid.isNull() || idTaken)
         preset.uuid = juce::Uuid();
 
-    // Written before the replaced files go, so a failure leaves the bank as it was or holding both.
-    // It takes the replaced preset's file, so the next save leaves it where it is.
+    // Written before the replaced files go; it takes the replaced preset's file, so the next save
+    // leaves it where it is.
     const auto fresh =
         freeChild(bankFolder, safeFileStem(source.getFileNameWithoutExtension()), presetmanifest::presetExtension);
-    if (fresh == juce::File() || !staysInside(fresh, store.userDir) || !preset.writeToFile(fresh))
+    if (fresh == juce::File() || !staysInside(fresh, store.userDir) || !preset.writeToFile(fresh, change))
         return Copy::failed;
-    const auto target = replaceFiles(fresh, replaced);
+    const auto target = replaceFiles(fresh, replaced, change);
     if (target == juce::File())
         return Copy::failed;
 
@@ -188,7 +189,8 @@ PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const 
     return Copy::copied;
 }
 
-bool PresetImporter::mergeBank(const juce::File& source, const juce::File& sourceRoot, const juce::File& target)
+bool PresetImporter::mergeBank(const juce::File& source, const juce::File& sourceRoot, const juce::File& target,
+                               FileTransaction& change)
 {
     if (target == juce::File())
         return false;
@@ -197,7 +199,7 @@ bool PresetImporter::mergeBank(const juce::File& source, const juce::File& sourc
 
     auto bank = presetsIn(target);
     for (const auto& file : childrenInside(source, sourceRoot, juce::File::findFiles, presetmanifest::presetExtension))
-        if (copyPreset(file, target, bank) == Copy::failed)
+        if (copyPreset(file, target, bank, change) == Copy::failed)
             return false;
     return true;
 }
@@ -207,24 +209,29 @@ bool PresetImporter::importLibrary(const juce::File& item)
     if (!item.isDirectory())
         return false;
 
-    const auto manifest = presetmanifest::readManifest(item);
-    const auto name = presetmanifest::nameOf(item, manifest, presetmanifest::untitledLibrary);
-    const auto libraryFolder = userLibraryFolder(name, presetmanifest::descriptionOf(manifest));
-    if (libraryFolder == juce::File())
-        return false;
-    if (resolvedFile(item) == resolvedFile(libraryFolder))
-        return true;
+    return FileTransaction::run(
+        [&](FileTransaction& change)
+        {
+            const auto manifest = presetmanifest::readManifest(item);
+            const auto name = presetmanifest::nameOf(item, manifest, presetmanifest::untitledLibrary);
+            const auto libraryFolder = userLibraryFolder(name, presetmanifest::descriptionOf(manifest), change);
+            if (libraryFolder == juce::File())
+                return false;
+            if (resolvedFile(item) == resolvedFile(libraryFolder))
+                return true;
 
-    for (const auto& bankFolder :
-         childrenInside(item, item, juce::File::findDirectories, presetmanifest::bankExtension))
-    {
-        const auto bankManifest = presetmanifest::readManifest(bankFolder);
-        const auto bankName = presetmanifest::nameOf(bankFolder, bankManifest, presetmanifest::untitledBank);
-        const auto bankDescription = presetmanifest::descriptionOf(bankManifest);
-        if (!mergeBank(bankFolder, item, userBankFolder(name, libraryFolder, bankName, bankDescription)))
-            return false;
-    }
-    return true;
+            for (const auto& bankFolder :
+                 childrenInside(item, item, juce::File::findDirectories, presetmanifest::bankExtension))
+            {
+                const auto bankManifest = presetmanifest::readManifest(bankFolder);
+                const auto bankName = presetmanifest::nameOf(bankFolder, bankManifest, presetmanifest::untitledBank);
+                const auto bankDescription = presetmanifest::descriptionOf(bankManifest);
+                if (!mergeBank(bankFolder, item, userBankFolder(name, libraryFolder, bankName, bankDescription, change),
+                               change))
+                    return false;
+            }
+            return true;
+        });
 }
 
 bool PresetImporter::importBank(const juce::File& item, const juce::String& library)
@@ -232,13 +239,19 @@ bool PresetImporter::importBank(const juce::File& item, const juce::String& libr
     if (!item.isDirectory())
         return false;
 
-    const auto libraryFolder = userLibraryFolder(library, {});
-    if (libraryFolder == juce::File())
-        return false;
-    const auto manifest = presetmanifest::readManifest(item);
-    const auto bankName = presetmanifest::nameOf(item, manifest, presetmanifest::untitledBank);
-    return mergeBank(item, item,
-                     userBankFolder(library, libraryFolder, bankName, presetmanifest::descriptionOf(manifest)));
+    return FileTransaction::run(
+        [&](FileTransaction& change)
+        {
+            const auto libraryFolder = userLibraryFolder(library, {}, change);
+            if (libraryFolder == juce::File())
+                return false;
+            const auto manifest = presetmanifest::readManifest(item);
+            const auto bankName = presetmanifest::nameOf(item, manifest, presetmanifest::untitledBank);
+            return mergeBank(
+                item, item,
+                userBankFolder(library, libraryFolder, bankName, presetmanifest::descriptionOf(manifest), change),
+                change);
+        });
 }
 
 bool PresetImporter::importPreset(const juce::File& item, const juce::String& library, const juce::String& bank)
@@ -247,14 +260,19 @@ bool PresetImporter::importPreset(const juce::File& item, const juce::String& li
     if (xml == nullptr || !xml->hasTagName("PRESET"))
         return false;
 
-    const auto libraryFolder = userLibraryFolder(library, {});
-    if (libraryFolder == juce::File())
-        return false;
-    const auto bankFolder = userBankFolder(library, libraryFolder, bank.isNotEmpty() ? bank : defaultBank, {});
-    if (bankFolder == juce::File())
-        return false;
-    auto presets = presetsIn(bankFolder);
-    return copyPreset(item, bankFolder, presets) == Copy::copied;
+    return FileTransaction::run(
+        [&](FileTransaction& change)
+        {
+            const auto libraryFolder = userLibraryFolder(library, {}, change);
+            if (libraryFolder == juce::File())
+                return false;
+            const auto bankFolder =
+                userBankFolder(library, libraryFolder, bank.isNotEmpty() ? bank : defaultBank, {}, change);
+            if (bankFolder == juce::File())
+                return false;
+            auto presets = presetsIn(bankFolder);
+            return copyPreset(item, bankFolder, presets, change) == Copy::copied;
+        });
 }
 
 bool PresetImporter::importModulePreset(const juce::File& item)
@@ -290,8 +308,10 @@ bool PresetImporter::importModulePreset(const juce::File& item)
     const auto stem =
         modulePresetFileName(item.getFileNameWithoutExtension()).dropLastCharacters(modulePresetExtension.length());
     const auto fresh = freeChild(folder, stem, modulePresetExtension);
-    return fresh != juce::File() && staysInside(fresh, root) && copyFileChecked(item, fresh) &&
-           replaceFiles(fresh, replaced) != juce::File();
+    return fresh != juce::File() && staysInside(fresh, root) &&
+           FileTransaction::run(
+               [&](FileTransaction& change)
+               { return change.copyFile(item, fresh) && replaceFiles(fresh, replaced, change) != juce::File(); });
 }
 
 juce::StringArray PresetImporter::bankChoices(const juce::String& library)

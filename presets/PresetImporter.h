@@ -2,6 +2,8 @@
 
 #include "presets/PresetStore.h"
 
+class FileTransaction;
+
 // Copies preset libraries, banks, presets and module presets that the user chose into the user's
 // folders. The chosen files are only read, never moved or changed. Every name written goes
 // through safe naming and every target is checked to lie inside the user folder (or the module
@@ -10,8 +12,9 @@
 // files go to the trash, and takes the first one's file. A preset of a new name gets a free file
 // name, and one whose id another preset of its bank has gets a new id, so each stays itself at
 // the next save. Libraries and banks merge into the user library or bank of the same name; those
-// an import creates keep the description of the imported one. The caller reloads the store
-// afterwards. Message thread only.
+// an import creates keep the description of the imported one. Each import lands whole or not at
+// all: one that fails puts every file back as it was. The caller reloads the store afterwards.
+// Message thread only.
 class PresetImporter
 {
   public:
@@ -68,12 +71,14 @@ class PresetImporter
     static juce::Array<BankPreset> presetsIn(const juce::File& bankFolder);
 
     // The folders are made when missing, with a manifest of the name and description.
-    juce::File userLibraryFolder(const juce::String& name, const juce::String& description);
+    juce::File userLibraryFolder(const juce::String& name, const juce::String& description, FileTransaction& change);
     juce::File userBankFolder(const juce::String& library, const juce::File& libraryFolder, const juce::String& name,
-                              const juce::String& description);
-    bool mergeBank(const juce::File& source, const juce::File& sourceRoot, const juce::File& target);
+                              const juce::String& description, FileTransaction& change);
+    bool mergeBank(const juce::File& source, const juce::File& sourceRoot, const juce::File& target,
+                   FileTransaction& change);
     // Copies the preset into the bank over those of its name, and keeps `bank` up to date.
-    Copy copyPreset(const juce::File& source, const juce::File& bankFolder, juce::Array<BankPreset>& bank);
+    Copy copyPreset(const juce::File& source, const juce::File& bankFolder, juce::Array<BankPreset>& bank,
+                    FileTransaction& change);
 
     PresetStore& store;
 };

@@ -1,7 +1,7 @@
 #include "presets/PresetManifest.h"
 
 #include "engine/BoundedReader.h"
-#include "engine/CheckedFileWriter.h"
+#include "presets/FileTransaction.h"
 #include "presets/SafeFileName.h"
 
 namespace presetmanifest
@@ -28,9 +28,14 @@ juce::String descriptionOf(const juce::ValueTree& manifest)
 
 bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest)
 {
+    return FileTransaction::run([&](FileTransaction& change) { return writeManifest(folder, manifest, change); });
+}
+
+bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest, FileTransaction& change)
+{
     const auto file = folder.getChildFile(fileName);
     const auto xml = manifest.createXml();
-    return isDirectChildOf(file, folder) && xml != nullptr && writeXmlChecked(file, *xml);
+    return isDirectChildOf(file, folder) && xml != nullptr && change.writeXml(file, *xml);
 }
 
 juce::ValueTree forLibrary(const juce::String& name, const juce::String& description)

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+class FileTransaction;
+
 // The "manifest.xml" of a library or bank folder, which names it.
 namespace presetmanifest
 {
@@ -25,6 +27,8 @@ juce::String descriptionOf(const juce::ValueTree& manifest);
 
 // Writes the manifest into the folder (atomically); false when it cannot be written.
 bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest);
+// As one step of a change of several files.
+bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest, FileTransaction& change);
 
 // A user library's or a bank's manifest naming and describing it.
 juce::ValueTree forLibrary(const juce::String& name, const juce::String& description);

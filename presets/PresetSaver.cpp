@@ -48,12 +48,15 @@ const Preset* PresetSaver::presetOverwrittenBy(const juce::String& library, cons
 {
     auto* lib = store.findUserLibrary(orDefault(library, defaultLibrary));
     auto* b = lib != nullptr ? lib->findBank(orDefault(bank, defaultBank)) : nullptr;
-    if (b == nullptr)
-        return nullptr;
-    if (auto* exact = b->findPreset(name.trim()))
+    return b != nullptr ? presetOverwrittenBy(*b, name) : nullptr;
+}
+
+Preset* PresetSaver::presetOverwrittenBy(PresetBank& bank, const juce::String& name)
+{
+    if (auto* exact = bank.findPreset(name.trim()))
         return exact;
     const auto fileStem = safeFileStem(name);
-    for (const auto& preset : b->presets)
+    for (auto& preset : bank.presets)
         if (sameFileName(safeFileStem(preset.metadata.name), fileStem))
             return &preset;
     return nullptr;
@@ -110,12 +113,9 @@ PresetSaver::Result PresetSaver::save(const SaveRequest& request, const PresetDa
         bank = library.addBank(fresh);
     }
 
-    Preset* existing = nullptr;
-    if (!request.overwrite.isNull())
-        for (auto& preset : bank->presets)
-            if (existing == nullptr && preset.uuid == request.overwrite)
-                existing = &preset;
-    if (existing == nullptr)
+    // Presets of one bank may share an id, so the agreed one is found by the name, as it was asked.
+    auto* existing = presetOverwrittenBy(*bank, name);
+    if (existing == nullptr || request.overwrite.isNull() || existing->uuid != request.overwrite)
         existing = bank->findPreset(name);
 
     const auto now = juce::Time::getCurrentTime();

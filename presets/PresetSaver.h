@@ -6,8 +6,8 @@
 #include <optional>
 
 // What the user asked to save: a name, the user library and bank (blank gives "User" and
-// "Custom"), the metadata entered in the editor (none keeps an existing preset's), and the
-// preset the user agreed to overwrite (null when none).
+// "Custom"), the metadata entered in the editor (none keeps an existing preset's), and the id of
+// the preset the user agreed to overwrite, the one presetOverwrittenBy gave (null when none).
 struct SaveRequest
 {
     juce::String name;
@@ -57,14 +57,16 @@ class PresetSaver
         PresetLocation location;
     };
 
-    // Stores the patch under the request's name: over the preset the user agreed to overwrite,
-    // else over the one of exactly that name, else as a new preset at the end of the bank; then
+    // Stores the patch under the request's name: over the preset the user agreed to overwrite while
+    // the name still leads to it, else over the one of exactly that name, else as a new preset at
+    // the end of the bank; then
     // writes the user libraries. The location is where the preset now lies. When writing fails the
     // bank's presets stay as they are on disk (PresetStore::saveChange).
     Result save(const SaveRequest& request, const PresetData& patch);
 
   private:
     PresetLibrary& userLibrary(const juce::String& name);
+    static Preset* presetOverwrittenBy(PresetBank& bank, const juce::String& name);
 
     PresetStore& store;
 };

@@ -1,9 +1,9 @@
 #include "presets/PresetStore.h"
 
+#include "presets/FileTransaction.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
 #include "presets/SafeFileName.h"
-#include "presets/Trash.h"
 
 namespace
 {
@@ -69,71 +69,68 @@ juce::File choosePresetFile(const juce::File& bankFolder, const Preset& preset, 
     return {};
 }
 
-bool saveBankPresets(const PresetBank& bank, const juce::File& bankFolder)
+// Writes the bank's presets into its folder, then sends to the trash the files the bank read or
+// wrote there and holds no more.
+bool saveBankPresets(PresetBank& bank, const juce::File& bankFolder, FileTransaction& change)
 {
-    bool ok = true;
     juce::StringArray written;
+    std::map<juce::String, juce::Uuid> writtenFiles;
     for (const auto& preset : bank.presets)
     {
         const auto file = choosePresetFile(bankFolder, preset, written);
-        if (file == juce::File() || !preset.writeToFile(file))
-            ok = false;
+        if (file == juce::File() || !preset.writeToFile(file, change))
+            return false;
+        writtenFiles[file.getFileName()] = preset.uuid;
     }
-
-    // Stale files are removed only once every preset of the bank is safely on disk.
-    if (!ok)
-        return false;
 
     for (const auto& file : bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetExtension))
-        if (!containsFileName(written, file.getFileName()))
-            if (!isDirectChildOf(file, bankFolder) || !moveToTrash(file))
-                ok = false;
+    {
+        const auto own = bank.ownFiles.find(file.getFileName());
+        if (containsFileName(written, file.getFileName()) || own == bank.ownFiles.end() ||
+            Preset::readUuidFromFile(file) != own->second)
+            continue;
+        if (!isDirectChildOf(file, bankFolder) || !change.moveToTrash(file))
+            return false;
+    }
 
-    return ok;
+    bank.ownFiles = std::move(writtenFiles);
+    return true;
 }
 
-bool saveBank(PresetBank& bank, const juce::File& libraryFolder, juce::StringArray& usedFolders)
+bool saveBank(PresetBank& bank, const juce::File& libraryFolder, juce::StringArray& usedFolders,
+              FileTransaction& change)
 {
     const auto folder = chooseFolder(libraryFolder, bank.name, bank.folder, bankExtension, untitledBank, usedFolders);
-    if (folder == juce::File() || !folder.createDirectory())
+    if (folder == juce::File() || !change.createDirectory(folder))
         return false;
+    // The files the bank knows lie in the folder it came from.
+    if (folder != bank.folder)
+        bank.ownFiles.clear();
     bank.folder = folder;
 
-    if (!writeManifest(folder, presetmanifest::forBank(bank.name, bank.description)))
-        return false;
-
-    return saveBankPresets(bank, folder);
+    return writeManifest(folder, presetmanifest::forBank(bank.name, bank.description), change) &&
+           saveBankPresets(bank, folder, change);
 }
 
-// The banks that could not be written are added to failedBanks.
 bool saveLibrary(PresetLibrary& library, const juce::File& userFolder, juce::StringArray& usedFolders,
-                 juce::Array<const PresetBank*>& failedBanks)
+                 FileTransaction& change)
 {
-    const auto folder = userFolder == juce::File() ? juce::File()
-                                                   : chooseFolder(userFolder, library.name, library.folder,
-                                                                  libraryExtension, untitledLibrary, usedFolders);
-    const bool placed = folder != juce::File() && folder.createDirectory();
-    if (placed)
-        library.folder = folder;
-
-    if (!placed || !writeManifest(folder, presetmanifest::forLibrary(library.name, library.description)))
-    {
-        for (const auto& bank : library.banks)
-            failedBanks.add(&bank);
+    if (userFolder == juce::File())
         return false;
-    }
+    const auto folder =
+        chooseFolder(userFolder, library.name, library.folder, libraryExtension, untitledLibrary, usedFolders);
+    if (folder == juce::File() || !change.createDirectory(folder))
+        return false;
+    library.folder = folder;
 
-    bool ok = true;
+    if (!writeManifest(folder, presetmanifest::forLibrary(library.name, library.description), change))
+        return false;
+
     juce::StringArray usedBankFolders;
     for (auto& bank : library.banks)
-    {
-        if (!saveBank(bank, folder, usedBankFolders))
-        {
-            failedBanks.add(&bank);
-            ok = false;
-        }
-    }
-    return ok;
+        if (!saveBank(bank, folder, usedBankFolders, change))
+            return false;
+    return true;
 }
 
 Preset makeInitPreset()
@@ -170,7 +167,9 @@ PresetBank PresetBank::readFromFolder(const juce::File& bankFolder, bool writeBa
     for (const auto& file : bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetExtension))
     {
         auto preset = Preset::readFromFile(file, writeBackMigrations);
-        if (preset.metadata.name.isNotEmpty() && !preset.uuid.isNull())
+        const bool listed = preset.metadata.name.isNotEmpty() && !preset.uuid.isNull();
+        bank.ownFiles[file.getFileName()] = listed ? preset.uuid : Preset::readUuidFromFile(file);
+        if (listed)
             bank.presets.add(std::move(preset));
     }
     return bank;
@@ -289,42 +288,25 @@ void PresetStore::ensureDefaults()
 
 bool PresetStore::saveUserLibraries()
 {
-    juce::Array<const PresetBank*> failedBanks;
-    return writeUserLibraries(failedBanks);
+    const auto before = libraries;
+    return saveChange(before);
 }
 
 bool PresetStore::saveChange(const juce::Array<PresetLibrary>& before)
 {
-    juce::Array<const PresetBank*> failedBanks;
-    if (writeUserLibraries(failedBanks))
+    if (FileTransaction::run([this](FileTransaction& change) { return writeUserLibraries(change); }))
         return true;
-
-    // A change only adds libraries and banks after the others, so they keep their places.
-    for (int i = 0; i < libraries.size(); ++i)
-    {
-        auto& library = libraries.getReference(i);
-        const auto* old = i < before.size() ? &before.getReference(i) : nullptr;
-        for (int j = 0; j < library.banks.size(); ++j)
-        {
-            auto& bank = library.banks.getReference(j);
-            if (!failedBanks.contains(&bank))
-                continue;
-            const bool wasThere = old != nullptr && old->name == library.name && j < old->banks.size() &&
-                                  old->banks.getReference(j).name == bank.name;
-            bank.presets = wasThere ? old->banks.getReference(j).presets : juce::Array<Preset>();
-        }
-    }
+    libraries = before;
     return false;
 }
 
-bool PresetStore::writeUserLibraries(juce::Array<const PresetBank*>& failedBanks)
+bool PresetStore::writeUserLibraries(FileTransaction& change)
 {
-    bool ok = true;
     juce::StringArray usedFolders;
     for (auto& library : libraries)
-        if (!library.isFactory && !saveLibrary(library, userDir, usedFolders, failedBanks))
-            ok = false;
-    return ok;
+        if (!library.isFactory && !saveLibrary(library, userDir, usedFolders, change))
+            return false;
+    return true;
 }
 
 bool PresetStore::scanFactoryFolder(const juce::File& folder)

@@ -3,6 +3,8 @@
 #include "engine/PresetLocation.h"
 #include "presets/Preset.h"
 
+#include <map>
+
 // A bank of presets; on disk a ".bank" folder with "manifest.xml" and one ".preset" file each.
 struct PresetBank
 {
@@ -13,6 +15,12 @@ struct PresetBank
     // The folder this bank was read from or last saved to; empty for a new bank. Saving reuses it
     // while its manifest still names the bank, so the bank never moves to a second folder.
     juce::File folder;
+
+    // The ".preset" files of `folder` this bank was read from (those it skipped as unreadable
+    // too) or last wrote, by name, each with the id it held then. A save sends only these to the
+    // trash: a file another instance of the program added, or put in the place of one of them, is
+    // someone else's preset and stays.
+    std::map<juce::String, juce::Uuid> ownFiles;
 
     // Migrated preset files are rewritten only with writeBackMigrations (user banks).
     static PresetBank readFromFolder(const juce::File& bankFolder, bool writeBackMigrations);
@@ -71,14 +79,13 @@ class PresetStore
     void ensureDefaults();
 
     // Writes every user library into the user folder. Names that give the same file name get
-    // distinct files ("Pads (2).bank"); stale preset files of a bank go to the trash, and only
-    // after every preset of that bank was written. True when every step succeeded.
+    // distinct files ("Pads (2).bank"); the files a bank read or wrote and holds no more go to the
+    // trash, once every preset of that bank was written. It lands whole or not at all: when a step
+    // fails every file is put back as it was, and so is memory. True when every step succeeded.
     bool saveUserLibraries();
 
     // saveUserLibraries after a change in memory to the libraries that `before` holds as they
-    // were. Every bank that could not be written takes its presets back from `before`, so what
-    // memory holds is what is on disk; a library or bank the change added stays, emptied, as its
-    // folder may already be on disk. True when every step succeeded.
+    // were: when writing fails, memory goes back to `before`, so it holds what is on disk.
     bool saveChange(const juce::Array<PresetLibrary>& before);
 
     bool scanFactoryFolder(const juce::File& folder);
@@ -86,6 +93,5 @@ class PresetStore
 
   private:
     void scanFolder(const juce::File& folder, bool isFactory);
-    // The banks that could not be written are added to failedBanks.
-    bool writeUserLibraries(juce::Array<const PresetBank*>& failedBanks);
+    bool writeUserLibraries(FileTransaction& change);
 };

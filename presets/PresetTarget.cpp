@@ -44,9 +44,21 @@ Place placeOf(PresetStore& store, const PresetTarget& target)
         {
             if (bank.name != target.bank)
                 continue;
+            // Of several presets sharing the id, the one of the chosen name; one renamed since is
+            // still found by its id.
+            int sameId = -1;
             for (int i = 0; i < bank.presets.size(); ++i)
-                if (bank.presets.getReference(i).uuid == target.uuid)
+            {
+                const auto& preset = bank.presets.getReference(i);
+                if (preset.uuid != target.uuid)
+                    continue;
+                if (preset.metadata.name == target.name)
                     return {&bank, i};
+                if (sameId < 0)
+                    sameId = i;
+            }
+            if (sameId >= 0)
+                return {&bank, sameId};
         }
     }
     return {};

@@ -6,7 +6,9 @@
 #include <optional>
 
 // One preset the user chose, pinned by its library, bank and unique id, so that a later delete or
-// metadata edit acts on it and never on another preset of the same name. Message thread only.
+// metadata edit acts on it and never on another preset of the same name. Presets of one bank that
+// share the id (a preset file copied by hand keeps the id of its original) are told apart by the
+// name. Message thread only.
 struct PresetTarget
 {
     juce::String library;

@@ -54,8 +54,8 @@ bool createInfoFile(const juce::File& info, const juce::String& text)
     return written && closed;
 }
 
-// A trash on another file system takes a checked copy (JUCE's fallback copy would not notice a
-// full disk before deleting the original).
+// Between file systems (a trash on another one) the file is copied, checked, and only then
+// deleted: JUCE's fallback copy would not notice a full disk before deleting the original.
 bool moveFile(const juce::File& file, const juce::File& target)
 {
     if (::rename(file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
@@ -71,6 +71,13 @@ bool moveFile(const juce::File& file, const juce::File& target)
 
 bool moveToTrash(const juce::File& file)
 {
+    juce::File trashed;
+    return moveToTrash(file, trashed);
+}
+
+bool moveToTrash(const juce::File& file, juce::File& trashed)
+{
+    trashed = juce::File();
     if (!file.exists())
         return true;
 
@@ -95,11 +102,24 @@ bool moveToTrash(const juce::File& file)
         if (!createInfoFile(info, record))
             return false;
         if (moveFile(file, target))
+        {
+            trashed = target;
             return true;
+        }
         info.deleteFile();
         return false;
     }
     return false;
+}
+
+bool restoreFromTrash(const juce::File& trashed, const juce::File& original)
+{
+    const auto info =
+        trashed.getParentDirectory().getSiblingFile("info").getChildFile(trashed.getFileName() + ".trashinfo");
+    if (original.exists() || !trashed.exists() || !moveFile(trashed, original))
+        return false;
+    info.deleteFile();
+    return true;
 }
 
 #else
@@ -107,6 +127,17 @@ bool moveToTrash(const juce::File& file)
 bool moveToTrash(const juce::File& file)
 {
     return !file.exists() || file.moveToTrash();
+}
+
+bool moveToTrash(const juce::File& file, juce::File& trashed)
+{
+    trashed = juce::File();
+    return moveToTrash(file);
+}
+
+bool restoreFromTrash(const juce::File&, const juce::File&)
+{
+    return false;
 }
 
 #endif

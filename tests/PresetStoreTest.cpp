@@ -3,7 +3,10 @@
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
 #include "presets/PresetStore.h"
+#include "support/FolderSnapshot.h"
 #include "support/ScopedFileSizeLimit.h"
+
+#include <functional>
 
 namespace
 {
@@ -55,6 +58,26 @@ juce::StringArray uuidsOf(const PresetStore& store)
                     ids.add(preset.uuid.toString());
     ids.sort(false);
     return ids;
+}
+
+// Every user preset as "library|bank|preset" followed by its file text, sorted: a store whose
+// memory matches the disk gives what a fresh scan gives.
+juce::StringArray userPresetTexts(const PresetStore& store)
+{
+    juce::StringArray texts;
+    for (const auto& library : store.libraries)
+        if (!library.isFactory)
+            for (const auto& bank : library.banks)
+                for (const auto& preset : bank.presets)
+                    texts.add(library.name + "|" + bank.name + "|" + preset.metadata.name + "\n" +
+                              preset.toValueTree().createXml()->toString());
+    texts.sort(false);
+    return texts;
+}
+
+int numberOfFilesBelow(const juce::File& folder)
+{
+    return folder.findChildFiles(juce::File::findFiles, true, "*").size();
 }
 
 void writeText(const juce::File& file, const juce::String& text)
@@ -369,7 +392,7 @@ TEST_F(PresetStoreTest, NamesSharingAFileNameGetDistinctFilesThatStayPut)
               bank.presets[0].uuid);
 }
 
-TEST_F(PresetStoreTest, AFailedWriteLosesNothing)
+TEST_F(PresetStoreTest, AFailedWriteChangesNoFile)
 {
     store.initialise(factory, user);
     auto& library = addUserLibrary("User");
@@ -377,16 +400,17 @@ TEST_F(PresetStoreTest, AFailedWriteLosesNothing)
     library.addBank(makeBank("Open", {"Fine"}));
     ASSERT_TRUE(store.saveUserLibraries());
 
-    // The bank's manifest cannot be written: its stale file stays, the other bank is saved.
+    // The bank's manifest cannot be written: its stale file stays, and the other bank's new
+    // preset is taken back too.
     const auto blocked = user.getChildFile("User.library/Blocked.bank");
     ASSERT_TRUE(blocked.getChildFile("manifest.xml").deleteFile());
     writeText(blocked.getChildFile("manifest.xml/in the way"), "x");
+    const auto before = folderSnapshot(user);
     auto& banks = store.findLibrary("User")->banks;
     banks.getReference(0).presets.clear();
     banks.getReference(1).presets.add(makePreset("Added"));
     EXPECT_FALSE(store.saveUserLibraries());
-    EXPECT_TRUE(blocked.getChildFile("Keep.preset").existsAsFile());
-    EXPECT_TRUE(user.getChildFile("User.library/Open.bank/Added.preset").existsAsFile());
+    EXPECT_EQ(changedPaths(before, folderSnapshot(user)), "");
     EXPECT_FALSE(home.trashFiles().exists());
 
     // A user folder that is a file: nothing is written and the file stays.
@@ -402,7 +426,7 @@ TEST_F(PresetStoreTest, AFailedWriteLosesNothing)
     EXPECT_EQ(plainFile.loadFileAsString(), "keep me");
 }
 
-TEST_F(PresetStoreTest, APresetThatCannotBeWrittenKeepsTheBanksOldFiles)
+TEST_F(PresetStoreTest, APresetThatCannotBeWrittenLeavesTheBankAsItWas)
 {
     // A user folder so deep that a long preset file name exceeds the system's path limit.
     auto deep = home.folder();
@@ -419,6 +443,7 @@ TEST_F(PresetStoreTest, APresetThatCannotBeWrittenKeepsTheBanksOldFiles)
     ASSERT_TRUE(deepStore.saveUserLibraries());
     const auto bankFolder = deep.getChildFile("L.library/B.bank");
     ASSERT_TRUE(bankFolder.getChildFile("Old.preset").existsAsFile());
+    const auto before = folderSnapshot(deep);
 
     auto& bank = deepStore.findLibrary("L")->banks.getReference(0);
     bank.presets.clear();
@@ -426,42 +451,109 @@ TEST_F(PresetStoreTest, APresetThatCannotBeWrittenKeepsTheBanksOldFiles)
     bank.presets.add(makePreset(juce::String::repeatedString("n", 190)));
     EXPECT_FALSE(deepStore.saveUserLibraries());
 
-    EXPECT_TRUE(bankFolder.getChildFile("Old.preset").existsAsFile());
-    EXPECT_TRUE(bankFolder.getChildFile("New.preset").existsAsFile());
+    EXPECT_EQ(changedPaths(before, folderSnapshot(deep)), "");
     EXPECT_FALSE(home.trashFiles().exists());
 }
 
-TEST_F(PresetStoreTest, AChangeGoesBackInTheBanksThatCouldNotBeWrittenSoMemoryHoldsWhatIsOnDisk)
+TEST(PresetStoreChange, OneThatFailsLeavesEveryFileAsItWasAndMemoryAsOnDisk)
+{
+    const auto longText = juce::String::repeatedString("A long description. ", 500);
+    const auto blockTrash = [](const TemporaryHome& home) { writeText(home.trashInfo(), "in the way"); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const TemporaryHome&)> block;
+        size_t fileSizeLimit; // none when 0
+        std::function<void(PresetLibrary&)> change;
+    };
+    const Case cases[] = {
+        {"a rename whose old file cannot go to the trash", blockTrash, 0,
+         [](PresetLibrary& user) { user.findBank("Pads")->findPreset("Warm")->metadata.name = "New Name"; }},
+        {"a delete whose file cannot go to the trash", blockTrash, 0,
+         [](PresetLibrary& user) { user.findBank("Pads")->presets.remove(0); }},
+        {"a bank whose second preset does not fit", nullptr, 4096,
+         [&longText](PresetLibrary& user)
+         {
+             auto& presets = user.findBank("Pads")->presets;
+             presets.getReference(0).metadata.author = "Ann";
+             presets.getReference(1).metadata.description = longText;
+         }},
+        {"a new bank whose preset does not fit", nullptr, 4096,
+         [&longText](PresetLibrary& user)
+         {
+             auto* added = user.addBank(makeBank("Added", {"New"}));
+             added->presets.getReference(0).metadata.description = longText;
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryHome home;
+        const auto factory = home.presets().getChildFile("Factory");
+        const auto user = home.presets().getChildFile("User");
+        PresetStore store;
+        store.initialise(factory, user);
+        PresetLibrary library;
+        library.name = "User";
+        library.banks.add(makeBank("Pads", {"Warm", "Cold"}));
+        library.banks.add(makeBank("Other", {"Keep"}));
+        store.libraries.add(library);
+        ASSERT_TRUE(store.saveUserLibraries());
+        store.initialise(factory, user);
+        if (c.block)
+            c.block(home);
+        const auto before = folderSnapshot(home.presets());
+
+        const auto libraries = store.libraries;
+        c.change(*store.findUserLibrary("User"));
+        {
+            ScopedFileSizeLimit nearlyFull(c.fileSizeLimit > 0 ? c.fileSizeLimit : RLIM_INFINITY);
+            EXPECT_FALSE(store.saveChange(libraries));
+        }
+
+        EXPECT_EQ(changedPaths(before, folderSnapshot(home.presets())), "");
+        EXPECT_EQ(numberOfFilesBelow(home.trashFiles()), 0);
+        PresetStore onDisk;
+        onDisk.initialise(factory, user);
+        EXPECT_EQ(userPresetTexts(store), userPresetTexts(onDisk));
+    }
+}
+
+TEST_F(PresetStoreTest, TwoStoresOverOneFolderKeepEachOthersPresets)
 {
     store.initialise(factory, user);
-    auto& library = addUserLibrary("User");
-    library.addBank(makeBank("Open", {"Fine"}));
-    library.addBank(makeBank("Full", {"Keep"}));
+    addUserLibrary("User").addBank(makeBank("Custom", {"Shared"}));
     ASSERT_TRUE(store.saveUserLibraries());
-
-    // Small changes fit on the disk, large ones do not.
-    const auto longText = juce::String::repeatedString("A long description. ", 500);
-    const auto before = store.libraries;
-    auto& banks = store.findLibrary("User")->banks;
-    banks.getReference(0).presets.getReference(0).metadata.author = "Ann";
-    banks.getReference(1).presets.getReference(0).metadata.description = longText;
-    auto* added = store.findLibrary("User")->addBank(makeBank("Added", {"New"}));
-    added->presets.getReference(0).metadata.description = longText;
+    auto first = reread();
+    auto second = reread();
+    const auto change = [](PresetStore& s, const std::function<void(PresetBank&)>& edit)
     {
-        ScopedFileSizeLimit nearlyFull(4096);
-        ASSERT_TRUE(nearlyFull.isActive());
-        EXPECT_FALSE(store.saveChange(before));
-    }
+        const auto before = s.libraries;
+        edit(*s.findUserLibrary("User")->findBank("Custom"));
+        return s.saveChange(before);
+    };
+    const auto add = [](const char* name) { return [name](PresetBank& bank) { bank.presets.add(makePreset(name)); }; };
 
-    const auto& saved = store.findLibrary("User")->banks;
-    EXPECT_EQ(saved.getReference(0).presets.getReference(0).metadata.author, "Ann");
-    EXPECT_EQ(saved.getReference(1).presets.getReference(0).metadata.description, "");
-    EXPECT_EQ(saved.getReference(2).name, "Added");
-    EXPECT_TRUE(saved.getReference(2).presets.isEmpty());
-    auto onDisk = reread();
-    EXPECT_EQ(presetNamesOf(onDisk, false), juce::StringArray({"User|Full|Keep", "User|Open|Fine"}));
-    EXPECT_EQ(presetNamesOf(store, false), presetNamesOf(onDisk, false));
-    EXPECT_EQ(onDisk.findLibrary("User")->findBank("Open")->presets[0].metadata.author, "Ann");
+    // Each saves in turn a preset the other has never read.
+    ASSERT_TRUE(change(first, add("Made In First")));
+    ASSERT_TRUE(change(second, add("Made In Second")));
+    ASSERT_TRUE(change(first, add("First Again")));
+    EXPECT_EQ(presetNamesOf(reread(), false), juce::StringArray({"User|Custom|First Again", "User|Custom|Made In First",
+                                                                 "User|Custom|Made In Second", "User|Custom|Shared"}));
+    EXPECT_EQ(numberOfFilesBelow(home.trashFiles()), 0);
+
+    // What a store removes itself goes to the trash; a file another one has since put in the
+    // place of one it read is left alone.
+    ASSERT_TRUE(change(second, [](PresetBank& bank)
+                       { bank.presets.removeIf([](const Preset& p) { return p.metadata.name == "Shared"; }); }));
+    EXPECT_EQ(numberOfFilesBelow(home.trashFiles()), 1);
+    ASSERT_TRUE(change(second, add("Shared")));
+    const auto secondShared = Preset::readUuidFromFile(user.getChildFile("User.library/Custom.bank/Shared.preset"));
+    ASSERT_TRUE(change(first, add("Last")));
+    EXPECT_EQ(Preset::readUuidFromFile(user.getChildFile("User.library/Custom.bank/Shared.preset")), secondShared);
+    EXPECT_EQ(reread().findUserLibrary("User")->findBank("Custom")->presets.size(), 6);
+    EXPECT_EQ(numberOfFilesBelow(home.trashFiles()), 1);
 }
 
 TEST_F(PresetStoreTest, FactoryLibrariesAreNeverWritten)

@@ -5,6 +5,7 @@
 #include "presets/PresetManifest.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -422,4 +423,46 @@ TEST_F(PresetImporterTest, AReimportedModulePresetReplacesTheOneOfItsNameAndType
     const auto before = folderSnapshot(home.folder());
     ASSERT_TRUE(PresetImporter(store).importModulePreset(list.findPreset("Warm Saw")->file));
     EXPECT_EQ(changedPaths(before, folderSnapshot(home.folder())), "");
+}
+
+TEST_F(PresetImporterTest, AnImportThatFailsLeavesEveryFileAsItWas)
+{
+    // In place: a bank holding "Soft" and a module preset "Warm Saw"; chosen: newer versions of
+    // both, and a new library whose second preset does not fit on the disk.
+    addBank(addLibrary(store, "Pads"), "Warm", {"Soft"});
+    ASSERT_TRUE(store.saveUserLibraries());
+    reload();
+    juce::ValueTree state("juce::Component");
+    state.setProperty("type", "Oscillator", nullptr);
+    ModulePresetList list;
+    ASSERT_TRUE(list.savePreset(ModulePreset::fromModuleState("Warm Saw", "Oscillator", state)));
+    const auto bankSource = downloads.getChildFile("Warm.bank");
+    writeManifest(bankSource, presetmanifest::forBank("Warm", ""));
+    writePreset(bankSource.getChildFile("Soft.preset"), "Soft");
+    state.setProperty("level", 0.7f, nullptr);
+    const auto moduleSource = downloads.getChildFile("Warm Saw.mpreset");
+    ASSERT_TRUE(ModulePreset::fromModuleState("Warm Saw", "Oscillator", state).saveToFile(moduleSource));
+    const auto librarySource = downloads.getChildFile("Fresh.library");
+    writeManifest(librarySource, presetmanifest::forLibrary("Fresh", ""));
+    writeManifest(librarySource.getChildFile("New.bank"), presetmanifest::forBank("New", ""));
+    writePreset(librarySource.getChildFile("New.bank/A Small.preset"), "A Small");
+    auto large = writePreset(librarySource.getChildFile("New.bank/B Large.preset"), "B Large");
+    large.metadata.description = juce::String::repeatedString("A long description. ", 500);
+    ASSERT_TRUE(large.writeToFile(librarySource.getChildFile("New.bank/B Large.preset")));
+
+    // A replaced file cannot go to the trash.
+    ASSERT_TRUE(home.trashInfo().getParentDirectory().createDirectory());
+    ASSERT_TRUE(home.trashInfo().replaceWithText("in the way"));
+    const auto before = folderSnapshot(home.presets());
+    EXPECT_FALSE(PresetImporter(store).importPreset(bankSource.getChildFile("Soft.preset"), "Pads", "Warm"));
+    EXPECT_FALSE(PresetImporter(store).importBank(bankSource, "Pads"));
+    EXPECT_FALSE(PresetImporter(store).importModulePreset(moduleSource));
+    EXPECT_EQ(changedPaths(before, folderSnapshot(home.presets())), "");
+
+    {
+        ScopedFileSizeLimit nearlyFull(4096);
+        ASSERT_TRUE(nearlyFull.isActive());
+        EXPECT_FALSE(PresetImporter(store).importLibrary(librarySource));
+    }
+    EXPECT_EQ(changedPaths(before, folderSnapshot(home.presets())), "");
 }

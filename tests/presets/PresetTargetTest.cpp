@@ -1,6 +1,7 @@
 #include "presets/PresetTarget.h"
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
+#include "presets/PresetSaver.h"
 #include "support/PresetStoreBuilder.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +132,59 @@ TEST_F(PresetTargetTest, ARenameOntoANameItsBankHoldsIsRefusedAndWritesNothing)
     edited.name = "Lead";
     EXPECT_EQ(lead->replaceMetadata(store, edited), PresetTarget::Outcome::done);
     EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "B|Bank|Lead", "Factory|Default|Init"));
+}
+
+TEST_F(PresetTargetTest, PresetsSharingAnIdAreEachActedOnAsChosen)
+{
+    // A preset file copied by hand and renamed carries the id of the one it was copied from.
+    const auto bank = user.getChildFile("A.library/Bank.bank");
+    auto twin = Preset::readFromFile(bank.getChildFile("Pad.preset"), false);
+    twin.metadata.name = "Pad Twin";
+    ASSERT_TRUE(twin.writeToFile(bank.getChildFile("Pad Twin.preset")));
+    const auto withTwin = onDisk();
+
+    // Whichever of the two the bank lists first, the chosen one is edited, overwritten and deleted.
+    for (const juce::String chosen : {"Pad", "Pad Twin"})
+    {
+        SCOPED_TRACE(chosen);
+        const juce::String other = chosen == "Pad" ? "Pad Twin" : "Pad";
+        store.initialise(factory, user);
+        const auto target = PresetTarget::locate(store, {"A", "Bank", chosen});
+        ASSERT_TRUE(target.has_value());
+        ASSERT_EQ(target->find(store)->metadata.name, chosen);
+
+        auto edited = target->find(store)->metadata;
+        edited.author = "Di";
+        ASSERT_EQ(target->replaceMetadata(store, edited), PresetTarget::Outcome::done);
+
+        PresetSaver saver(store);
+        const auto overwrite = saver.presetOverwrittenBy("A", "Bank", chosen)->uuid;
+        PresetData patch;
+        patch.globalSettings.setProperty("bpm", 99.0, nullptr);
+        ASSERT_EQ(saver.save({chosen, "A", "Bank", std::nullopt, overwrite}, patch).outcome,
+                  PresetSaver::Outcome::saved);
+
+        PresetStore fresh;
+        fresh.initialise(factory, user);
+        const auto* saved = fresh.findUserLibrary("A")->findBank("Bank")->findPreset(chosen);
+        const auto* untouched = fresh.findUserLibrary("A")->findBank("Bank")->findPreset(other);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_NE(untouched, nullptr);
+        EXPECT_EQ(saved->metadata.author, "Di");
+        EXPECT_EQ(saved->data.getBpm(), 99.0);
+        EXPECT_EQ(untouched->metadata.author, "");
+        EXPECT_NE(untouched->data.getBpm(), 99.0);
+        EXPECT_EQ(onDisk(), withTwin);
+
+        const auto trashed = home.trashFiles().getNumberOfChildFiles(juce::File::findFiles);
+        ASSERT_EQ(PresetTarget::locate(store, {"A", "Bank", chosen})->remove(store), PresetTarget::Outcome::done);
+        auto left = withTwin;
+        left.removeString("A|Bank|" + chosen);
+        EXPECT_EQ(onDisk(), left);
+        EXPECT_EQ(home.trashFiles().getNumberOfChildFiles(juce::File::findFiles), trashed + 1);
+
+        // Put back for the other round, as it was.
+        twin.metadata.name = chosen;
+        ASSERT_TRUE(twin.writeToFile(bank.getChildFile(chosen + ".preset")));
+    }
 }

@@ -433,8 +433,7 @@ void PresetBrowser::savePreset(const juce::String& name, const juce::String& lib
     else if (result.outcome == PresetSaver::Outcome::writeFailed)
     {
         dialogs.showMessage("Save Failed",
-                            "Could not save the preset '" + result.location.preset +
-                                "'.\nCheck that the preset folder is writable.",
+                            "Could not save the preset '" + result.location.preset + "'.\n" + checkThePresetFolder,
                             juce::MessageBoxIconType::WarningIcon);
     }
     refreshPresetList();
@@ -495,8 +494,7 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
     if (target.remove(store) == PresetTarget::Outcome::writeFailed)
     {
         dialogs.showMessage("Delete Failed",
-                            "Could not delete the preset '" + target.name +
-                                "' from disk.\nCheck that the preset folder is writable.",
+                            "Could not delete the preset '" + target.name + "' from disk.\n" + checkThePresetFolder,
                             juce::MessageBoxIconType::WarningIcon);
         return;
     }
@@ -550,16 +548,16 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
         // The preset stays as it is on disk; "OK" brings the editor back with what was typed.
         const bool taken = outcome == PresetTarget::Outcome::nameTaken;
         juce::Component::SafePointer<PresetBrowser> self(this);
-        dialogs.showMessage(
-            taken ? "Cannot Rename" : "Save Failed",
-            taken ? "A preset named '" + metadata.name + "' already exists in this bank. Choose another name."
-                  : "Could not save the metadata of '" + target.name + "'.\nCheck that the preset folder is writable.",
-            juce::MessageBoxIconType::WarningIcon,
-            [self, target, edited](int result)
-            {
-                if (result == 1 && self != nullptr)
-                    self->editMetadata(target, edited);
-            });
+        dialogs.showMessage(taken ? "Cannot Rename" : "Save Failed",
+                            taken ? "A preset named '" + metadata.name +
+                                        "' already exists in this bank. Choose another name."
+                                  : "Could not save the metadata of '" + target.name + "'.\n" + checkThePresetFolder,
+                            juce::MessageBoxIconType::WarningIcon,
+                            [self, target, edited](int result)
+                            {
+                                if (result == 1 && self != nullptr)
+                                    self->editMetadata(target, edited);
+                            });
         return;
     }
 

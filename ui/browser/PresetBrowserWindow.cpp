@@ -390,8 +390,7 @@ void PresetBrowserWindow::Content::createBankClicked()
 
 void PresetBrowserWindow::Content::showWriteFailure(const juce::String& what)
 {
-    dialogs.showMessage("Write Failed", what + "\nCheck that the preset folder is writable.",
-                        juce::MessageBoxIconType::WarningIcon);
+    dialogs.showMessage("Write Failed", what + "\n" + checkThePresetFolder, juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetBrowserWindow::Content::importPresetsClicked()
@@ -500,7 +499,8 @@ void PresetBrowserWindow::Content::showImportResult(const juce::File& item, bool
                             juce::MessageBoxIconType::InfoIcon);
     else
         dialogs.showMessage("Import Failed",
-                            "Could not import \"" + name + "\".\nCheck that the destination is writable.",
+                            "Could not import \"" + name +
+                                "\".\nCheck that the destination is writable and that the disk is not full.",
                             juce::MessageBoxIconType::WarningIcon);
 }
 

@@ -38,6 +38,10 @@ class PresetDialog : public bma::ui::AlertWindow
     juce::String message;
 };
 
+// The second line of every message about preset files that could not be written or removed.
+inline const juce::String checkThePresetFolder{
+    "Check that the preset folder is writable and that the disk is not full."};
+
 // The dialogs one owner has open. Each is shown modally and asynchronously and deletes itself
 // when dismissed, after its result handler has run. The dialogs still open when the tracker goes
 // (the editor closes) are closed with it, and their handlers then see a result of 0.

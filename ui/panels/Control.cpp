@@ -442,6 +442,8 @@ void Control::saveModulePreset(const juce::String& name)
     }
     if (modulePresetActions::save(modulePresets, *module, name, false))
         presetSaved(name);
+    else
+        showPresetFailure("Save", name);
 }
 
 void Control::askBeforeReplacing(const juce::String& name, const juce::String& otherPreset)
@@ -464,8 +466,12 @@ void Control::askBeforeReplacing(const juce::String& name, const juce::String& o
                 if (panel == nullptr || window == nullptr || panel->overwriteDialog.get() != window)
                     return;
                 panel->overwriteDialog.reset();
-                if (result == 1 && modulePresetActions::save(panel->modulePresets, *panel->module, name, true))
+                if (result != 1)
+                    return;
+                if (modulePresetActions::save(panel->modulePresets, *panel->module, name, true))
                     panel->presetSaved(name);
+                else
+                    panel->showPresetFailure("Save", name);
             }),
         false);
 }
@@ -477,12 +483,21 @@ void Control::presetSaved(const juce::String& name)
     presetOverlay.selectPreset(name);
 }
 
+void Control::showPresetFailure(const juce::String& action, const juce::String& name)
+{
+    failureMessages.showMessage(action + " Failed",
+                                "Could not " + action.toLowerCase() + " the module preset '" + name + "'.\n" +
+                                    checkThePresetFolder,
+                                juce::MessageBoxIconType::WarningIcon);
+}
+
 void Control::deleteModulePreset(const juce::String& name)
 {
     if (name.isEmpty() || name == modulePresetActions::noPreset)
         return;
-    modulePresetActions::remove(modulePresets, *module, name);
-    if (name == presetName)
+    if (!modulePresetActions::remove(modulePresets, *module, name))
+        showPresetFailure("Delete", name);
+    else if (name == presetName)
     {
         module->setModulePresetName(modulePresetActions::noPreset.toStdString());
         showPresetName(modulePresetActions::noPreset);

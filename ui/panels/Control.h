@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/ModulePreset.h"
+#include "ui/browser/PresetDialog.h"
 #include "ui/editors/ConnectionsStrip.h"
 #include "ui/editors/ConnectionsView.h"
 #include "ui/editors/MidiConnectionsView.h"
@@ -104,6 +105,8 @@ class Control : public juce::Component
     FullControlsWindow fullControlsWindow;
     // The question before a save replaces another preset's file; closed with the panel.
     std::unique_ptr<juce::AlertWindow> overwriteDialog;
+    // What tells the user that a module preset could not be saved or deleted; closed with the panel.
+    DialogTracker failureMessages;
     ComponentStyle style;
 
   private:
@@ -117,6 +120,8 @@ class Control : public juce::Component
     void connectionAdded(bool toMainOut);
     void askBeforeReplacing(const juce::String& name, const juce::String& otherPreset);
     void presetSaved(const juce::String& name);
+    // "Save Failed" or "Delete Failed" (`action` "Save" or "Delete"), worded as the preset bar's.
+    void showPresetFailure(const juce::String& action, const juce::String& name);
     void showPresetName(const juce::String& name);
     bool holdsSidechainDestination() const;
     void cancelPendingMove();

@@ -92,11 +92,9 @@ bool save(ModulePresetList& list, SynthComponent& module, const juce::String& na
 bool remove(ModulePresetList& list, SynthComponent& module, const juce::String& name)
 {
     list.moduleType = moduleType(module);
-    if (name.isEmpty() || name == noPreset || list.moduleType.isEmpty())
-    {
-        list.load();
-        return false;
-    }
+    list.load();
+    if (name.isEmpty() || name == noPreset || list.findPreset(name) == nullptr)
+        return true;
     return list.deletePreset(name);
 }
 } // namespace modulePresetActions

@@ -41,6 +41,7 @@ SaveCheck checkSave(ModulePresetList& list, SynthComponent& module, const juce::
 bool save(ModulePresetList& list, SynthComponent& module, const juce::String& name, bool replaceOther);
 
 // Deletes the file the preset of that name was read from; "No Preset" and unknown names delete
-// nothing. The list is reread either way. Returns whether a file was deleted.
+// nothing. The list is reread either way. False only when the preset was there and its file could
+// not be deleted.
 bool remove(ModulePresetList& list, SynthComponent& module, const juce::String& name);
 } // namespace modulePresetActions

@@ -244,7 +244,8 @@ TEST_F(PresetBarDialogsTest, AnEditThatCannotBeWrittenLeavesThePresetAsItIsOnDis
     ASSERT_NE(failure, nullptr);
     EXPECT_EQ(failure->getName(), "Save Failed");
     EXPECT_EQ(failure->getMessage(),
-              "Could not save the metadata of 'Lead'.\nCheck that the preset folder is writable.");
+              "Could not save the metadata of 'Lead'.\nCheck that the preset folder is writable and that the disk is "
+              "not full.");
     uitest::saveArtefact(uitest::snapshot(*failure), "browser-edit-save-failed.png");
     EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
     EXPECT_EQ(processor->currentPreset, bar->currentLocation);

@@ -275,7 +275,9 @@ TEST_F(PresetBrowserWindowTest, ImportsEachKindOfItemAndReportsEachResult)
     ASSERT_TRUE(browsertest::answer(choice, 1));
     auto* failure = content.dialogs.newest();
     EXPECT_EQ(failure->getName(), "Import Failed");
-    EXPECT_EQ(failure->getMessage(), "Could not import \"Broken.preset\".\nCheck that the destination is writable.");
+    EXPECT_EQ(
+        failure->getMessage(),
+        "Could not import \"Broken.preset\".\nCheck that the destination is writable and that the disk is not full.");
     ASSERT_TRUE(browsertest::answer(failure, 1));
 
     choice = content.dialogs.newest();

@@ -1,5 +1,9 @@
 #include "presets/SafeFileName.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedUndeletableFile.h"
 #include "support/UiTestSupport.h"
+#include "ui/browser/PresetDialog.h"
+#include "ui/kit/Style.h"
 #include "ui/editors/SingleMidiConnectionView.h"
 #include "ui/panels/FrameTestPanels.h"
 #include "ui/panels/ModulePresetActions.h"
@@ -191,6 +195,63 @@ TEST_F(ModulePresetPanelTest, ASharedFileNameAsksBeforeReplacingAndDeleteTakesTh
     panel->deleteModulePreset("Warm Pad");
     EXPECT_FALSE(folder().getChildFile("Warm_Pad (2).mpreset").exists());
     EXPECT_TRUE(shared.existsAsFile());
+}
+
+TEST_F(ModulePresetPanelTest, ASaveOrDeleteThatFailsSaysSoAndLeavesTheOverlayOpen)
+{
+    const auto shownAlert = [] { return dynamic_cast<PresetDialog*>(juce::Component::getCurrentlyModalComponent()); };
+    const auto dismiss = [](PresetDialog* alert)
+    {
+        juce::Component::SafePointer<PresetDialog> open(alert);
+        alert->exitModalState(1);
+        return uitest::pumpUntil([&open] { return open == nullptr; });
+    };
+    const juce::String advice = "\nCheck that the preset folder is writable and that the disk is not full.";
+    // The editor makes its style the desktop's, which the alert windows take.
+    Style style;
+    uitest::ScopedDefaultLookAndFeel look{style};
+
+    panel->openPresetOverlay();
+    {
+        ScopedFileSizeLimit full(0);
+        ASSERT_TRUE(full.isActive());
+        panel->saveModulePreset("Bass");
+    }
+    auto* failure = shownAlert();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->getName(), "Save Failed");
+    EXPECT_EQ(failure->getMessage(), "Could not save the module preset 'Bass'." + advice);
+    uitest::saveArtefact(uitest::snapshot(*failure), "panel-module-preset-save-failed.png");
+    EXPECT_EQ(panel->presetName, "No Preset");
+    EXPECT_TRUE(panel->presetOverlay.isVisible());
+    EXPECT_FALSE(folder().getChildFile("Bass.mpreset").exists());
+    ASSERT_TRUE(dismiss(failure));
+
+    // Deleting stays without a question; one whose file stays says so and keeps the name shown.
+    panel->saveModulePreset("Bass");
+    ASSERT_EQ(panel->presetName, "Bass");
+    EXPECT_EQ(shownAlert(), nullptr);
+    {
+        ScopedUndeletableFile stuck(folder().getChildFile("Bass.mpreset"));
+        if (!stuck.isActive())
+            GTEST_SKIP() << "no way to keep this process from deleting a file";
+        panel->deleteModulePreset("Bass");
+    }
+    failure = shownAlert();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->getName(), "Delete Failed");
+    EXPECT_EQ(failure->getMessage(), "Could not delete the module preset 'Bass'." + advice);
+    EXPECT_EQ(panel->presetName, "Bass");
+    EXPECT_EQ(module->modulePresetName, "Bass");
+    EXPECT_EQ(panel->presetOverlay.presetNames, juce::StringArray("Bass"));
+    EXPECT_TRUE(panel->presetOverlay.isVisible());
+    ASSERT_TRUE(dismiss(failure));
+
+    // Deleting a name whose file is already gone only rereads the list.
+    ASSERT_TRUE(folder().getChildFile("Bass.mpreset").deleteFile());
+    panel->deleteModulePreset("Bass");
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_EQ(panel->presetName, "No Preset");
 }
 
 TEST_F(ModulePresetPanelTest, NamesNeverLeaveTheFolder)
