@@ -39,6 +39,9 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor(const juce::File& presetsRo
         setUiThread();
     initialise(presetsRoot,
                resourcesDir == juce::File() ? resourcesFolderFor(moduleFile(), isStandalone()) : resourcesDir);
+    if (!isStandalone())
+        hostNotice = std::make_unique<PatchChangeNotice>(
+            synth, [this] { updateHostDisplay(ChangeDetails().withNonParameterStateChanged(true)); });
 }
 
 AudioPluginAudioProcessor::~AudioPluginAudioProcessor() = default;
@@ -337,6 +340,7 @@ void AudioPluginAudioProcessor::handleAsyncUpdate()
 
 void AudioPluginAudioProcessor::restoreStateAndView(const PluginState& state)
 {
+    const PatchChangeNotice::ScopedRestore hostsOwnRestore(hostNotice.get());
     {
         // A state handed over earlier is older than this one.
         const PatchEdit edit(&synth);
@@ -373,6 +377,8 @@ bool AudioPluginAudioProcessor::replacePatch(const PresetData& patch, const Pres
 void AudioPluginAudioProcessor::setCurrentPreset(const PresetLocation& location)
 {
     const PatchEdit edit(&synth);
+    if (location != currentPreset)
+        edit.changed();
     currentPreset = location;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ComponentRegistry.h"
+#include "engine/PatchChangeNotice.h"
 #include "engine/PluginState.h"
 #include "engine/PresetLocation.h"
 #include "engine/Synth.h"
@@ -9,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // What shows the patch (the editor's grids and preset bar). A state restored while it is open
@@ -113,6 +115,10 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::Asy
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
     void updateTransport(double processorRate) noexcept;
     void takeSidechain(const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Tells the host of the user's edits. Only a host keeps the state with a song: the standalone
+    // program saves its own and has none.
+    std::unique_ptr<PatchChangeNotice> hostNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AudioPluginAudioProcessor)
 };

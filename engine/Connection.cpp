@@ -30,8 +30,11 @@ Connection& Connection::operator=(const Connection& other)
 void Connection::setScales(float newSliderScale, float newBoxScale)
 {
     const PatchEdit edit(source != nullptr ? source->synth : nullptr);
+    const float newBox = newBoxScale > 0.0f ? newBoxScale : 1.0f;
+    if (newSliderScale != sliderScale || newBox != boxScale)
+        edit.changed();
     sliderScale = newSliderScale;
-    boxScale = newBoxScale > 0.0f ? newBoxScale : 1.0f;
+    boxScale = newBox;
     const float s = boxScale * sliderScale;
     scale.store(s, std::memory_order_relaxed);
     for (auto& [id, callback] : scaleListeners)

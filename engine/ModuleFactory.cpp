@@ -74,6 +74,8 @@ std::shared_ptr<Base> lookup(const Entry<Base> (&table)[N], Synth* synth, const 
             continue;
         if (e.make == nullptr)
             return nullptr;
+        // The module's values belong to the engine's patch: changing them is an edit of it.
+        const ScopedParameterEngine engine(synth);
         auto module = e.make();
         module->synth = synth;
         return module;
@@ -102,6 +104,7 @@ std::shared_ptr<Base> lookupExtra(Synth* synth, const std::string& type, Make Ex
     {
         if (!e.active || e.type != type || !(e.*make))
             continue;
+        const ScopedParameterEngine engine(synth);
         auto module = (e.*make)();
         if (module != nullptr)
             module->synth = synth;

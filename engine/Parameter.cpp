@@ -1,5 +1,7 @@
 #include "engine/Parameter.h"
 
+#include "engine/Synth.h"
+
 #include <cmath>
 #include <thread>
 
@@ -9,7 +11,20 @@ namespace
 // the audio thread asks for it on every parameter change (JUCE's own message-thread query takes
 // a lock). Until it is known no thread counts as it, so nothing but the poller reaches the UI.
 std::atomic<std::thread::id> uiThread {};
+
+// The engine of the parameters made on this thread now (see ScopedParameterEngine).
+thread_local Synth* engineOfNewParameters = nullptr;
 } // namespace
+
+ScopedParameterEngine::ScopedParameterEngine(Synth* synth) noexcept : previous(engineOfNewParameters)
+{
+    engineOfNewParameters = synth;
+}
+
+ScopedParameterEngine::~ScopedParameterEngine()
+{
+    engineOfNewParameters = previous;
+}
 
 void setUiThread() noexcept
 {
@@ -38,10 +53,14 @@ Parameter::UiListener& Parameter::UiListener::operator=(std::nullptr_t)
     return *this;
 }
 
+Parameter::Parameter() : engine(engineOfNewParameters) {}
+
 Parameter::Parameter(std::string n, float lo, float hi, float def)
     : name(std::move(n)), min(lo), max(hi), defaultValue(def)
 {
     setValue(def);
+    // Taking its first value is no edit.
+    engine = engineOfNewParameters;
 }
 
 Parameter& Parameter::operator=(Parameter&& other) noexcept
@@ -52,6 +71,7 @@ Parameter& Parameter::operator=(Parameter&& other) noexcept
     defaultValue = other.defaultValue;
     listener = std::move(other.listener);
     uiListener = std::move(other.uiListener);
+    // `engine` stays: a value belongs to the patch of the module it sits in.
     value.store(other.value.load());
     return *this;
 }
@@ -77,6 +97,8 @@ void Parameter::setValue(float x)
         uiChangePending.store(false, std::memory_order_relaxed);
         if (uiListener)
             uiListener(v);
+        if (engine != nullptr)
+            engine->patchEdited();
     }
     else
     {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+class Synth;
+
 // One named, bounded module (or engine) value. The value is atomic so the audio thread reads it
 // at any time; `listener` derives the owning module's processing state and runs on the thread
 // that sets the value.
@@ -11,6 +13,9 @@
 // `uiListener` belongs to the panel and only ever runs on the message thread: a change made on
 // any other thread (the audio thread sets pans, tempo-synced times and step indicators) only
 // marks the parameter as changed, and the panel picks that up with dispatchPendingUiChange().
+//
+// A change made on the message thread is the user's edit of the patch of `engine`, which hears of
+// it (Synth::patchEdited); the changes of other threads are the engine's own.
 class Parameter
 {
 public:
@@ -34,8 +39,11 @@ public:
     std::atomic<float> value { 0.0f };
     std::function<void(float)> listener;
     UiListener uiListener;
+    // The engine whose patch holds the value: the one a ScopedParameterEngine named while the value
+    // was made (the module factory's, or the Synth's own), else none.
+    Synth* engine = nullptr;
 
-    Parameter() = default;
+    Parameter();
     Parameter(std::string name, float min, float max, float defaultValue);
     Parameter(const Parameter&) = delete;
     Parameter& operator=(const Parameter&) = delete;
@@ -61,6 +69,20 @@ public:
 
 private:
     std::atomic<bool> uiChangePending { false };
+};
+
+// While one lives, the parameters made on the calling thread belong to the patch of `synth`: the
+// module factory holds one while it builds a module.
+class ScopedParameterEngine
+{
+  public:
+    explicit ScopedParameterEngine(Synth* synth) noexcept;
+    ~ScopedParameterEngine();
+    ScopedParameterEngine(const ScopedParameterEngine&) = delete;
+    ScopedParameterEngine& operator=(const ScopedParameterEngine&) = delete;
+
+  private:
+    Synth* previous;
 };
 
 // Names the calling thread as the message thread. The processor does so when it is built (hosts

@@ -24,6 +24,11 @@ class PatchEdit
     PatchEdit(const PatchEdit&) = delete;
     PatchEdit& operator=(const PatchEdit&) = delete;
 
+    // The edit changed what the saved state holds (see Synth::patchEdited); an edit that only reads,
+    // or sets what was already there, does not call it.
+    void changed() const noexcept;
+
   private:
+    Synth* synth;
     PatchLock* lock;
 };

@@ -3,11 +3,13 @@
 #include "engine/MidiComponent.h"
 #include "engine/SynthComponent.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <iostream>
 #include <mutex>
 
-PatchEdit::PatchEdit(Synth* synth) : lock(synth != nullptr ? &synth->patchLock : nullptr)
+PatchEdit::PatchEdit(Synth* s) : synth(s), lock(s != nullptr ? &s->patchLock : nullptr)
 {
     if (lock != nullptr)
         lock->lock();
@@ -17,6 +19,12 @@ PatchEdit::~PatchEdit()
 {
     if (lock != nullptr)
         lock->unlock();
+}
+
+void PatchEdit::changed() const noexcept
+{
+    if (synth != nullptr)
+        synth->patchEdited();
 }
 
 Synth::Reading::Reading(Synth& synth) noexcept
@@ -38,10 +46,18 @@ Synth::Reading::Reading(Synth& synth) noexcept
         }
     }
     std::atomic_thread_fence(std::memory_order_seq_cst);
+
+    if (isUiThread())
+    {
+        messageThreadReadings = &synth.messageThreadReadings;
+        ++*messageThreadReadings;
+    }
 }
 
 Synth::Reading::~Reading()
 {
+    if (messageThreadReadings != nullptr)
+        --*messageThreadReadings;
     slot->store(notReading, std::memory_order_release);
 }
 
@@ -55,6 +71,20 @@ Synth::Synth()
     for (auto& reading : readings)
         reading.store(notReading, std::memory_order_relaxed);
     setRate(44100.0, 64);
+    masterVolume.engine = this;
+    masterPan.engine = this;
+}
+
+void Synth::patchEdited() noexcept
+{
+    // Only the thread the editor runs on, outside a block it renders (where JUCE's own query,
+    // which takes a lock, is never asked). A plug-in's message thread may change: on Linux JUCE
+    // runs it on a thread of its own while no editor is open, and a host's thread restoring a
+    // state then is not it, even if an editor ran there before.
+    if (!isUiThread() || messageThreadReadings != 0 || !juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    if (auto* listener = editListener.load(std::memory_order_acquire))
+        listener->patchEdited();
 }
 
 Synth::~Synth() = default;
@@ -179,14 +209,18 @@ void Synth::handleResetRequest() noexcept
 
 void Synth::setSidechainDestination(std::shared_ptr<Input> input)
 {
-    const std::lock_guard<PatchLock> edit(patchLock);
+    const PatchEdit edit(this);
+    if (sidechainDestination.load() != input.get())
+        edit.changed();
     sidechainDestinationRef = input;
     sidechainDestination.store(input.get(), std::memory_order_release);
 }
 
 void Synth::clearSidechainDestination()
 {
-    const std::lock_guard<PatchLock> edit(patchLock);
+    const PatchEdit edit(this);
+    if (sidechainDestination.load() != nullptr)
+        edit.changed();
     sidechainDestination.store(nullptr, std::memory_order_release);
     sidechainDestinationRef.reset();
 }

@@ -21,6 +21,15 @@ struct VoiceSlot
     double startTime = 0.0;
 };
 
+// Hears of the user's edits of an engine's saved state (the plug-in processor tells its host).
+class PatchEditListener
+{
+  public:
+    virtual ~PatchEditListener() = default;
+    // Message thread, at every change an edit makes (each step of a dial): the listener gathers.
+    virtual void patchEdited() noexcept = 0;
+};
+
 // Engine state shared by the processor and every module.
 //
 // Hand-over between threads: the message thread never rewrites anything the audio thread may be
@@ -96,11 +105,23 @@ public:
 
       private:
         std::atomic<int64_t>* slot = nullptr;
+        // The engine's count of readings on the message thread, when this is one of them.
+        int* messageThreadReadings = nullptr;
     };
     static constexpr int maxReadings = 8;
 
     // Serialises every thread but the audio thread around edits and reads of the patch model.
     PatchLock patchLock;
+
+    // Any thread, after a change of what the saved state holds (the module lists, connections,
+    // routes, names, colours and settings of the modules, every module's and the master's values,
+    // the global settings): the one place that learns of them all. Only the user's edits reach
+    // `editListener`: those made on the message thread, outside a block or reset run there. The
+    // changes the audio thread makes itself (the pan from controller 10, step indicators,
+    // tempo-synced times) and a state restored on a host's thread are no edits.
+    void patchEdited() noexcept;
+    // Set and cleared on the message thread by whoever tells of the edits.
+    std::atomic<PatchEditListener*> editListener { nullptr };
 
     EventQueue hostInputQueue;
     EventQueue midiQueueA;
@@ -137,8 +158,12 @@ public:
     // Publishing (the message thread, or a host's thread restoring a state; under the patch lock),
     // once the new snapshot's pointer is switched: raises the generation and returns it, to retire
     // what the switch replaced under. A Reading that begins at this generation or later sees only
-    // the new snapshot.
-    int64_t completePublication() noexcept { return generation.fetch_add(1) + 1; }
+    // the new snapshot. Every publication is an edit of the patch.
+    int64_t completePublication() noexcept
+    {
+        patchEdited();
+        return generation.fetch_add(1) + 1;
+    }
     // Publishing: keeps `object` alive until no Reading can still reach it (drops it at once when
     // none can).
     void retire(int64_t publicationGeneration, std::shared_ptr<const void> object);
@@ -186,7 +211,19 @@ private:
     std::shared_ptr<MidiModuleList> currentMidiModules;
     std::vector<Retired> retired;
     std::atomic<bool> resetRequested { false };
+    // Readings open on the message thread (a host may render or reset there); touched only there.
+    int messageThreadReadings = 0;
 
     static constexpr int64_t notReading = INT64_MAX;
     std::atomic<int64_t> readings[maxReadings];
 };
+
+// Stores a setting of the saved state that the audio thread reads as an atomic (a voice mode, a
+// MIDI channel mask, a tempo-sync switch, the tempo) as an edit of the patch of `synth` (none for a
+// module not in an engine).
+template <typename T, typename V> void editSetting(Synth* synth, std::atomic<T>& setting, V value)
+{
+    const auto v = static_cast<T>(value);
+    if (setting.exchange(v) != v && synth != nullptr)
+        synth->patchEdited();
+}

@@ -444,6 +444,8 @@ bool isAttached(const Connection& connection)
 void SynthComponent::rename(const std::string& newName, const std::string& newAbbreviation)
 {
     const PatchEdit edit(synth);
+    if ((!newName.empty() && newName != name) || (!newAbbreviation.empty() && newAbbreviation != abbreviatedName))
+        edit.changed();
     if (!newName.empty())
         name = newName;
     if (!newAbbreviation.empty())
@@ -453,12 +455,16 @@ void SynthComponent::rename(const std::string& newName, const std::string& newAb
 void SynthComponent::setColour(juce::Colour newColour)
 {
     const PatchEdit edit(synth);
+    if (newColour != colour)
+        edit.changed();
     colour = newColour;
 }
 
 void SynthComponent::setModulePresetName(const std::string& newName)
 {
     const PatchEdit edit(synth);
+    if (newName != modulePresetName)
+        edit.changed();
     modulePresetName = newName;
 }
 

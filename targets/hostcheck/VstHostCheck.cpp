@@ -3,11 +3,14 @@
 // block saved from one instance and restored into another, blocks with hostile wrapper trailers,
 // and that a plug-in copied on its own installs its factory library and starts on "Long Flute".
 // Then it opens the editor in a window of its own, resizes and closes it, with the start-up preset
-// and with every audio slot filled.
+// and with every audio slot filled. An edit made in the editor (the next preset, by its arrow key)
+// tells the host that the plug-in's state changed, so a host marks the song as modified; opening
+// the editor, restoring states and rendering never do.
 // Like a plain host it installs no X error handler: an X error ends the check. Run by CTest with
 // the bundle's path on a display of its own with no window manager; presets go to a temporary
 // HOME, never the user's own.
 
+#include "HostKeys.h"
 #include "ui/editor/WindowSystemAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -181,6 +184,20 @@ void pump(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
+// What a host follows to mark the song as modified: the instance's notices that its state changed
+// (JUCE's hosting side passes the plug-in's "the state changed" call on as these).
+struct StateChanges : public juce::AudioProcessorListener
+{
+    std::atomic<int> count{0};
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+};
+
 struct Played
 {
     float peak = 0.0f;
@@ -293,10 +310,27 @@ void restoreFromHostThread(juce::AudioPluginInstance& instance, const juce::Memo
     check(playNote(instance).peak > 0.01f, "the patch restored on a host's thread sounds");
 }
 
+// The user steps to the next preset with the editor's right arrow key: the host hears once that
+// the plug-in's state changed, as it did not while the editor opened, and the state it then takes
+// holds the new preset.
+void editInEditor(juce::AudioPluginInstance& instance, juce::Component& window, const StateChanges& changes)
+{
+    pump(700);
+    check(changes.count == 0, "opening the editor is no edit");
+    const auto before = componentState(stateOf(instance));
+    pressRightArrowInside(window);
+    for (int waited = 0; changes.count == 0 && waited < 10000; waited += 50)
+        pump(50);
+    pump(700);
+    check(changes.count >= 1 && changes.count <= 2, "an edit in the editor tells the host that the state changed");
+    check(componentState(stateOf(instance)) != before, "the edit in the editor is in the state the host takes");
+}
+
 // Opens the plug-in's editor as a plain host does: in a top-level window of the host's own that
 // joins the desktop once, then pumps the message loop, resizes the window and closes it;
-// `whileOpen` runs with the editor on screen.
-void openEditor(juce::AudioPluginInstance& instance, const char* patch, const std::function<void()>& whileOpen = {})
+// `whileOpen` runs with the editor on screen, given the host's window.
+void openEditor(juce::AudioPluginInstance& instance, const char* patch,
+                const std::function<void(juce::Component&)>& whileOpen = {})
 {
     const juce::String what = juce::String(" (") + patch + ")";
     auto* editor = instance.createEditorIfNeeded();
@@ -328,7 +362,7 @@ void openEditor(juce::AudioPluginInstance& instance, const char* patch, const st
     check(editor->getWidth() == 1250 && editor->getHeight() == 600,
           ("the editor keeps its smallest size" + what).toRawUTF8());
     if (whileOpen)
-        whileOpen();
+        whileOpen(window);
 
     // JUCE's hosting side answers each configure event of the plug-in's window with a message that
     // names its embedding component, so the editor is deleted only once the window has settled, by
@@ -363,6 +397,9 @@ void run(const juce::String& bundlePath)
     if (types.isEmpty())
         return;
     const auto& description = *types[0];
+    // Before the instances, so they never outlive what listens to them.
+    StateChanges firstChanges;
+    StateChanges secondChanges;
     check(description.name == "Morvane", "name");
     check(description.manufacturerName == "Brightmoor Audio", "vendor");
     check(description.version == "1.1.1", "version");
@@ -371,6 +408,7 @@ void run(const juce::String& bundlePath)
     auto first = load(format, description);
     if (first == nullptr)
         return;
+    first->addListener(&firstChanges);
     check(first->getBusCount(true) == 2 && first->getBusCount(false) == 1, "two input buses, one output bus");
     check(first->getBus(true, 0)->getName() == "Main Input", "Main Input");
     check(first->getBus(true, 1)->getName() == "Sidechain", "Sidechain");
@@ -396,10 +434,13 @@ void run(const juce::String& bundlePath)
     const auto text = textOf(block);
     check(text.contains("<MorvaneState currentPreset=\"Factory|Default|Long Flute\""), "state tree and current preset");
     check(text.contains("pan=\"0.5\""), "pan set by controller 10 is saved");
+    pump(700);
+    check(firstChanges.count == 0, "rendering on the host's message thread is no edit");
 
     auto second = load(format, description);
     if (second == nullptr)
         return;
+    second->addListener(&secondChanges);
     second->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
     check(componentState(stateOf(*second)) == block, "a second instance restores the same state");
 
@@ -426,11 +467,13 @@ void run(const juce::String& bundlePath)
     const auto delaysText = textOf(componentState(stateOf(*second)));
     check(countOf(delaysText, "type=\"StereoDelay\"") == 2, "a patch of 1,000 delays builds only those in the grid");
     check(playNote(*second).finite, "the plug-in runs on after a patch of 1,000 delays");
+    pump(700);
+    check(secondChanges.count == 0, "a state the host restores is no edit");
 
     check(std::getenv("DISPLAY") != nullptr, "an X display for the editor");
     if (std::getenv("DISPLAY") == nullptr)
         return;
-    openEditor(*first, "start-up preset");
+    openEditor(*first, "start-up preset", [&](juce::Component& window) { editInEditor(*first, window, firstChanges); });
 
     const auto fullGrid = withComponentState(saved, withFullGrid(block));
     second->setStateInformation(fullGrid.getData(), static_cast<int>(fullGrid.getSize()));
@@ -439,7 +482,10 @@ void run(const juce::String& bundlePath)
                       .upToFirstOccurrenceOf("</COMPONENTS>", false, false),
                   "<juce::Component ") == 60,
           "a patch that fills every audio slot");
-    openEditor(*second, "every audio slot filled", [&] { restoreFromHostThread(*second, saved); });
+    openEditor(*second, "every audio slot filled", [&](juce::Component&) { restoreFromHostThread(*second, saved); });
+    pump(700);
+    check(secondChanges.count == 0,
+          "opening the editor on a full grid and restoring a state while it is open are no edits");
 }
 } // namespace
 

@@ -54,14 +54,14 @@ SettingsWindow::SettingsWindow(Synth& s, juce::AudioDeviceManager* devices)
         {
             // While the host sets the tempo, the slider shows it and edits nothing.
             if (!synth.useHostBpm.load())
-                synth.bpm.store((double)v);
+                editSetting(&synth, synth.bpm, (double)v);
         },
         [this] { return (float)(synth.useHostBpm.load() ? synth.hostBpm.load() : synth.bpm.load()); }, "BPM", "%.0f");
     bpmSlider.slider.setDefaultValue(120.0f);
 
-    keytrackSlider.setValueAndCallbackWithStringFormatter([this](float v) { synth.keytrackCentre.store((int)v); },
-                                                          [this] { return (float)synth.keytrackCentre.load(); },
-                                                          "Keytrack Centre", keytrackNoteText, {});
+    keytrackSlider.setValueAndCallbackWithStringFormatter(
+        [this](float v) { editSetting(&synth, synth.keytrackCentre, (int)v); },
+        [this] { return (float)synth.keytrackCentre.load(); }, "Keytrack Centre", keytrackNoteText, {});
     keytrackSlider.slider.setDefaultValue(60.0f);
 
     hostSyncToggle.setClickingTogglesState(true);

@@ -241,10 +241,8 @@ void Control::setReceiveChannel(int channel, bool on)
     if (channel < 1 || channel > 16)
         return;
     const auto bit = static_cast<uint16_t>(1u << (channel - 1));
-    if (on)
-        module->midiChannels.fetch_or(bit, std::memory_order_relaxed);
-    else
-        module->midiChannels.fetch_and(static_cast<uint16_t>(~bit), std::memory_order_relaxed);
+    const auto mask = module->midiChannels.load(std::memory_order_relaxed);
+    editSetting(module->synth, module->midiChannels, on ? mask | bit : mask & ~bit);
 }
 
 juce::Array<Control*> Control::allPanels()

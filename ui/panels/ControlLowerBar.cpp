@@ -20,7 +20,7 @@ ControlLowerBar::ControlLowerBar(std::shared_ptr<SynthComponent> m) : module(std
     {
         const int id = voiceModeBox.getSelectedId();
         if (id >= 1 && id <= 3)
-            module->polyphonyMode.store(id - 1, std::memory_order_relaxed);
+            editSetting(module->synth, module->polyphonyMode, id - 1);
     };
     voiceModeBox.setWantsKeyboardFocus(false);
 

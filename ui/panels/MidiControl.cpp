@@ -42,12 +42,10 @@ void MidiControl::initialiseTopBar()
             if (channel < 1 || channel > 16)
                 return;
             const auto bit = static_cast<uint16_t>(1u << (channel - 1));
-            if (on)
-                module->receivingMidiChannels.fetch_or(bit);
-            else
-                module->receivingMidiChannels.fetch_and(static_cast<uint16_t>(~bit));
+            const auto mask = module->receivingMidiChannels.load();
+            editSetting(module->synth, module->receivingMidiChannels, on ? mask | bit : mask & ~bit);
         },
-        [this](bool all) { module->receivingMidiChannels.store(all ? 0xFFFF : 0); });
+        [this](bool all) { editSetting(module->synth, module->receivingMidiChannels, all ? 0xFFFF : 0); });
     topBar.fullButton.onClick = [this] { openFullControls(); };
     addAndMakeVisible(topBar);
 }

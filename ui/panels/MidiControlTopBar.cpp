@@ -65,7 +65,7 @@ MidiControlTopBar::MidiControlTopBar(std::shared_ptr<MidiComponent> m) : module(
     {
         const int id = outChannelBox.getSelectedId();
         if (module != nullptr && id >= 1 && id <= anyChannelId)
-            module->sendingMidiChannel.store(id);
+            editSetting(module->synth, module->sendingMidiChannel, id);
     };
     if (module != nullptr)
         outChannelBox.setSelectedId(module->sendingMidiChannel.load(), juce::sendNotificationAsync);

@@ -47,6 +47,8 @@ bool apply(ModulePresetList& list, SynthComponent& module, const juce::String& n
         return false;
     const PatchEdit patchEdit(module.synth);
     preset->applyTo(module);
+    // Besides the values, a preset sets the voice mode, the channels and the tempo switches.
+    patchEdit.changed();
     return true;
 }
 

@@ -24,7 +24,7 @@ void setupOscillatorFrequencyDial(FreqNoteTempoSyncDial& dial, Oscillator& oscil
     dial.setup([module] { return module->fixedFrequencyValue.getValue(); },
                [module](float hz) { module->fixedFrequencyValue.setValue(hz); },
                [module] { return (float)module->getBpm(); },
-               [module](bool synced) { module->fixedFreqTempoSynced.store(synced); });
+               [module](bool synced) { editSetting(module->synth, module->fixedFreqTempoSynced, synced); });
 }
 
 void setupOscillatorPhaseDial(bma::ui::Dial& dial, Oscillator& oscillator, const char* format)

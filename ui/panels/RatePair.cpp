@@ -90,8 +90,8 @@ void RatePair::rateMoved(float hz)
 
 void RatePair::divisionChosen(int d)
 {
-    rate->tempo.noteDivision.store(d);
-    rate->tempo.tempoSynced.store(true);
+    editSetting(rate->module.synth, rate->tempo.noteDivision, d);
+    editSetting(rate->module.synth, rate->tempo.tempoSynced, true);
     rate->rate.setValue(rate->rateOf(d));
     // A division faster or slower than the rate Parameter allows leaves it clamped; the rate
     // dials show what the Parameter holds.
@@ -110,9 +110,9 @@ void RatePair::divisionChosen(int d)
 void RatePair::switchToSynced()
 {
     const int d = rate->nearestDivision(rate->rate.getValue());
-    rate->tempo.noteDivision.store(d);
+    editSetting(rate->module.synth, rate->tempo.noteDivision, d);
     syncDial.setValueFromModel((float)d);
-    rate->tempo.tempoSynced.store(true);
+    editSetting(rate->module.synth, rate->tempo.tempoSynced, true);
     showMode();
 
     if (auto* other = twinPair())
@@ -124,7 +124,7 @@ void RatePair::switchToSynced()
 
 void RatePair::switchToFree()
 {
-    rate->tempo.tempoSynced.store(false);
+    editSetting(rate->module.synth, rate->tempo.tempoSynced, false);
     showMode();
     if (auto* other = twinPair())
         other->showMode();

@@ -78,16 +78,16 @@ void StereoDelayWidgets::bind(const std::shared_ptr<StereoDelay>& delay)
                      bpm,
                      [module](bool synced)
                      {
-                         module->tempoSyncedL.store(synced);
-                         module->tempoSyncedR.store(synced);
+                         editSetting(module->synth, module->tempoSyncedL, synced);
+                         editSetting(module->synth, module->tempoSyncedR, synced);
                      },
                      [module] { return channelsDiffer(module->timeL, module->timeR); });
     linkedTime.setDefaultValue(d.timeL.defaultValue);
 
-    const auto setupChannel = [bpm](TimeTempoSyncDial& time, Parameter& seconds, std::atomic<bool>& synced)
+    const auto setupChannel = [bpm, module](TimeTempoSyncDial& time, Parameter& seconds, std::atomic<bool>& synced)
     {
         time.setup([&seconds] { return seconds.getValue(); }, [&seconds](float s) { seconds.setValue(s); }, bpm,
-                   [&synced](bool on) { synced.store(on); }, {});
+                   [module, &synced](bool on) { editSetting(module->synth, synced, on); }, {});
         time.setDefaultValue(seconds.defaultValue);
     };
     setupChannel(leftTime, d.timeL, d.tempoSyncedL);

@@ -43,8 +43,8 @@ void setupLinkedRateDial(FreqTempoSyncDial& dial, StereoLFO& lfo)
                [module] { return (float)module->getBpm(); },
                [module](bool synced)
                {
-                   module->tempoSyncedL.store(synced);
-                   module->tempoSyncedR.store(synced);
+                   editSetting(module->synth, module->tempoSyncedL, synced);
+                   editSetting(module->synth, module->tempoSyncedR, synced);
                },
                [module] { return channelsDesynced(module->frequency_l, module->frequency_r); });
     dial.setDefaultValue(lfo.frequency_l.defaultValue);
@@ -56,7 +56,8 @@ void setupChannelRateDial(FreqTempoSyncDial& dial, StereoLFO& lfo, bool left)
     Parameter& frequency = left ? lfo.frequency_l : lfo.frequency_r;
     std::atomic<bool>& synced = left ? lfo.tempoSyncedL : lfo.tempoSyncedR;
     dial.setup([&frequency] { return frequency.getValue(); }, [&frequency](float hz) { frequency.setValue(hz); },
-               [module] { return (float)module->getBpm(); }, [&synced](bool on) { synced.store(on); }, {});
+               [module] { return (float)module->getBpm(); },
+               [module, &synced](bool on) { editSetting(module->synth, synced, on); }, {});
     dial.setDefaultValue(frequency.defaultValue);
 }
 

@@ -38,11 +38,14 @@ class EditorFixture : public ::testing::Test
     std::unique_ptr<AudioPluginAudioProcessor> processor = makeProcessor();
     std::unique_ptr<MainLayout> layout;
 
+    // With `resources` the installed Resources (MORVANE_TEST_RESOURCES), the processor installs the
+    // factory library and starts on its default preset.
     std::unique_ptr<AudioPluginAudioProcessor>
-    makeProcessor(juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
+    makeProcessor(juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3,
+                  const char* resources = MORVANE_TEST_WORD_LISTS)
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin(type);
-        auto p = std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_WORD_LISTS));
+        auto p = std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(resources));
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
         return p;
     }

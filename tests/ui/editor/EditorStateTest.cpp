@@ -49,10 +49,7 @@ class EditorState : public EditorFixture
     // A processor that installs the factory library, so there are presets to load.
     std::unique_ptr<AudioPluginAudioProcessor> makeProcessorWithFactoryPresets()
     {
-        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_VST3);
-        auto p = std::make_unique<AudioPluginAudioProcessor>(home.presets(), juce::File(MORVANE_TEST_RESOURCES));
-        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
-        return p;
+        return makeProcessor(juce::AudioProcessor::wrapperType_VST3, MORVANE_TEST_RESOURCES);
     }
 
     // The state of another session: a mixer in slot 5 feeding a chorus in slot 9, under its own name.
