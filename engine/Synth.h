@@ -227,3 +227,14 @@ template <typename T, typename V> void editSetting(Synth* synth, std::atomic<T>&
     if (setting.exchange(v) != v && synth != nullptr)
         synth->patchEdited();
 }
+
+// Turns one MIDI channel (1 to 16) of a module's channel mask on or off, as editSetting; any other
+// number changes nothing.
+inline void editChannel(Synth* synth, std::atomic<uint16_t>& mask, int channel, bool on)
+{
+    if (channel < 1 || channel > 16)
+        return;
+    const auto bit = static_cast<uint16_t>(1u << (channel - 1));
+    const auto old = mask.load(std::memory_order_relaxed);
+    editSetting(synth, mask, on ? old | bit : old & ~bit);
+}

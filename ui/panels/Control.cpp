@@ -238,11 +238,7 @@ void Control::cancelPendingMove()
 
 void Control::setReceiveChannel(int channel, bool on)
 {
-    if (channel < 1 || channel > 16)
-        return;
-    const auto bit = static_cast<uint16_t>(1u << (channel - 1));
-    const auto mask = module->midiChannels.load(std::memory_order_relaxed);
-    editSetting(module->synth, module->midiChannels, on ? mask | bit : mask & ~bit);
+    editChannel(module->synth, module->midiChannels, channel, on);
 }
 
 juce::Array<Control*> Control::allPanels()

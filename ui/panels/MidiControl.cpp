@@ -37,14 +37,7 @@ MidiControl::~MidiControl()
 void MidiControl::initialiseTopBar()
 {
     topBar.setInputChannelButtonsCallback(
-        [this](int channel, bool on)
-        {
-            if (channel < 1 || channel > 16)
-                return;
-            const auto bit = static_cast<uint16_t>(1u << (channel - 1));
-            const auto mask = module->receivingMidiChannels.load();
-            editSetting(module->synth, module->receivingMidiChannels, on ? mask | bit : mask & ~bit);
-        },
+        [this](int channel, bool on) { editChannel(module->synth, module->receivingMidiChannels, channel, on); },
         [this](bool all) { editSetting(module->synth, module->receivingMidiChannels, all ? 0xFFFF : 0); });
     topBar.fullButton.onClick = [this] { openFullControls(); };
     addAndMakeVisible(topBar);
