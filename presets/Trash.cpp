@@ -39,6 +39,12 @@ juce::String escapedPath(const juce::String& path)
     return out;
 }
 
+// The record of a file lying in the trash's "files" folder, in its sibling "info".
+juce::File infoRecordOf(const juce::File& trashed)
+{
+    return trashed.getParentDirectory().getSiblingFile("info").getChildFile(trashed.getFileName() + ".trashinfo");
+}
+
 // Creates the info record exclusively, which reserves the name in the trash.
 bool createInfoFile(const juce::File& info, const juce::String& text)
 {
@@ -96,7 +102,7 @@ bool moveToTrash(const juce::File& file, juce::File& trashed)
     {
         const auto name = n > 1 ? stem + "." + juce::String(n) + extension : file.getFileName();
         const auto target = files.getChildFile(name);
-        const auto info = infos.getChildFile(name + ".trashinfo");
+        const auto info = infoRecordOf(target);
         if (target.exists() || info.exists())
             continue;
         if (!createInfoFile(info, record))
@@ -114,11 +120,9 @@ bool moveToTrash(const juce::File& file, juce::File& trashed)
 
 bool restoreFromTrash(const juce::File& trashed, const juce::File& original)
 {
-    const auto info =
-        trashed.getParentDirectory().getSiblingFile("info").getChildFile(trashed.getFileName() + ".trashinfo");
     if (original.exists() || !trashed.exists() || !moveFile(trashed, original))
         return false;
-    info.deleteFile();
+    infoRecordOf(trashed).deleteFile();
     return true;
 }
 
