@@ -138,9 +138,15 @@ bool writeFileChecked(const juce::File& target, const void* data, size_t numByte
 
 bool writeXmlChecked(const juce::File& target, const juce::XmlElement& xml)
 {
+    const auto bytes = xmlFileBytes(xml);
+    return writeFileChecked(target, bytes.getData(), bytes.getSize());
+}
+
+juce::MemoryBlock xmlFileBytes(const juce::XmlElement& xml)
+{
     juce::MemoryOutputStream text;
     xml.writeTo(text);
-    return writeFileChecked(target, text.getData(), text.getDataSize());
+    return text.getMemoryBlock();
 }
 
 bool copyFileChecked(const juce::File& source, const juce::File& target)

@@ -21,6 +21,8 @@ bool writeFileChecked(const juce::File& target, const void* data, size_t numByte
 
 // The element as XmlElement::writeTo writes it in the default text format.
 bool writeXmlChecked(const juce::File& target, const juce::XmlElement& xml);
+// The bytes writeXmlChecked writes for the element.
+juce::MemoryBlock xmlFileBytes(const juce::XmlElement& xml);
 
 // The source's bytes; false also when the source cannot be read.
 bool copyFileChecked(const juce::File& source, const juce::File& target);

@@ -56,9 +56,8 @@ bool FileTransaction::writeFile(const juce::File& target, const void* data, size
 
 bool FileTransaction::writeXml(const juce::File& target, const juce::XmlElement& xml)
 {
-    juce::MemoryOutputStream text;
-    xml.writeTo(text);
-    return writeFile(target, text.getData(), text.getDataSize());
+    const auto bytes = xmlFileBytes(xml);
+    return writeFile(target, bytes.getData(), bytes.getSize());
 }
 
 bool FileTransaction::copyFile(const juce::File& source, const juce::File& target)
