@@ -17,23 +17,28 @@ bool holdsExactly(const juce::File& file, const void* data, size_t numBytes)
            std::memcmp(existing.getData(), data, numBytes) == 0;
 }
 
+const juce::String temporaryPrefix{".write-"};
+const juce::String keptPrefix{".kept-"};
+const juce::String hiddenSuffix{".tmp"};
+
 // A hidden name beside the target that no reader of the folder looks for.
 juce::File hiddenSibling(const juce::File& target, const juce::String& prefix)
 {
-    return target.getSiblingFile(prefix + juce::String::toHexString(juce::Random().nextInt64()) + ".tmp");
+    return target.getSiblingFile(prefix + juce::String::toHexString(juce::Random().nextInt64()) + hiddenSuffix);
 }
 
-// A new, hidden file beside the target; -1 when none can be made.
-int createTemporary(const juce::File& target, juce::File& temporary)
+bool isHiddenSibling(const juce::File& file, const juce::File& target, const juce::String& prefix)
 {
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        temporary = hiddenSibling(target, ".write-");
-        const int fd = ::open(temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    const auto name = file.getFileName();
+    return file.getParentDirectory() == target.getParentDirectory() && name.startsWith(prefix) &&
+           name.endsWith(hiddenSuffix) && name.length() > prefix.length() + hiddenSuffix.length() &&
+           !name.containsChar('/');
+}
+
+// The new, hidden file; -1 when it cannot be made (also when the name is taken).
+int createTemporary(const juce::File& temporary)
+{
+    return ::open(temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
 // A short write is followed by another, which then reports why it stopped (a full disk, the file
@@ -61,36 +66,29 @@ bool sizeOnDiskIs(int fd, size_t numBytes)
     return ::fstat(fd, &status) == 0 && status.st_size == static_cast<off_t>(numBytes);
 }
 
-// A second, hidden name for the target's bytes beside it. A file system without hard links gets
-// the target itself moved there (`moved`): until the new file takes its place, it is missing.
-bool keepOld(const juce::File& target, juce::File& kept, bool& moved)
+// A second, hidden name for the target's bytes. A file system without hard links gets the target
+// itself moved there (`moved`): until the new file takes its place, it is missing.
+bool keepOld(const juce::File& target, const juce::File& kept, bool& moved)
 {
     const auto path = target.getFullPathName();
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        kept = hiddenSibling(target, ".kept-");
-        if (::link(path.toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0)
-        {
-            moved = false;
-            return true;
-        }
-        if (errno == EEXIST)
-            continue;
-        moved = !kept.exists() && ::rename(path.toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0;
-        return moved;
-    }
-    return false;
+    moved = false;
+    if (::link(path.toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    moved = !kept.exists() && ::rename(path.toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0;
+    return moved;
 }
 
-bool writeChecked(const juce::File& target, const void* data, size_t numBytes, juce::File* replaced)
+bool writeChecked(const juce::File& target, const void* data, size_t numBytes, const CheckedWriteNames& names,
+                  bool* replaced)
 {
     if (target == juce::File() || (numBytes > 0 && data == nullptr) || (numBytes == 0 && target.exists()))
         return false;
     if (holdsExactly(target, data, numBytes))
         return true;
 
-    juce::File temporary;
-    const int fd = createTemporary(target, temporary);
+    const int fd = createTemporary(names.temporary);
     if (fd < 0)
         return false;
 
@@ -102,38 +100,53 @@ bool writeChecked(const juce::File& target, const void* data, size_t numBytes, j
     // the new one, each of them whole.
     if (complete && closed)
     {
-        juce::File kept;
         bool moved = false;
         const bool keeping = replaced != nullptr && target.existsAsFile();
-        if (!keeping || keepOld(target, kept, moved))
+        if (!keeping || keepOld(target, names.kept, moved))
         {
-            if (::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+            if (::rename(names.temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
             {
                 if (keeping)
-                    *replaced = kept;
+                    *replaced = true;
                 return true;
             }
             if (moved)
-                ::rename(kept.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
+                ::rename(names.kept.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
             else if (keeping)
-                ::unlink(kept.getFullPathName().toRawUTF8());
+                ::unlink(names.kept.getFullPathName().toRawUTF8());
         }
     }
 
-    ::unlink(temporary.getFullPathName().toRawUTF8());
+    ::unlink(names.temporary.getFullPathName().toRawUTF8());
     return false;
 }
 } // namespace
 
-bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes)
+CheckedWriteNames CheckedWriteNames::beside(const juce::File& target)
 {
-    return writeChecked(target, data, numBytes, nullptr);
+    return {hiddenSibling(target, temporaryPrefix), hiddenSibling(target, keptPrefix)};
 }
 
-bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes, juce::File& replaced)
+bool CheckedWriteNames::isTemporaryOf(const juce::File& file, const juce::File& target)
 {
-    replaced = juce::File();
-    return writeChecked(target, data, numBytes, &replaced);
+    return isHiddenSibling(file, target, temporaryPrefix);
+}
+
+bool CheckedWriteNames::isKeptOf(const juce::File& file, const juce::File& target)
+{
+    return isHiddenSibling(file, target, keptPrefix);
+}
+
+bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes)
+{
+    return writeChecked(target, data, numBytes, CheckedWriteNames::beside(target), nullptr);
+}
+
+bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes, const CheckedWriteNames& names,
+                      bool& replaced)
+{
+    replaced = false;
+    return writeChecked(target, data, numBytes, names, &replaced);
 }
 
 bool writeXmlChecked(const juce::File& target, const juce::XmlElement& xml)

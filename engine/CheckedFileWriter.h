@@ -13,11 +13,27 @@
 // for each one that did not change would make every save slow).
 bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes);
 
-// As above, keeping what it replaced: when the target existed and was replaced, `replaced` names a
-// hidden file beside it that still holds the old bytes (a second link to them, so keeping them
-// takes no room on the disk); the caller renames it back to undo the write, or deletes it.
-// Otherwise `replaced` is empty.
-bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes, juce::File& replaced);
+// The hidden names a checked write uses beside its target: `temporary` for the new bytes until
+// they take the target's place, `kept` for the old bytes a change may want back. They are picked
+// before the write, so a record of the change can name them before they exist.
+struct CheckedWriteNames
+{
+    juce::File temporary;
+    juce::File kept;
+
+    static CheckedWriteNames beside(const juce::File& target);
+
+    // Whether the file has the form of such a name beside `target`.
+    static bool isTemporaryOf(const juce::File& file, const juce::File& target);
+    static bool isKeptOf(const juce::File& file, const juce::File& target);
+};
+
+// As above, through these names, keeping what it replaced: when the target existed and was
+// replaced, `replaced` is set and names.kept still holds the old bytes (a second link to them, so
+// keeping them takes no room on the disk); the caller renames it back to undo the write, or
+// deletes it. A name already taken makes the write fail.
+bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes, const CheckedWriteNames& names,
+                      bool& replaced);
 
 // The element as XmlElement::writeTo writes it in the default text format.
 bool writeXmlChecked(const juce::File& target, const juce::XmlElement& xml);

@@ -8,11 +8,17 @@ struct PresetLocation
     juce::String library;
     juce::String bank;
     juce::String preset;
+    // The file the preset was read from, when known (never saved in the state): presets of one
+    // bank may share a name (a preset file copied by hand), and the file tells them apart.
+    // Locations compare by their names alone.
+    juce::File file;
 
     PresetLocation() { resetToInit(); }
 
-    PresetLocation(juce::String libraryName, juce::String bankName, juce::String presetName)
-        : library(std::move(libraryName)), bank(std::move(bankName)), preset(std::move(presetName))
+    PresetLocation(juce::String libraryName, juce::String bankName, juce::String presetName,
+                   juce::File presetFile = {})
+        : library(std::move(libraryName)), bank(std::move(bankName)), preset(std::move(presetName)),
+          file(std::move(presetFile))
     {
     }
 
@@ -24,6 +30,7 @@ struct PresetLocation
         library = "User";
         bank = "Default";
         preset = "Init";
+        file = juce::File();
     }
 
     bool isEmpty() const { return library.isEmpty() && bank.isEmpty() && preset.isEmpty(); }

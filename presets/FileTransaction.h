@@ -1,26 +1,50 @@
 #pragma once
 
+#include "presets/ChangeJournal.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+// A file that a change being undone could not put back, and where it lies instead.
+struct MisplacedFile
+{
+    juce::File original;
+    juce::File lyingAt;
+};
+
+// How a change of several files ended: done, or undone (with what could not be put back).
+struct ChangeResult
+{
+    bool done = false;
+    juce::Array<MisplacedFile> notPutBack;
+
+    explicit operator bool() const { return done; }
+};
 
 // One change to the preset folders made of several steps, which lands whole or not at all: unless
 // it is committed, every step is undone in reverse order when the transaction goes. Folders it
 // made are removed, files it made are deleted, files it replaced get their old bytes back and files
 // it moved or sent to the trash go back where they were. Undoing takes no room on the disk (but for
 // a trash on another file system), so a change that fails on a full disk is undone whole.
+//
+// Each step is first written to a journal in `journalFolder` (ChangeJournal), so a change that a
+// crash stops is undone by recover() at the next start, and every hidden file it left goes. Files
+// it names must lie inside the journal folder's parent (the preset root) or in the trash.
 // Message thread only.
 class FileTransaction
 {
   public:
-    FileTransaction() = default;
+    explicit FileTransaction(juce::File journalFolder);
     ~FileTransaction();
 
-    // Runs the steps as one change: kept when they return true, undone otherwise.
-    static bool run(const std::function<bool(FileTransaction&)>& steps);
+    // Runs the steps as one change: kept when they return true and the commit is recorded,
+    // undone otherwise.
+    static ChangeResult run(const juce::File& journalFolder, const std::function<bool(FileTransaction&)>& steps);
 
-    // Each step either happens and is recorded, or fails and changes nothing.
+    // Each step either happens and is recorded, or fails; a failed step is undone with the rest.
     // The folder and its missing parents; true when it already exists.
     bool createDirectory(const juce::File& folder);
     // As writeFileChecked.
@@ -30,30 +54,37 @@ class FileTransaction
     bool copyFile(const juce::File& source, const juce::File& target);
     // A rename on one file system; false when the target exists.
     bool moveFile(const juce::File& source, const juce::File& target);
-    // As moveToTrash.
     bool moveToTrash(const juce::File& file);
 
-    // Keeps every step so far; the old bytes kept for undoing them go.
-    void commit();
+    // Keeps every step so far and removes what was kept for undoing them. False when the commit
+    // could not be recorded: then every step is undone.
+    bool commit();
 
-  private:
+    // Undoes every step so far.
     void undo();
 
-    enum class Kind
-    {
-        madeFolder,
-        madeFile,
-        replacedFile, // `other` keeps the old bytes
-        moved,        // from `other`
-        trashed       // `file` lies in the trash, `other` is where it came from
-    };
-    struct Step
-    {
-        Kind kind;
-        juce::File file;
-        juce::File other;
-    };
+    // What undoing could not put back: each such file lies elsewhere, nothing is deleted.
+    const juce::Array<MisplacedFile>& notPutBack() const { return misplaced; }
+
+    // Settles what changes in the journal folder left whose process is gone (a crash): an
+    // unfinished one is undone, a finished one has what it kept for undoing removed. A change
+    // still running in another instance is left alone.
+    static void recover(const juce::File& journalFolder);
+
+    // Called at every point where a crash could stop a change: after each step is recorded, after
+    // each step, and once the commit is recorded. Tests end a process there.
+    static void setCrashPointHook(void (*hook)());
+
+  private:
+    using Step = ChangeJournal::Step;
+
+    bool record(const Step& step);
+    void passed() const;
+
+    juce::File journalFolder;
+    std::unique_ptr<ChangeJournal> journal;
     std::vector<Step> steps;
+    juce::Array<MisplacedFile> misplaced;
 
     JUCE_DECLARE_NON_COPYABLE(FileTransaction)
 };

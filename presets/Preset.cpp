@@ -52,37 +52,42 @@ Preset Preset::fromValueTree(const juce::ValueTree& tree)
     return preset;
 }
 
-bool Preset::writeToFile(const juce::File& file) const
+bool Preset::writeToFile(const juce::File& target) const
 {
     const auto xml = toValueTree().createXml();
-    return xml != nullptr && writeXmlChecked(file, *xml);
+    return xml != nullptr && writeXmlChecked(target, *xml);
 }
 
-bool Preset::writeToFile(const juce::File& file, FileTransaction& change) const
+bool Preset::writeToFile(const juce::File& target, FileTransaction& change) const
 {
     const auto xml = toValueTree().createXml();
-    return xml != nullptr && change.writeXml(file, *xml);
+    return xml != nullptr && change.writeXml(target, *xml);
 }
 
-Preset Preset::readFromFile(const juce::File& file, bool writeBackMigration)
+Preset Preset::readFromFile(const juce::File& file, const juce::File& writeBackJournal)
 {
     if (!file.existsAsFile())
         return {};
 
+    auto stamp = FileStamp::of(file);
     const auto xml = readBoundedXml(file);
-    if (xml == nullptr)
-        return {};
+    Preset preset;
+    if (xml != nullptr)
+    {
+        const auto tree = juce::ValueTree::fromXml(*xml);
+        const auto metadata = tree.getChildWithName(metadataType);
+        const auto storedVersion = metadata.getProperty("version").toString();
+        preset = fromValueTree(tree);
 
-    const auto tree = juce::ValueTree::fromXml(*xml);
-    const auto metadata = tree.getChildWithName(metadataType);
-    const auto storedVersion = metadata.getProperty("version").toString();
-
-    auto preset = fromValueTree(tree);
-
-    if (writeBackMigration && tree.hasType(presetType) && metadata.isValid() &&
-        preset.metadata.version != storedVersion)
-        preset.writeToFile(file);
-
+        if (writeBackJournal != juce::File() && tree.hasType(presetType) && metadata.isValid() &&
+            preset.metadata.version != storedVersion &&
+            FileTransaction::run(writeBackJournal, [&](FileTransaction& change)
+                                 { return preset.writeToFile(file, change); })
+                .done)
+            stamp = FileStamp::of(file);
+    }
+    preset.file = file;
+    preset.stamp = stamp;
     return preset;
 }
 

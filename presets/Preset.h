@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PresetData.h"
+#include "presets/FileStamp.h"
 #include "presets/PresetMetadata.h"
 
 class FileTransaction;
@@ -12,20 +13,27 @@ struct Preset
     PresetData data;
     juce::Uuid uuid;
 
+    // The file this preset was read from or last written to, and how that file looked then; empty
+    // for a preset that is not on disk. A preset is acted on through this file, never through a
+    // path rebuilt from its name, and only while the file still looks so.
+    juce::File file;
+    FileStamp stamp;
+
     juce::ValueTree toValueTree() const;
 
     // Never fails: anything missing takes its default, and older versions are migrated.
     static Preset fromValueTree(const juce::ValueTree& tree);
 
     // Atomic: the file is replaced only by a completely written one.
-    bool writeToFile(const juce::File& file) const;
+    bool writeToFile(const juce::File& target) const;
     // As one step of a change of several files.
-    bool writeToFile(const juce::File& file, FileTransaction& change) const;
+    bool writeToFile(const juce::File& target, FileTransaction& change) const;
 
-    // Never fails: a missing or unreadable file gives a default preset. A migrated file is written
-    // back in the current form only when writeBackMigration is set; factory files are read
-    // without it, so they are never rewritten.
-    static Preset readFromFile(const juce::File& file, bool writeBackMigration);
+    // Never fails: a missing or unreadable file gives a default preset; `file` and `stamp` tell
+    // what was read. A migrated file is written back in the current form, as a change recorded in
+    // `writeBackJournal`, only when that is given; factory files are read without it, so they are
+    // never rewritten.
+    static Preset readFromFile(const juce::File& file, const juce::File& writeBackJournal = {});
 
     // The id stored in a preset file, or the null id when the file holds none or cannot be read.
     static juce::Uuid readUuidFromFile(const juce::File& file);

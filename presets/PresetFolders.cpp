@@ -19,3 +19,8 @@ juce::File userPresetFolder()
     const auto root = presetsFolder();
     return root == juce::File() ? juce::File() : root.getChildFile("User");
 }
+
+juce::File changeJournalFolder(const juce::File& presetsRoot)
+{
+    return presetsRoot == juce::File() ? juce::File() : presetsRoot.getChildFile(".journal");
+}

@@ -10,3 +10,7 @@ juce::File presetsFolder();
 // "Factory" and "User" in presetsFolder(); empty when it is.
 juce::File factoryPresetFolder();
 juce::File userPresetFolder();
+
+// Where changes of several files under a preset root record their journal (ChangeJournal): the
+// hidden folder ".journal" in it.
+juce::File changeJournalFolder(const juce::File& presetsRoot);

@@ -6,10 +6,9 @@
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
 #include "presets/SafeFileName.h"
+#include "presets/UserPresetChange.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 
 namespace
 {
@@ -26,17 +25,6 @@ juce::File freeChild(const juce::File& folder, const juce::String& stem, const j
             return file;
     }
     return {};
-}
-
-// A new folder inside root for a library or bank, with a manifest that keeps its display name.
-juce::File makeNamedFolder(const juce::File& parent, const juce::File& root, const juce::String& name,
-                           const juce::String& extension, const juce::ValueTree& manifest, FileTransaction& change)
-{
-    const auto folder = freeChild(parent, safeFileStem(name), extension);
-    if (folder == juce::File() || !staysInside(folder, root) || !change.createDirectory(folder) ||
-        !presetmanifest::writeManifest(folder, manifest, change))
-        return {};
-    return folder;
 }
 
 // Once the new file is safely written, the files it replaces go to the trash and it takes the
@@ -63,36 +51,6 @@ juce::Array<juce::File> childrenInside(const juce::File& folder, const juce::Fil
 }
 } // namespace
 
-juce::File resolvedFile(const juce::File& file)
-{
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-    char buffer[PATH_MAX];
-    if (::realpath(file.getFullPathName().toRawUTF8(), buffer) != nullptr)
-        return juce::File(juce::String::fromUTF8(buffer));
-#endif
-    return file;
-}
-
-bool staysInside(const juce::File& target, const juce::File& root)
-{
-    if (root == juce::File() || target == juce::File())
-        return false;
-
-    auto existing = target;
-    juce::String rest;
-    while (!existing.exists())
-    {
-        const auto parent = existing.getParentDirectory();
-        if (parent == existing)
-            return false;
-        rest = "/" + existing.getFileName() + rest;
-        existing = parent;
-    }
-    const auto path = resolvedFile(existing).getFullPathName() + rest;
-    const auto rootPath = resolvedFile(root).getFullPathName();
-    return path.startsWith(rootPath + "/") && path.length() > rootPath.length() + 1;
-}
-
 PresetImporter::Kind PresetImporter::kindOf(const juce::File& item)
 {
     const auto extension = item.getFileExtension();
@@ -115,40 +73,14 @@ juce::Array<PresetImporter::BankPreset> PresetImporter::presetsIn(const juce::Fi
     for (const auto& file :
          bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetmanifest::presetExtension))
     {
-        const auto preset = Preset::readFromFile(file, false);
+        const auto preset = Preset::readFromFile(file);
         presets.add({file, preset.metadata.name, preset.uuid});
     }
     return presets;
 }
 
-juce::File PresetImporter::userLibraryFolder(const juce::String& name, const juce::String& description,
-                                             FileTransaction& change)
-{
-    if (auto* library = store.findUserLibrary(name))
-        if (isDirectChildOf(library->folder, store.userDir) && library->folder.isDirectory())
-            return staysInside(library->folder, store.userDir) ? library->folder : juce::File();
-
-    if (!change.createDirectory(store.userDir))
-        return {};
-    return makeNamedFolder(store.userDir, store.userDir, name, presetmanifest::libraryExtension,
-                           presetmanifest::forLibrary(name, description), change);
-}
-
-juce::File PresetImporter::userBankFolder(const juce::String& library, const juce::File& libraryFolder,
-                                          const juce::String& name, const juce::String& description,
-                                          FileTransaction& change)
-{
-    if (auto* lib = store.findUserLibrary(library))
-        if (auto* bank = lib->findBank(name))
-            if (isDirectChildOf(bank->folder, libraryFolder) && bank->folder.isDirectory())
-                return staysInside(bank->folder, store.userDir) ? bank->folder : juce::File();
-
-    return makeNamedFolder(libraryFolder, store.userDir, name, presetmanifest::bankExtension,
-                           presetmanifest::forBank(name, description), change);
-}
-
 PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const juce::File& bankFolder,
-                                                juce::Array<BankPreset>& bank, FileTransaction& change)
+                                                juce::Array<BankPreset>& bank, UserPresetChange& change)
 {
     const auto xml = source.existsAsFile() ? readBoundedXml(source) : nullptr;
     if (xml == nullptr || !xml->hasTagName("PRESET"))
@@ -179,9 +111,9 @@ PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const 
     // leaves it where it is.
     const auto fresh =
         freeChild(bankFolder, safeFileStem(source.getFileNameWithoutExtension()), presetmanifest::presetExtension);
-    if (fresh == juce::File() || !staysInside(fresh, store.userDir) || !preset.writeToFile(fresh, change))
+    if (fresh == juce::File() || !staysInside(fresh, store.userDir) || !preset.writeToFile(fresh, change.files()))
         return Copy::failed;
-    const auto target = replaceFiles(fresh, replaced, change);
+    const auto target = replaceFiles(fresh, replaced, change.files());
     if (target == juce::File())
         return Copy::failed;
 
@@ -190,7 +122,7 @@ PresetImporter::Copy PresetImporter::copyPreset(const juce::File& source, const 
 }
 
 bool PresetImporter::mergeBank(const juce::File& source, const juce::File& sourceRoot, const juce::File& target,
-                               FileTransaction& change)
+                               UserPresetChange& change)
 {
     if (target == juce::File())
         return false;
@@ -204,90 +136,75 @@ bool PresetImporter::mergeBank(const juce::File& source, const juce::File& sourc
     return true;
 }
 
-bool PresetImporter::importLibrary(const juce::File& item)
+ChangeResult PresetImporter::importLibrary(const juce::File& item)
 {
     if (!item.isDirectory())
-        return false;
+        return {};
 
-    return FileTransaction::run(
-        [&](FileTransaction& change)
-        {
-            const auto manifest = presetmanifest::readManifest(item);
-            const auto name = presetmanifest::nameOf(item, manifest, presetmanifest::untitledLibrary);
-            const auto libraryFolder = userLibraryFolder(name, presetmanifest::descriptionOf(manifest), change);
-            if (libraryFolder == juce::File())
-                return false;
-            if (resolvedFile(item) == resolvedFile(libraryFolder))
-                return true;
+    UserPresetChange change(store);
+    const auto manifest = presetmanifest::readManifest(item);
+    const auto name = presetmanifest::nameOf(item, manifest, presetmanifest::untitledLibrary);
+    const auto libraryFolder = change.libraryFolder(name, presetmanifest::descriptionOf(manifest));
+    if (libraryFolder == juce::File())
+        return change.finish(false);
+    if (resolvedFile(item) == resolvedFile(libraryFolder))
+        return change.finish(true);
 
-            for (const auto& bankFolder :
-                 childrenInside(item, item, juce::File::findDirectories, presetmanifest::bankExtension))
-            {
-                const auto bankManifest = presetmanifest::readManifest(bankFolder);
-                const auto bankName = presetmanifest::nameOf(bankFolder, bankManifest, presetmanifest::untitledBank);
-                const auto bankDescription = presetmanifest::descriptionOf(bankManifest);
-                if (!mergeBank(bankFolder, item, userBankFolder(name, libraryFolder, bankName, bankDescription, change),
-                               change))
-                    return false;
-            }
-            return true;
-        });
+    for (const auto& bankFolder : childrenInside(item, item, juce::File::findDirectories, presetmanifest::bankExtension))
+    {
+        const auto bankManifest = presetmanifest::readManifest(bankFolder);
+        const auto bankName = presetmanifest::nameOf(bankFolder, bankManifest, presetmanifest::untitledBank);
+        const auto target =
+            change.bankFolder(libraryFolder, bankName, presetmanifest::descriptionOf(bankManifest));
+        if (!mergeBank(bankFolder, item, target, change))
+            return change.finish(false);
+    }
+    return change.finish(true);
 }
 
-bool PresetImporter::importBank(const juce::File& item, const juce::String& library)
+ChangeResult PresetImporter::importBank(const juce::File& item, const juce::String& library)
 {
     if (!item.isDirectory())
-        return false;
+        return {};
 
-    return FileTransaction::run(
-        [&](FileTransaction& change)
-        {
-            const auto libraryFolder = userLibraryFolder(library, {}, change);
-            if (libraryFolder == juce::File())
-                return false;
-            const auto manifest = presetmanifest::readManifest(item);
-            const auto bankName = presetmanifest::nameOf(item, manifest, presetmanifest::untitledBank);
-            return mergeBank(
-                item, item,
-                userBankFolder(library, libraryFolder, bankName, presetmanifest::descriptionOf(manifest), change),
-                change);
-        });
+    UserPresetChange change(store);
+    const auto manifest = presetmanifest::readManifest(item);
+    const auto bankName = presetmanifest::nameOf(item, manifest, presetmanifest::untitledBank);
+    const auto target =
+        change.bankFolder(change.libraryFolder(library), bankName, presetmanifest::descriptionOf(manifest));
+    return change.finish(mergeBank(item, item, target, change));
 }
 
-bool PresetImporter::importPreset(const juce::File& item, const juce::String& library, const juce::String& bank)
+ChangeResult PresetImporter::importPreset(const juce::File& item, const juce::String& library,
+                                          const juce::String& bank)
 {
     const auto xml = item.existsAsFile() ? readBoundedXml(item) : nullptr;
     if (xml == nullptr || !xml->hasTagName("PRESET"))
-        return false;
+        return {};
 
-    return FileTransaction::run(
-        [&](FileTransaction& change)
-        {
-            const auto libraryFolder = userLibraryFolder(library, {}, change);
-            if (libraryFolder == juce::File())
-                return false;
-            const auto bankFolder =
-                userBankFolder(library, libraryFolder, bank.isNotEmpty() ? bank : defaultBank, {}, change);
-            if (bankFolder == juce::File())
-                return false;
-            auto presets = presetsIn(bankFolder);
-            return copyPreset(item, bankFolder, presets, change) == Copy::copied;
-        });
+    UserPresetChange change(store);
+    const auto bankFolder =
+        change.bankFolder(change.libraryFolder(library), bank.isNotEmpty() ? bank : defaultBank);
+    if (bankFolder == juce::File())
+        return change.finish(false);
+    auto presets = presetsIn(bankFolder);
+    return change.finish(copyPreset(item, bankFolder, presets, change) == Copy::copied);
 }
 
-bool PresetImporter::importModulePreset(const juce::File& item)
+ChangeResult PresetImporter::importModulePreset(const juce::File& item)
 {
     const auto xml = item.existsAsFile() ? readBoundedXml(item) : nullptr;
     if (xml == nullptr || !xml->hasTagName("MODULE_PRESET"))
-        return false;
+        return {};
     const auto moduleType = xml->getStringAttribute("moduleType");
     if (moduleType.isEmpty())
-        return false;
+        return {};
 
-    const auto root = presetsFolder().getChildFile("module presets");
+    const auto presets = presetsFolder();
+    const auto root = presets.getChildFile("module presets");
     const auto folder = modulePresetFolder(moduleType);
     if (folder == juce::File() || !folder.isDirectory())
-        return false;
+        return {};
 
     // As for presets, a re-import is an update: applying finds only the first preset of a name, so
     // the new one replaces those of its name and type.
@@ -301,17 +218,17 @@ bool PresetImporter::importModulePreset(const juce::File& item)
         if (name.isEmpty() || entry.name != name)
             continue;
         if (resolvedFile(entry.file) == resolvedFile(item))
-            return true;
+            return {true, {}};
         replaced.add(entry.file);
     }
 
     const auto stem =
         modulePresetFileName(item.getFileNameWithoutExtension()).dropLastCharacters(modulePresetExtension.length());
     const auto fresh = freeChild(folder, stem, modulePresetExtension);
-    return fresh != juce::File() && staysInside(fresh, root) &&
-           FileTransaction::run(
-               [&](FileTransaction& change)
-               { return change.copyFile(item, fresh) && replaceFiles(fresh, replaced, change) != juce::File(); });
+    if (fresh == juce::File() || !staysInside(fresh, root))
+        return {};
+    return FileTransaction::run(changeJournalFolder(presets), [&](FileTransaction& change)
+                                { return change.copyFile(item, fresh) && replaceFiles(fresh, replaced, change) != juce::File(); });
 }
 
 juce::StringArray PresetImporter::bankChoices(const juce::String& library)

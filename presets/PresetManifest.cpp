@@ -1,6 +1,7 @@
 #include "presets/PresetManifest.h"
 
 #include "engine/BoundedReader.h"
+#include "engine/CheckedFileWriter.h"
 #include "presets/FileTransaction.h"
 #include "presets/SafeFileName.h"
 
@@ -28,7 +29,9 @@ juce::String descriptionOf(const juce::ValueTree& manifest)
 
 bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest)
 {
-    return FileTransaction::run([&](FileTransaction& change) { return writeManifest(folder, manifest, change); });
+    const auto file = folder.getChildFile(fileName);
+    const auto xml = manifest.createXml();
+    return isDirectChildOf(file, folder) && xml != nullptr && writeXmlChecked(file, *xml);
 }
 
 bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest, FileTransaction& change)

@@ -25,7 +25,8 @@ juce::String nameOf(const juce::File& folder, const juce::ValueTree& manifest, c
 // The manifest's "description"; empty when it has none.
 juce::String descriptionOf(const juce::ValueTree& manifest);
 
-// Writes the manifest into the folder (atomically); false when it cannot be written.
+// Writes the manifest into the folder (atomically, as a file of its own, for a library the
+// program builds whole); false when it cannot be written.
 bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest);
 // As one step of a change of several files.
 bool writeManifest(const juce::File& folder, const juce::ValueTree& manifest, FileTransaction& change);

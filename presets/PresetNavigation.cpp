@@ -26,16 +26,31 @@ juce::Array<PresetLocation> buildList(const PresetStore& store)
     for (const auto& library : store.libraries)
         for (const auto& bank : library.banks)
             for (const auto& preset : bank.presets)
-                list.add({library.name, bank.name, preset.metadata.name});
+                list.add({library.name, bank.name, preset.metadata.name, preset.file});
     sortLocations(list);
     return list;
+}
+
+int indexOf(const juce::Array<PresetLocation>& list, const PresetLocation& current)
+{
+    int named = -1;
+    for (int i = 0; i < list.size(); ++i)
+    {
+        if (list.getReference(i) != current)
+            continue;
+        if (list.getReference(i).file == current.file)
+            return i;
+        if (named < 0)
+            named = i;
+    }
+    return named;
 }
 
 int nextIndex(const juce::Array<PresetLocation>& list, const PresetLocation& current)
 {
     if (list.isEmpty())
         return -1;
-    int i = list.indexOf(current);
+    int i = indexOf(list, current);
     if (i < 0 || i == list.size() - 1)
         i = -1;
     return i + 1;
@@ -45,7 +60,7 @@ int previousIndex(const juce::Array<PresetLocation>& list, const PresetLocation&
 {
     if (list.isEmpty())
         return -1;
-    int i = list.indexOf(current);
+    int i = indexOf(list, current);
     if (i <= 0)
         i = list.size();
     return i - 1;

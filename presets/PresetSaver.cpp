@@ -1,6 +1,7 @@
 #include "presets/PresetSaver.h"
 
 #include "presets/SafeFileName.h"
+#include "presets/UserPresetChange.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ bool notSet(const juce::Time& time)
 
 PresetSaver::PresetSaver(PresetStore& s) : store(s) {}
 
-juce::StringArray PresetSaver::libraryNames() const
+juce::StringArray PresetSaver::libraryNames(const juce::StringArray& offered) const
 {
     juce::StringArray names;
     for (const auto& library : store.libraries)
@@ -29,123 +30,120 @@ juce::StringArray PresetSaver::libraryNames() const
             names.add(library.name);
     if (!names.contains(defaultLibrary))
         names.insert(0, defaultLibrary);
+    for (const auto& name : offered)
+        if (name.isNotEmpty() && !names.contains(name))
+            names.add(name);
     return names;
 }
 
-juce::StringArray PresetSaver::bankNames(const juce::String& library) const
+juce::StringArray PresetSaver::bankNames(const juce::String& library, const juce::StringArray& offered) const
 {
     juce::StringArray names;
     if (auto* found = store.findUserLibrary(library))
         names = found->getBankNames();
+    for (const auto& name : offered)
+        if (name.isNotEmpty() && !names.contains(name))
+            names.add(name);
     names.removeString(defaultBank);
     names.sort(true);
     names.insert(0, defaultBank);
     return names;
 }
 
-const Preset* PresetSaver::presetOverwrittenBy(const juce::String& library, const juce::String& bank,
-                                               const juce::String& name) const
+std::optional<PresetTarget> PresetSaver::presetOverwrittenBy(const juce::String& library, const juce::String& bank,
+                                                             const juce::String& name)
 {
+    store.refresh();
     auto* lib = store.findUserLibrary(orDefault(library, defaultLibrary));
     auto* b = lib != nullptr ? lib->findBank(orDefault(bank, defaultBank)) : nullptr;
-    return b != nullptr ? presetOverwrittenBy(*b, name) : nullptr;
-}
-
-Preset* PresetSaver::presetOverwrittenBy(PresetBank& bank, const juce::String& name)
-{
-    if (auto* exact = bank.findPreset(name.trim()))
-        return exact;
+    if (b == nullptr)
+        return std::nullopt;
+    if (auto* exact = b->findPreset(name.trim()))
+        return PresetTarget::of(*lib, *b, *exact);
     const auto fileStem = safeFileStem(name);
-    for (auto& preset : bank.presets)
+    for (const auto& preset : b->presets)
         if (sameFileName(safeFileStem(preset.metadata.name), fileStem))
-            return &preset;
-    return nullptr;
-}
-
-bool PresetSaver::addLibrary(const juce::String& name)
-{
-    if (name.isEmpty() || store.findLibrary(name) != nullptr)
-        return false;
-    PresetLibrary library;
-    library.name = name;
-    store.libraries.add(std::move(library));
-    return true;
-}
-
-bool PresetSaver::addBank(const juce::String& library, const juce::String& bank)
-{
-    if (bank.isEmpty())
-        return false;
-    auto& lib = userLibrary(library);
-    if (lib.findBank(bank) != nullptr)
-        return false;
-    PresetBank fresh;
-    fresh.name = bank;
-    lib.addBank(fresh);
-    return true;
-}
-
-PresetLibrary& PresetSaver::userLibrary(const juce::String& name)
-{
-    if (auto* found = store.findUserLibrary(name))
-        return *found;
-    PresetLibrary library;
-    library.name = name;
-    store.libraries.add(std::move(library));
-    return store.libraries.getReference(store.libraries.size() - 1);
+            return PresetTarget::of(*lib, *b, preset);
+    return std::nullopt;
 }
 
 PresetSaver::Result PresetSaver::save(const SaveRequest& request, const PresetData& patch)
 {
     const auto name = request.name.trim();
-    const PresetLocation location(orDefault(request.library, defaultLibrary), orDefault(request.bank, defaultBank),
-                                  name);
+    PresetLocation location(orDefault(request.library, defaultLibrary), orDefault(request.bank, defaultBank), name);
     if (name.isEmpty())
-        return {Outcome::nothingToSave, location};
+        return {Outcome::nothingToSave, location, {}};
 
-    const auto before = store.libraries;
-    auto& library = userLibrary(location.library);
-    auto* bank = library.findBank(location.bank);
-    if (bank == nullptr)
+    UserPresetChange change(store);
+    if (request.overwrite)
     {
-        PresetBank fresh;
-        fresh.name = location.bank;
-        bank = library.addBank(fresh);
+        const auto checked = request.overwrite->check(store);
+        if (checked != PresetTarget::Outcome::done)
+            return {checked == PresetTarget::Outcome::changedOnDisk ? Outcome::changedOnDisk : Outcome::presetGone,
+                    location,
+                    {}};
     }
 
-    // Presets of one bank may share an id, so the agreed one is found by the name, as it was asked.
-    auto* existing = presetOverwrittenBy(*bank, name);
-    if (existing == nullptr || request.overwrite.isNull() || existing->uuid != request.overwrite)
-        existing = bank->findPreset(name);
+    const Preset* existing = nullptr;
+    if (request.overwrite)
+        existing = request.overwrite->find(store);
+    else if (auto* library = store.findUserLibrary(location.library))
+        if (auto* bank = library->findBank(location.bank))
+            existing = bank->findPreset(name);
 
     const auto now = juce::Time::getCurrentTime();
+    Preset preset;
     if (existing != nullptr)
     {
-        existing->data = patch;
-        if (request.metadata)
-        {
-            const auto created = existing->metadata.dateCreated;
-            existing->metadata = *request.metadata;
-            if (notSet(existing->metadata.dateCreated))
-                existing->metadata.dateCreated = created;
-        }
-        existing->metadata.name = name;
-        existing->metadata.dateModified = now;
-    }
-    else
-    {
-        Preset preset;
+        preset = *existing;
         if (request.metadata)
         {
             preset.metadata = *request.metadata;
             if (notSet(preset.metadata.dateCreated))
-                preset.metadata.dateCreated = now;
+                preset.metadata.dateCreated = existing->metadata.dateCreated;
         }
-        preset.metadata.name = name;
-        preset.metadata.dateModified = now;
-        preset.data = patch;
-        bank->presets.add(std::move(preset));
     }
+    else if (request.metadata)
+    {
+        preset.metadata = *request.metadata;
+        if (notSet(preset.metadata.dateCreated))
+            preset.metadata.dateCreated = now;
+    }
+    preset.metadata.name = name;
+    preset.metadata.dateModified = now;
+    preset.data = patch;
 
-    return {store.saveChange(before) ? Outcome::saved : Outcome::writeFailed, location};
+    // A preset that is overwritten stays in its own folder.
+    const auto replacing = existing != nullptr ? existing->file : juce::File();
+    const auto bankFolder = replacing != juce::File()
+                                ? replacing.getParentDirectory()
+                                : change.bankFolder(change.libraryFolder(location.library), location.bank);
+    location.file = change.writePreset(bankFolder, preset, replacing);
+    const auto result = change.finish(location.file != juce::File());
+    if (!result.done)
+        location.file = juce::File();
+    return {result.done ? Outcome::saved : Outcome::writeFailed, location, result.notPutBack};
+}
+
+PresetSaver::Result PresetSaver::createLibrary(const juce::String& name)
+{
+    const PresetLocation location(name, {}, {});
+    UserPresetChange change(store);
+    if (name.isEmpty() || store.findLibrary(name) != nullptr)
+        return {Outcome::exists, location, {}};
+    const auto result = change.finish(change.libraryFolder(name) != juce::File());
+    return {result.done ? Outcome::saved : Outcome::writeFailed, location, result.notPutBack};
+}
+
+PresetSaver::Result PresetSaver::createBank(const juce::String& library, const juce::String& bank)
+{
+    const PresetLocation location(library, bank, {});
+    UserPresetChange change(store);
+    auto* lib = store.findUserLibrary(library);
+    if (lib == nullptr && store.findLibrary(library) != nullptr)
+        return {Outcome::factoryLibrary, location, {}};
+    if (bank.isEmpty() || (lib != nullptr && lib->findBank(bank) != nullptr))
+        return {Outcome::exists, location, {}};
+    const auto result = change.finish(change.bankFolder(change.libraryFolder(library), bank) != juce::File());
+    return {result.done ? Outcome::saved : Outcome::writeFailed, location, result.notPutBack};
 }

@@ -3,7 +3,8 @@
 #include "presets/FileTransaction.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
-#include "presets/SafeFileName.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -11,126 +12,26 @@ using presetmanifest::bankExtension;
 using presetmanifest::libraryExtension;
 using presetmanifest::presetExtension;
 using presetmanifest::readManifest;
-using presetmanifest::writeManifest;
 using presetmanifest::untitledBank;
 using presetmanifest::untitledLibrary;
 
-bool containsFileName(const juce::StringArray& names, const juce::String& name)
+bool isListed(const Preset& preset)
 {
-    for (const auto& n : names)
-        if (sameFileName(n, name))
-            return true;
-    return false;
+    return preset.metadata.name.isNotEmpty() && !preset.uuid.isNull();
 }
 
-// The folder a library or bank is saved to: the one it came from while that still carries its
-// name, otherwise the first free name from its display name. Folders on disk that belong to
-// something else are never taken over.
-juce::File chooseFolder(const juce::File& parent, const juce::String& name, const juce::File& remembered,
-                        const juce::String& extension, const juce::String& defaultName, juce::StringArray& used)
+// Reads the folder's manifest into the record's name and description, unless it is as it was
+// when last read.
+template <typename Record>
+void readManifestIfChanged(Record& record, const juce::String& defaultName)
 {
-    if (isDirectChildOf(remembered, parent) && remembered.isDirectory() &&
-        !containsFileName(used, remembered.getFileName()) &&
-        presetmanifest::nameOf(remembered, readManifest(remembered), defaultName) == name)
-    {
-        used.add(remembered.getFileName());
-        return remembered;
-    }
-
-    const auto stem = safeFileStem(name);
-    for (int n = 1; n < 10000; ++n)
-    {
-        const auto fileName = numberedFileName(stem, n, extension);
-        const auto folder = parent.getChildFile(fileName);
-        if (containsFileName(used, fileName) || folder.exists() || !isDirectChildOf(folder, parent))
-            continue;
-        used.add(fileName);
-        return folder;
-    }
-    return {};
-}
-
-// The file a preset is saved to: the first name from its display name that is free or already
-// holds this very preset (same id), so a file of another preset is never overwritten.
-juce::File choosePresetFile(const juce::File& bankFolder, const Preset& preset, juce::StringArray& used)
-{
-    const auto stem = safeFileStem(preset.metadata.name);
-    for (int n = 1; n < 10000; ++n)
-    {
-        const auto fileName = numberedFileName(stem, n, presetExtension);
-        const auto file = bankFolder.getChildFile(fileName);
-        if (containsFileName(used, fileName) || !isDirectChildOf(file, bankFolder))
-            continue;
-        if (file.exists() && !(file.existsAsFile() && Preset::readUuidFromFile(file) == preset.uuid))
-            continue;
-        used.add(fileName);
-        return file;
-    }
-    return {};
-}
-
-// Writes the bank's presets into its folder, then sends to the trash the files the bank read or
-// wrote there and holds no more.
-bool saveBankPresets(PresetBank& bank, const juce::File& bankFolder, FileTransaction& change)
-{
-    juce::StringArray written;
-    std::map<juce::String, juce::Uuid> writtenFiles;
-    for (const auto& preset : bank.presets)
-    {
-        const auto file = choosePresetFile(bankFolder, preset, written);
-        if (file == juce::File() || !preset.writeToFile(file, change))
-            return false;
-        writtenFiles[file.getFileName()] = preset.uuid;
-    }
-
-    for (const auto& file : bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetExtension))
-    {
-        const auto own = bank.ownFiles.find(file.getFileName());
-        if (containsFileName(written, file.getFileName()) || own == bank.ownFiles.end() ||
-            Preset::readUuidFromFile(file) != own->second)
-            continue;
-        if (!isDirectChildOf(file, bankFolder) || !change.moveToTrash(file))
-            return false;
-    }
-
-    bank.ownFiles = std::move(writtenFiles);
-    return true;
-}
-
-bool saveBank(PresetBank& bank, const juce::File& libraryFolder, juce::StringArray& usedFolders,
-              FileTransaction& change)
-{
-    const auto folder = chooseFolder(libraryFolder, bank.name, bank.folder, bankExtension, untitledBank, usedFolders);
-    if (folder == juce::File() || !change.createDirectory(folder))
-        return false;
-    // The files the bank knows lie in the folder it came from.
-    if (folder != bank.folder)
-        bank.ownFiles.clear();
-    bank.folder = folder;
-
-    return writeManifest(folder, presetmanifest::forBank(bank.name, bank.description), change) &&
-           saveBankPresets(bank, folder, change);
-}
-
-bool saveLibrary(PresetLibrary& library, const juce::File& userFolder, juce::StringArray& usedFolders,
-                 FileTransaction& change)
-{
-    if (userFolder == juce::File())
-        return false;
-    const auto folder =
-        chooseFolder(userFolder, library.name, library.folder, libraryExtension, untitledLibrary, usedFolders);
-    if (folder == juce::File() || !change.createDirectory(folder))
-        return false;
-    library.folder = folder;
-
-    if (!writeManifest(folder, presetmanifest::forLibrary(library.name, library.description), change))
-        return false;
-
-    juce::StringArray usedBankFolders;
-    for (auto& bank : library.banks)
-        if (!saveBank(bank, folder, usedBankFolders, change))
-            return false;
-    return true;
+    const auto stamp = FileStamp::of(record.folder.getChildFile(presetmanifest::fileName));
+    if (stamp == record.manifestStamp && record.name.isNotEmpty())
+        return;
+    const auto manifest = readManifest(record.folder);
+    record.name = presetmanifest::nameOf(record.folder, manifest, defaultName);
+    record.description = presetmanifest::descriptionOf(manifest);
+    record.manifestStamp = stamp;
 }
 
 Preset makeInitPreset()
@@ -153,26 +54,70 @@ Preset makeInitPreset()
 }
 } // namespace
 
-PresetBank PresetBank::readFromFolder(const juce::File& bankFolder, bool writeBackMigrations)
+PresetBank PresetBank::readFromFolder(const juce::File& bankFolder, const juce::File& writeBackJournal)
 {
     PresetBank bank;
     if (!bankFolder.isDirectory())
         return bank;
-
     bank.folder = bankFolder;
-    const auto manifest = readManifest(bankFolder);
-    bank.name = presetmanifest::nameOf(bankFolder, manifest, untitledBank);
-    bank.description = presetmanifest::descriptionOf(manifest);
-
-    for (const auto& file : bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetExtension))
-    {
-        auto preset = Preset::readFromFile(file, writeBackMigrations);
-        const bool listed = preset.metadata.name.isNotEmpty() && !preset.uuid.isNull();
-        bank.ownFiles[file.getFileName()] = listed ? preset.uuid : Preset::readUuidFromFile(file);
-        if (listed)
-            bank.presets.add(std::move(preset));
-    }
+    bank.refresh(writeBackJournal);
     return bank;
+}
+
+void PresetBank::refresh(const juce::File& writeBackJournal)
+{
+    readManifestIfChanged(*this, untitledBank);
+
+    juce::Array<Preset> current;
+    std::map<juce::String, FileStamp> stillUnlisted;
+    juce::StringArray seen;
+    const auto take = [&](Preset preset)
+    {
+        seen.add(preset.file.getFileName());
+        if (isListed(preset))
+            current.add(std::move(preset));
+        else
+            stillUnlisted[preset.file.getFileName()] = preset.stamp;
+    };
+
+    juce::Array<Preset> notOnDisk;
+    for (auto& preset : presets)
+    {
+        if (preset.file == juce::File())
+            notOnDisk.add(std::move(preset));
+        else if (preset.file.getParentDirectory() != folder)
+            continue;
+        else if (FileStamp::of(preset.file) == preset.stamp)
+            take(std::move(preset));
+        else if (preset.file.existsAsFile())
+            take(Preset::readFromFile(preset.file, writeBackJournal));
+    }
+
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*" + presetExtension))
+    {
+        if (seen.contains(file.getFileName()))
+            continue;
+        const auto known = unlisted.find(file.getFileName());
+        if (known != unlisted.end() && known->second == FileStamp::of(file))
+            take([&file, &known]
+                 {
+                     Preset unread;
+                     unread.file = file;
+                     unread.stamp = known->second;
+                     return unread;
+                 }());
+        else
+            take(Preset::readFromFile(file, writeBackJournal));
+    }
+
+    // The built-in "Init" stays until a file of its name takes its place.
+    for (auto& preset : notOnDisk)
+        if (std::none_of(current.begin(), current.end(),
+                         [&preset](const Preset& p) { return p.metadata.name == preset.metadata.name; }))
+            current.add(std::move(preset));
+
+    presets = std::move(current);
+    unlisted = std::move(stillUnlisted);
 }
 
 Preset* PresetBank::findPreset(const juce::String& presetName)
@@ -183,25 +128,38 @@ Preset* PresetBank::findPreset(const juce::String& presetName)
     return nullptr;
 }
 
-PresetLibrary PresetLibrary::readFromFolder(const juce::File& libraryFolder, bool writeBackMigrations)
+PresetLibrary PresetLibrary::readFromFolder(const juce::File& libraryFolder, const juce::File& writeBackJournal)
 {
     PresetLibrary library;
     if (!libraryFolder.isDirectory())
         return library;
-
     library.folder = libraryFolder;
-    const auto manifest = readManifest(libraryFolder);
-    library.name = presetmanifest::nameOf(libraryFolder, manifest, untitledLibrary);
-    library.description = presetmanifest::descriptionOf(manifest);
-    library.isFactory = static_cast<bool>(manifest.getProperty("isFactory", false));
-
-    for (const auto& folder : libraryFolder.findChildFiles(juce::File::findDirectories, false, "*" + bankExtension))
-    {
-        auto bank = PresetBank::readFromFolder(folder, writeBackMigrations);
-        if (!bank.presets.isEmpty() || bank.name.isNotEmpty())
-            library.banks.add(std::move(bank));
-    }
+    library.isFactory = static_cast<bool>(readManifest(libraryFolder).getProperty("isFactory", false));
+    library.refresh(writeBackJournal);
     return library;
+}
+
+void PresetLibrary::refresh(const juce::File& writeBackJournal)
+{
+    readManifestIfChanged(*this, untitledLibrary);
+
+    juce::Array<PresetBank> current;
+    for (const auto& bankFolder : folder.findChildFiles(juce::File::findDirectories, false, "*" + bankExtension))
+    {
+        auto* known = std::find_if(banks.begin(), banks.end(),
+                                   [&bankFolder](const PresetBank& bank) { return bank.folder == bankFolder; });
+        auto bank = known != banks.end() ? std::move(*known) : PresetBank{};
+        bank.folder = bankFolder;
+        bank.refresh(writeBackJournal);
+        if (!bank.presets.isEmpty() || bank.name.isNotEmpty())
+            current.add(std::move(bank));
+    }
+    // The built-in "Default" stays until a folder of its name takes its place.
+    for (auto& bank : banks)
+        if (bank.folder == juce::File() && bank.name.isNotEmpty() &&
+            std::none_of(current.begin(), current.end(), [&bank](const PresetBank& b) { return b.name == bank.name; }))
+            current.add(std::move(bank));
+    banks = std::move(current);
 }
 
 juce::StringArray PresetLibrary::getBankNames() const
@@ -231,6 +189,7 @@ void PresetStore::initialise(const juce::File& factoryFolder, const juce::File& 
     libraries.clear();
     factoryDir = factoryFolder;
     userDir = userFolder;
+    FileTransaction::recover(journalFolder());
     scanFactoryFolder(factoryDir);
     scanUserFolder(userDir);
     ensureDefaults();
@@ -241,9 +200,64 @@ void PresetStore::rescan()
     const auto factory = factoryPresetFolder();
     const auto user = userPresetFolder();
     if (factory == juce::File() || user == juce::File())
-        initialise(factoryDir, userDir);
+        reload();
     else
         initialise(factory, user);
+}
+
+void PresetStore::reload()
+{
+    initialise(factoryDir, userDir);
+}
+
+void PresetStore::refresh()
+{
+    const auto journal = journalFolder();
+    std::vector<bool> kept(static_cast<size_t>(libraries.size()), false);
+    juce::Array<PresetLibrary> current;
+
+    for (int i = 0; i < libraries.size(); ++i)
+        if (libraries[i].isFactory && libraries[i].folder != juce::File())
+        {
+            current.add(std::move(libraries.getReference(i)));
+            kept[static_cast<size_t>(i)] = true;
+        }
+
+    if (userDir.isDirectory())
+        for (const auto& folder : userDir.findChildFiles(juce::File::findDirectories, false, "*" + libraryExtension))
+        {
+            PresetLibrary library;
+            for (int i = 0; i < libraries.size(); ++i)
+                if (!kept[static_cast<size_t>(i)] && !libraries[i].isFactory && libraries[i].folder == folder)
+                {
+                    library = std::move(libraries.getReference(i));
+                    kept[static_cast<size_t>(i)] = true;
+                    break;
+                }
+            library.folder = folder;
+            library.refresh(journal);
+            library.isFactory = false;
+            if (library.name.isNotEmpty())
+                current.add(std::move(library));
+        }
+
+    // The built-in "Factory" stays, after the others, until a folder of its name takes its place.
+    for (int i = 0; i < libraries.size(); ++i)
+    {
+        auto& library = libraries.getReference(i);
+        if (!kept[static_cast<size_t>(i)] && library.folder == juce::File() &&
+            std::none_of(current.begin(), current.end(),
+                         [&library](const PresetLibrary& l) { return l.name == library.name; }))
+            current.add(std::move(library));
+    }
+
+    libraries = std::move(current);
+    ensureDefaults();
+}
+
+juce::File PresetStore::journalFolder() const
+{
+    return userDir == juce::File() ? juce::File() : changeJournalFolder(userDir.getParentDirectory());
 }
 
 PresetLibrary* PresetStore::findLibrary(const juce::String& name)
@@ -286,29 +300,6 @@ void PresetStore::ensureDefaults()
         bank->presets.add(makeInitPreset());
 }
 
-bool PresetStore::saveUserLibraries()
-{
-    const auto before = libraries;
-    return saveChange(before);
-}
-
-bool PresetStore::saveChange(const juce::Array<PresetLibrary>& before)
-{
-    if (FileTransaction::run([this](FileTransaction& change) { return writeUserLibraries(change); }))
-        return true;
-    libraries = before;
-    return false;
-}
-
-bool PresetStore::writeUserLibraries(FileTransaction& change)
-{
-    juce::StringArray usedFolders;
-    for (auto& library : libraries)
-        if (!library.isFactory && !saveLibrary(library, userDir, usedFolders, change))
-            return false;
-    return true;
-}
-
 bool PresetStore::scanFactoryFolder(const juce::File& folder)
 {
     if (!folder.isDirectory())
@@ -331,7 +322,7 @@ void PresetStore::scanFolder(const juce::File& folder, bool isFactory)
 {
     for (const auto& libraryFolder : folder.findChildFiles(juce::File::findDirectories, false, "*" + libraryExtension))
     {
-        auto library = PresetLibrary::readFromFolder(libraryFolder, !isFactory);
+        auto library = PresetLibrary::readFromFolder(libraryFolder, isFactory ? juce::File() : journalFolder());
         if (library.name.isEmpty())
             continue;
         library.isFactory = isFactory;

@@ -12,18 +12,21 @@ struct PresetBank
     juce::String description;
     juce::Array<Preset> presets;
 
-    // The folder this bank was read from or last saved to; empty for a new bank. Saving reuses it
-    // while its manifest still names the bank, so the bank never moves to a second folder.
+    // The folder this bank was read from; empty for a bank that is not on disk.
     juce::File folder;
+    // How its manifest looked when it was read.
+    FileStamp manifestStamp;
+    // The ".preset" files of the folder that hold no preset to list (unreadable, or without a name
+    // or an id), by name, as they looked when read: they are read again only once they change.
+    std::map<juce::String, FileStamp> unlisted;
 
-    // The ".preset" files of `folder` this bank was read from (those it skipped as unreadable
-    // too) or last wrote, by name, each with the id it held then. A save sends only these to the
-    // trash: a file another instance of the program added, or put in the place of one of them, is
-    // someone else's preset and stays.
-    std::map<juce::String, juce::Uuid> ownFiles;
+    // Migrated preset files are written back only with a journal folder (user banks).
+    static PresetBank readFromFolder(const juce::File& bankFolder, const juce::File& writeBackJournal);
 
-    // Migrated preset files are rewritten only with writeBackMigrations (user banks).
-    static PresetBank readFromFolder(const juce::File& bankFolder, bool writeBackMigrations);
+    // Brings the bank up to date with its folder: the manifest and every preset file that changed,
+    // appeared or vanished since they were read are read again, or dropped; the others are not
+    // read. Presets keep their places; those of new files come last, in folder order.
+    void refresh(const juce::File& writeBackJournal);
 
     // The first preset named exactly so, or null.
     Preset* findPreset(const juce::String& presetName);
@@ -37,10 +40,15 @@ struct PresetLibrary
     bool isFactory = false;
     juce::Array<PresetBank> banks;
 
-    // As PresetBank::folder, for the library folder.
+    // As for PresetBank, for the library folder.
     juce::File folder;
+    FileStamp manifestStamp;
 
-    static PresetLibrary readFromFolder(const juce::File& libraryFolder, bool writeBackMigrations);
+    static PresetLibrary readFromFolder(const juce::File& libraryFolder, const juce::File& writeBackJournal);
+
+    // As PresetBank::refresh: banks of folders that appeared are read, those whose folder vanished
+    // go, and the others are refreshed.
+    void refresh(const juce::File& writeBackJournal);
 
     juce::StringArray getBankNames() const;
 
@@ -51,8 +59,10 @@ struct PresetLibrary
     PresetBank* addBank(const PresetBank& bank);
 };
 
-// The in-memory mirror of the factory and user preset folders. Factory libraries are only read;
-// user libraries are written back by saveUserLibraries. Message thread only.
+// The in-memory mirror of the factory and user preset folders. Factory libraries are only read.
+// The disk is the truth: other instances of the program (tracks of a song, the standalone beside
+// the plug-in) change the same folders, so memory is brought up to date before and after every
+// change (UserPresetChange), which writes only what it changes. Message thread only.
 class PresetStore
 {
   public:
@@ -63,11 +73,19 @@ class PresetStore
     // The navigation order the preset browser window last built; the store never touches it.
     juce::Array<PresetLocation> browseList;
 
+    // Settles the changes that instances which crashed left half-done, then reads both folders.
     void initialise(const juce::File& factoryFolder, const juce::File& userFolder);
 
     // initialise() with the folders under the application-data folder; keeps the current folders
     // when that folder cannot be determined.
     void rescan();
+
+    // initialise() with the folders it holds: everything is read again.
+    void reload();
+
+    // Brings the user libraries up to date with the user folder, reading only what changed,
+    // appeared or vanished there since it was read (PresetLibrary::refresh).
+    void refresh();
 
     PresetLibrary* findLibrary(const juce::String& name);
 
@@ -78,20 +96,12 @@ class PresetStore
     // Makes sure the library "Factory" holds a bank "Default" with a preset "Init" (in memory).
     void ensureDefaults();
 
-    // Writes every user library into the user folder. Names that give the same file name get
-    // distinct files ("Pads (2).bank"); the files a bank read or wrote and holds no more go to the
-    // trash, once every preset of that bank was written. It lands whole or not at all: when a step
-    // fails every file is put back as it was, and so is memory. True when every step succeeded.
-    bool saveUserLibraries();
-
-    // saveUserLibraries after a change in memory to the libraries that `before` holds as they
-    // were: when writing fails, memory goes back to `before`, so it holds what is on disk.
-    bool saveChange(const juce::Array<PresetLibrary>& before);
+    // Where changes to the user folder keep their journal: beside the user folder.
+    juce::File journalFolder() const;
 
     bool scanFactoryFolder(const juce::File& folder);
     bool scanUserFolder(const juce::File& folder);
 
   private:
     void scanFolder(const juce::File& folder, bool isFactory);
-    bool writeUserLibraries(FileTransaction& change);
 };

@@ -1,30 +1,6 @@
 #include "presets/PresetTarget.h"
 
-std::optional<PresetTarget> PresetTarget::locate(PresetStore& store, const PresetLocation& location)
-{
-    for (auto& library : store.libraries)
-    {
-        if (library.name != location.library)
-            continue;
-        for (auto& bank : library.banks)
-        {
-            if (bank.name != location.bank)
-                continue;
-            if (auto* preset = bank.findPreset(location.preset))
-                return PresetTarget{library.name, bank.name, preset->metadata.name, preset->uuid, library.isFactory};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<PresetTarget> PresetTarget::firstNamed(PresetStore& store, const juce::String& name)
-{
-    for (auto& library : store.libraries)
-        for (auto& bank : library.banks)
-            if (auto* preset = bank.findPreset(name))
-                return PresetTarget{library.name, bank.name, preset->metadata.name, preset->uuid, library.isFactory};
-    return std::nullopt;
-}
+#include "presets/UserPresetChange.h"
 
 namespace
 {
@@ -34,6 +10,8 @@ struct Place
     int index = -1;
 };
 
+// The preset a target names: the one read from its file, or, for a preset that is not on disk,
+// the one of its id and name.
 Place placeOf(PresetStore& store, const PresetTarget& target)
 {
     for (auto& library : store.libraries)
@@ -44,26 +22,63 @@ Place placeOf(PresetStore& store, const PresetTarget& target)
         {
             if (bank.name != target.bank)
                 continue;
-            // Of several presets sharing the id, the one of the chosen name; one renamed since is
-            // still found by its id.
-            int sameId = -1;
             for (int i = 0; i < bank.presets.size(); ++i)
             {
                 const auto& preset = bank.presets.getReference(i);
-                if (preset.uuid != target.uuid)
-                    continue;
-                if (preset.metadata.name == target.name)
+                if (target.file != juce::File() ? preset.file == target.file
+                                                : preset.file == juce::File() && preset.uuid == target.uuid &&
+                                                      preset.metadata.name == target.name)
                     return {&bank, i};
-                if (sameId < 0)
-                    sameId = i;
             }
-            if (sameId >= 0)
-                return {&bank, sameId};
         }
     }
     return {};
 }
+
+PresetTarget::Result refused(PresetTarget::Outcome outcome)
+{
+    return {outcome, {}, {}};
+}
 } // namespace
+
+PresetTarget PresetTarget::of(const PresetLibrary& library, const PresetBank& bank, const Preset& preset)
+{
+    return {library.name, bank.name, preset.metadata.name, preset.uuid, library.isFactory, preset.file, preset.stamp};
+}
+
+std::optional<PresetTarget> PresetTarget::locate(PresetStore& store, const PresetLocation& location)
+{
+    std::optional<PresetTarget> first;
+    for (auto& library : store.libraries)
+    {
+        if (library.name != location.library)
+            continue;
+        for (auto& bank : library.banks)
+        {
+            if (bank.name != location.bank)
+                continue;
+            for (const auto& preset : bank.presets)
+            {
+                if (preset.metadata.name != location.preset)
+                    continue;
+                if (location.file == juce::File() || preset.file == location.file)
+                    return of(library, bank, preset);
+                if (!first)
+                    first = of(library, bank, preset);
+            }
+        }
+    }
+    return first;
+}
+
+std::optional<PresetTarget> PresetTarget::firstNamed(PresetStore& store, const juce::String& name)
+{
+    for (auto& library : store.libraries)
+        for (auto& bank : library.banks)
+            if (auto* preset = bank.findPreset(name))
+                return of(library, bank, *preset);
+    return std::nullopt;
+}
 
 Preset* PresetTarget::find(PresetStore& store) const
 {
@@ -71,32 +86,60 @@ Preset* PresetTarget::find(PresetStore& store) const
     return place.bank != nullptr ? &place.bank->presets.getReference(place.index) : nullptr;
 }
 
-PresetTarget::Outcome PresetTarget::remove(PresetStore& store) const
+PresetTarget::Outcome PresetTarget::check(PresetStore& store) const
 {
-    if (isFactory)
-        return Outcome::factoryPreset;
-    const auto place = placeOf(store, *this);
-    if (place.bank == nullptr)
-        return Outcome::presetGone;
-
-    const auto before = store.libraries;
-    place.bank->presets.remove(place.index);
-    return store.saveChange(before) ? Outcome::done : Outcome::writeFailed;
+    auto outcome = Outcome::done;
+    if (file != juce::File())
+    {
+        const auto now = FileStamp::of(file);
+        if (!now.isFile())
+            outcome = Outcome::presetGone;
+        else if (now != stamp)
+            outcome = Outcome::changedOnDisk;
+    }
+    if (outcome == Outcome::done && find(store) == nullptr)
+        outcome = Outcome::presetGone;
+    if (outcome != Outcome::done)
+        store.reload();
+    return outcome;
 }
 
-PresetTarget::Outcome PresetTarget::replaceMetadata(PresetStore& store, const PresetMetadata& metadata) const
+PresetTarget::Result PresetTarget::remove(PresetStore& store) const
 {
     if (isFactory)
-        return Outcome::factoryPreset;
+        return refused(Outcome::factoryPreset);
+    UserPresetChange change(store);
+    if (const auto outcome = check(store); outcome != Outcome::done)
+        return refused(outcome);
+
+    if (file == juce::File())
+    {
+        const auto place = placeOf(store, *this);
+        place.bank->presets.remove(place.index);
+        return {Outcome::done, {}, {}};
+    }
+
+    const auto result = change.finish(change.trash(file));
+    return {result.done ? Outcome::done : Outcome::writeFailed, {}, result.notPutBack};
+}
+
+PresetTarget::Result PresetTarget::replaceMetadata(PresetStore& store, const PresetMetadata& metadata) const
+{
+    if (isFactory)
+        return refused(Outcome::factoryPreset);
+    UserPresetChange change(store);
+    if (const auto outcome = check(store); outcome != Outcome::done)
+        return refused(outcome);
+
     const auto place = placeOf(store, *this);
-    if (place.bank == nullptr)
-        return Outcome::presetGone;
-
-    auto& preset = place.bank->presets.getReference(place.index);
+    auto preset = place.bank->presets[place.index];
     if (metadata.name != preset.metadata.name && place.bank->findPreset(metadata.name) != nullptr)
-        return Outcome::nameTaken;
-
-    const auto before = store.libraries;
+        return refused(Outcome::nameTaken);
     preset.metadata = metadata;
-    return store.saveChange(before) ? Outcome::done : Outcome::writeFailed;
+
+    const auto folder = file != juce::File() ? file.getParentDirectory()
+                                             : change.bankFolder(change.libraryFolder(library), bank);
+    const auto written = change.writePreset(folder, preset, file);
+    const auto result = change.finish(written != juce::File());
+    return {result.done ? Outcome::done : Outcome::writeFailed, written, result.notPutBack};
 }

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "engine/PresetLocation.h"
+#include "presets/FileTransaction.h"
 #include "presets/PresetStore.h"
 
 #include <optional>
 
-// One preset the user chose, pinned by its library, bank and unique id, so that a later delete or
-// metadata edit acts on it and never on another preset of the same name. Presets of one bank that
-// share the id (a preset file copied by hand keeps the id of its original) are told apart by the
-// name. Message thread only.
+// One preset the user chose, pinned by the file it was read from and how that file looked then,
+// so that a later delete, edit or overwrite acts on exactly that preset and never on another one
+// of the same name or id. When the file changed or went since (another instance of the program
+// saved, renamed or deleted the preset), the action is refused and the store is read again.
+// Message thread only.
 struct PresetTarget
 {
     juce::String library;
@@ -16,35 +18,54 @@ struct PresetTarget
     juce::String name;
     juce::Uuid uuid;
     bool isFactory = false;
+    // Empty for a preset that is not on disk (the built-in "Init").
+    juce::File file;
+    FileStamp stamp;
 
-    // The preset a location loads: in store order, the first library of that name whose bank of
-    // that name holds a preset of that name (later libraries and banks of the same names are
-    // searched when an earlier one lacks it). Empty when there is none.
+    static PresetTarget of(const PresetLibrary& library, const PresetBank& bank, const Preset& preset);
+
+    // The preset a location loads: the one read from the location's file when it still lies
+    // there under that library, bank and name; else, in store order, the first library of that
+    // name whose bank of that name holds a preset of that name (later libraries and banks of the
+    // same names are searched when an earlier one lacks it). Empty when there is none.
     static std::optional<PresetTarget> locate(PresetStore& store, const PresetLocation& location);
 
     // The first preset of that name in store order, whatever its library and bank.
     static std::optional<PresetTarget> firstNamed(PresetStore& store, const juce::String& name);
 
-    // The preset itself while it still lies in its library and bank; null once it is gone.
+    // The preset itself while it is still held in its library and bank; null once it is gone.
     Preset* find(PresetStore& store) const;
 
-    PresetLocation location() const { return {library, bank, name}; }
+    PresetLocation location() const { return {library, bank, name, file}; }
 
     enum class Outcome
     {
         done,
         factoryPreset,
         presetGone,
+        changedOnDisk,
         nameTaken,
         writeFailed
     };
 
-    // Removes the preset and writes the user libraries; its file goes to the trash. Both changes
-    // below are undone in memory where writing them fails (PresetStore::saveChange).
-    Outcome remove(PresetStore& store) const;
+    struct Result
+    {
+        Outcome outcome;
+        // Where the preset now lies (done).
+        juce::File file;
+        // writeFailed: what undoing the change could not put back.
+        juce::Array<MisplacedFile> notPutBack;
+    };
 
-    // Gives the preset this metadata (its name becomes the metadata's) and writes the user
-    // libraries. A name another preset of its bank has is refused (nameTaken) and nothing
-    // changes: look-ups by name would find only one of the two.
-    Outcome replaceMetadata(PresetStore& store, const PresetMetadata& metadata) const;
+    // Whether the preset can still be acted on: presetGone when its file went, changedOnDisk when
+    // it is no longer as it was chosen. Either reads the store again (PresetStore::reload).
+    Outcome check(PresetStore& store) const;
+
+    // Sends the preset's file to the trash.
+    Result remove(PresetStore& store) const;
+
+    // Gives the preset this metadata (its name becomes the metadata's) and writes its file only.
+    // A name another preset of its bank has is refused (nameTaken) and nothing changes: look-ups
+    // by name would find only one of the two.
+    Result replaceMetadata(PresetStore& store, const PresetMetadata& metadata) const;
 };

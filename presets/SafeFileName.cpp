@@ -1,5 +1,8 @@
 #include "presets/SafeFileName.h"
 
+#include <climits>
+#include <cstdlib>
+
 namespace
 {
 // Leaves room for an extension and a " (n)" suffix within the usual 255-byte name limit.
@@ -57,4 +60,34 @@ bool isDirectChildOf(const juce::File& file, const juce::File& folder)
 bool sameFileName(const juce::String& a, const juce::String& b)
 {
     return juce::File::areFileNamesCaseSensitive() ? a == b : a.equalsIgnoreCase(b);
+}
+
+juce::File resolvedFile(const juce::File& file)
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    char buffer[PATH_MAX];
+    if (::realpath(file.getFullPathName().toRawUTF8(), buffer) != nullptr)
+        return juce::File(juce::String::fromUTF8(buffer));
+#endif
+    return file;
+}
+
+bool staysInside(const juce::File& target, const juce::File& root)
+{
+    if (root == juce::File() || target == juce::File())
+        return false;
+
+    auto existing = target;
+    juce::String rest;
+    while (!existing.exists())
+    {
+        const auto parent = existing.getParentDirectory();
+        if (parent == existing)
+            return false;
+        rest = "/" + existing.getFileName() + rest;
+        existing = parent;
+    }
+    const auto path = resolvedFile(existing).getFullPathName() + rest;
+    const auto rootPath = resolvedFile(root).getFullPathName();
+    return path.startsWith(rootPath + "/") && path.length() > rootPath.length() + 1;
 }

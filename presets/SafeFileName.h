@@ -17,3 +17,10 @@ bool isDirectChildOf(const juce::File& file, const juce::File& folder);
 
 // Whether two file names name the same file on this system.
 bool sameFileName(const juce::String& a, const juce::String& b);
+
+// The path with every link resolved; the path as given when it does not exist.
+juce::File resolvedFile(const juce::File& file);
+
+// True when the target (or, while it does not exist, its nearest existing folder) lies inside
+// root once links are resolved.
+bool staysInside(const juce::File& target, const juce::File& root);

@@ -7,20 +7,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
-#if JUCE_LINUX || JUCE_BSD
 namespace
 {
-juce::File trashFolder()
-{
-    const juce::String dataHome = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
-    const auto base = juce::File::isAbsolutePath(dataHome)
-                          ? juce::File(dataHome)
-                          : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share");
-    return base.getChildFile("Trash");
-}
-
 // Path of the trashed file as the freedesktop format wants it: UTF-8, percent-escaped.
 juce::String escapedPath(const juce::String& path)
 {
@@ -39,12 +28,6 @@ juce::String escapedPath(const juce::String& path)
     return out;
 }
 
-// The record of a file lying in the trash's "files" folder, in its sibling "info".
-juce::File infoRecordOf(const juce::File& trashed)
-{
-    return trashed.getParentDirectory().getSiblingFile("info").getChildFile(trashed.getFileName() + ".trashinfo");
-}
-
 // Creates the info record exclusively, which reserves the name in the trash.
 bool createInfoFile(const juce::File& info, const juce::String& text)
 {
@@ -60,13 +43,19 @@ bool createInfoFile(const juce::File& info, const juce::String& text)
     return written && closed;
 }
 
-// Between file systems (a trash on another one) the file is copied, checked, and only then
-// deleted: JUCE's fallback copy would not notice a full disk before deleting the original.
-bool moveFile(const juce::File& file, const juce::File& target)
+// Between file systems the file is copied, checked, and only then deleted: JUCE's fallback copy
+// would not notice a full disk before deleting the original.
+bool moveFile(const juce::File& file, const juce::File& target, const juce::File& temporary)
 {
     if (::rename(file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
         return true;
-    if (errno != EXDEV || !copyFileChecked(file, target))
+    if (errno != EXDEV)
+        return false;
+
+    juce::MemoryBlock bytes;
+    bool replaced = false;
+    if (!file.loadFileAsData(bytes) ||
+        !writeFileChecked(target, bytes.getData(), bytes.getSize(), {temporary, {}}, replaced))
         return false;
     if (file.deleteFile())
         return true;
@@ -75,69 +64,91 @@ bool moveFile(const juce::File& file, const juce::File& target)
 }
 } // namespace
 
-bool moveToTrash(const juce::File& file)
+juce::File trashFolder()
 {
-    juce::File trashed;
-    return moveToTrash(file, trashed);
+    const juce::String dataHome = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+    const auto base = juce::File::isAbsolutePath(dataHome)
+                          ? juce::File(dataHome)
+                          : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share");
+    return base.getChildFile("Trash");
 }
 
-bool moveToTrash(const juce::File& file, juce::File& trashed)
+juce::File trashInfoOf(const juce::File& trashed)
 {
-    trashed = juce::File();
-    if (!file.exists())
-        return true;
+    // In the "info" folder beside the trash's "files" folder.
+    return trashed.getParentDirectory().getSiblingFile("info").getChildFile(trashed.getFileName() + ".trashinfo");
+}
 
+bool reserveTrashSlot(const juce::File& file, TrashSlot& slot)
+{
     const auto trash = trashFolder();
     const auto files = trash.getChildFile("files");
-    const auto infos = trash.getChildFile("info");
-    if (!files.createDirectory() || !infos.createDirectory())
+    if (!files.createDirectory() || !trash.getChildFile("info").createDirectory())
         return false;
 
     const auto record = "[Trash Info]\nPath=" + escapedPath(file.getFullPathName()) +
                         "\nDeletionDate=" + juce::Time::getCurrentTime().formatted("%Y-%m-%dT%H:%M:%S") + "\n";
-
     const auto stem = file.getFileNameWithoutExtension();
     const auto extension = file.getFileExtension();
     for (int n = 1; n < 10000; ++n)
     {
         const auto name = n > 1 ? stem + "." + juce::String(n) + extension : file.getFileName();
-        const auto target = files.getChildFile(name);
-        const auto info = infoRecordOf(target);
-        if (target.exists() || info.exists())
+        const auto trashed = files.getChildFile(name);
+        const auto info = trashInfoOf(trashed);
+        if (trashed.exists() || info.exists())
             continue;
         if (!createInfoFile(info, record))
             return false;
-        if (moveFile(file, target))
-        {
-            trashed = target;
-            return true;
-        }
-        info.deleteFile();
-        return false;
+        slot = {trashed, info, CheckedWriteNames::beside(trashed).temporary};
+        return true;
     }
     return false;
 }
 
+bool moveIntoTrash(const juce::File& file, const TrashSlot& slot)
+{
+    return !slot.trashed.exists() && moveFile(file, slot.trashed, slot.temporary);
+}
+
+void releaseTrashSlot(const TrashSlot& slot)
+{
+    slot.temporary.deleteFile();
+    if (!slot.trashed.exists())
+        slot.info.deleteFile();
+}
+
 bool restoreFromTrash(const juce::File& trashed, const juce::File& original)
 {
-    if (original.exists() || !trashed.exists() || !moveFile(trashed, original))
+    if (original.exists() || !trashed.exists() ||
+        !moveFile(trashed, original, CheckedWriteNames::beside(original).temporary))
         return false;
-    infoRecordOf(trashed).deleteFile();
+    trashInfoOf(trashed).deleteFile();
     return true;
 }
 
 #else
 
-bool moveToTrash(const juce::File& file)
+juce::File trashFolder()
 {
-    return !file.exists() || file.moveToTrash();
+    return {};
 }
 
-bool moveToTrash(const juce::File& file, juce::File& trashed)
+juce::File trashInfoOf(const juce::File&)
 {
-    trashed = juce::File();
-    return moveToTrash(file);
+    return {};
 }
+
+bool reserveTrashSlot(const juce::File&, TrashSlot&)
+{
+    return false;
+}
+
+bool moveIntoTrash(const juce::File&, const TrashSlot&)
+{
+    return false;
+}
+
+void releaseTrashSlot(const TrashSlot&) {}
 
 bool restoreFromTrash(const juce::File&, const juce::File&)
 {

@@ -2,15 +2,36 @@
 
 #include <juce_core/juce_core.h>
 
-// Moves a file to the user's trash, never deleting it for good. On Linux this is the freedesktop
-// trash of the current HOME (created when missing, with a ".trashinfo" record so the file can be
-// restored). True when the file is gone from its place (or was not there).
-bool moveToTrash(const juce::File& file);
+// The user's trash, which keeps what the program removes: nothing is deleted for good. On Linux
+// this is the freedesktop trash of the current HOME (made when missing), where each file has a
+// ".trashinfo" record so the desktop can restore it.
 
-// As above; `trashed` is where the file lies in the trash afterwards (empty when there is none to
-// give: it was not there, or the system's own trash took it).
-bool moveToTrash(const juce::File& file, juce::File& trashed);
+// The trash folder (with "files" and "info" in it); empty where the program has none of its own.
+juce::File trashFolder();
 
-// Undoes moveToTrash: the trashed file goes back to `original`, which must not exist, and its
-// record goes. False when it cannot.
+// A place in the trash for one file: where it lies once trashed, its record, and the temporary
+// name of a copy made when the trash is on another file system.
+struct TrashSlot
+{
+    juce::File trashed;
+    juce::File info;
+    juce::File temporary;
+};
+
+// Reserves a free place for the file by making its record there (exclusively, so no other
+// program takes the same place). False when the trash cannot be written.
+bool reserveTrashSlot(const juce::File& file, TrashSlot& slot);
+
+// Moves the file into its reserved place; between file systems a whole, checked copy is made
+// through slot.temporary before the file goes. False when the file is still where it was.
+bool moveIntoTrash(const juce::File& file, const TrashSlot& slot);
+
+// The record of a file lying in the trash.
+juce::File trashInfoOf(const juce::File& trashed);
+
+// Gives the place back while the file never arrived there: its record goes.
+void releaseTrashSlot(const TrashSlot& slot);
+
+// Undoes a move into the trash: the trashed file goes back to `original`, which must not exist,
+// and its record goes. False when it cannot.
 bool restoreFromTrash(const juce::File& trashed, const juce::File& original);

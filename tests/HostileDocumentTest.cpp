@@ -4,6 +4,7 @@
 #include "engine/BoundedReader.h"
 #include "presets/FactoryLibraryInstaller.h"
 #include "presets/ModulePreset.h"
+#include "presets/PresetFolders.h"
 #include "presets/PresetImporter.h"
 #include "presets/PresetManifest.h"
 #include "presets/PresetOptions.h"
@@ -229,7 +230,7 @@ class HostileDocuments : public ::testing::Test
                        [this](const juce::MemoryBlock& doc)
                        {
                            const auto file = place(freshFolder().getChildFile("Good.preset"), doc);
-                           const bool read = Preset::readFromFile(file, true).metadata.name == "Good";
+                           const bool read = Preset::readFromFile(file, changeJournalFolder(home.folder())).metadata.name == "Good";
                            EXPECT_EQ(Preset::readUuidFromFile(file) == namedPreset("Good").uuid, read);
                            expectUntouched(file, doc);
                            return read;
@@ -285,7 +286,7 @@ class HostileDocuments : public ::testing::Test
                            PresetStore store;
                            store.initialise(presets.getChildFile("Factory"), user);
                            const auto item = place(freshFolder().getChildFile("Good.preset"), doc);
-                           const bool read = PresetImporter(store).importPreset(item, "Imported", "Bank");
+                           const bool read = PresetImporter(store).importPreset(item, "Imported", "Bank").done;
                            expectUntouched(item, doc);
                            if (!read)
                            {
@@ -302,7 +303,7 @@ class HostileDocuments : public ::testing::Test
                            const auto item = place(freshFolder().getChildFile("Good.mpreset"), doc);
                            PresetStore store;
                            store.initialise(presets.getChildFile("Factory"), presets.getChildFile("User"));
-                           const bool read = PresetImporter(store).importModulePreset(item);
+                           const bool read = PresetImporter(store).importModulePreset(item).done;
                            expectUntouched(item, doc);
                            EXPECT_EQ(folder.getChildFile("Good.mpreset").existsAsFile(), read);
                            return read;

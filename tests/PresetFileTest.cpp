@@ -3,6 +3,7 @@
 #include "JucePrinters.h"
 
 #include "presets/Preset.h"
+#include "presets/PresetFolders.h"
 
 namespace
 {
@@ -99,7 +100,7 @@ TEST(PresetFile, WriteThenReadGivesBackEveryField)
 
     const auto file = dir.folder.getChildFile("Bass.preset");
     ASSERT_TRUE(preset.writeToFile(file));
-    const auto back = Preset::readFromFile(file, true);
+    const auto back = Preset::readFromFile(file, changeJournalFolder(dir.folder));
 
     EXPECT_EQ(back.uuid, preset.uuid);
     EXPECT_EQ(back.metadata.name, "Bass");
@@ -232,28 +233,28 @@ TEST(PresetFile, MigratedFilesAreWrittenBackOnlyWhenAllowed)
     writeText(user, original);
     writeText(factory, original);
 
-    const auto fromFactory = Preset::readFromFile(factory, false);
+    const auto fromFactory = Preset::readFromFile(factory);
     EXPECT_EQ(fromFactory.metadata.version, "1.0.5");
     EXPECT_DOUBLE_EQ(static_cast<double>(fromFactory.data.components[0]["time"]), 0.5);
     EXPECT_EQ(factory.loadFileAsString(), original);
 
-    Preset::readFromFile(user, true);
+    Preset::readFromFile(user, changeJournalFolder(dir.folder));
     const auto rewritten = juce::parseXML(user);
     ASSERT_NE(rewritten, nullptr);
     EXPECT_EQ(rewritten->getChildByName("METADATA")->getStringAttribute("version"), "1.0.5");
     // Migrating once more must not double the time again.
-    EXPECT_DOUBLE_EQ(static_cast<double>(Preset::readFromFile(user, true).data.components[0]["time"]), 0.5);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Preset::readFromFile(user, changeJournalFolder(dir.folder)).data.components[0]["time"]), 0.5);
 
     // Current files, other roots and missing metadata are never rewritten.
     const auto current = dir.folder.getChildFile("current.preset");
     writeText(current, presetTree("01", "1.0.5").createXml()->toString());
     const auto currentText = current.loadFileAsString();
-    Preset::readFromFile(current, true);
+    Preset::readFromFile(current, changeJournalFolder(dir.folder));
     EXPECT_EQ(current.loadFileAsString(), currentText);
 
     const auto stranger = dir.folder.getChildFile("stranger.preset");
     writeText(stranger, "<OTHER><METADATA version=\"1.0.3\"/></OTHER>");
-    EXPECT_EQ(Preset::readFromFile(stranger, true).metadata.name, "");
+    EXPECT_EQ(Preset::readFromFile(stranger, changeJournalFolder(dir.folder)).metadata.name, "");
     EXPECT_EQ(stranger.loadFileAsString(), "<OTHER><METADATA version=\"1.0.3\"/></OTHER>");
 }
 
@@ -266,7 +267,7 @@ TEST(PresetFile, UnreadableFilesGiveADefaultPresetAndCreateNothing)
 
     for (const auto& file : {missing, broken, dir.folder, juce::File()})
     {
-        const auto preset = Preset::readFromFile(file, true);
+        const auto preset = Preset::readFromFile(file, changeJournalFolder(dir.folder));
         EXPECT_EQ(preset.metadata.name, "");
         EXPECT_EQ(preset.metadata.version, "1.0.5");
         EXPECT_FALSE(preset.uuid.isNull());

@@ -2,8 +2,12 @@
 
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
+#include "presets/PresetManifest.h"
+#include "presets/PresetSaver.h"
 #include "presets/PresetStore.h"
+#include "presets/PresetTarget.h"
 #include "support/FolderSnapshot.h"
+#include "support/PresetStoreBuilder.h"
 #include "support/ScopedFileSizeLimit.h"
 
 #include <functional>
@@ -73,6 +77,21 @@ juce::StringArray userPresetTexts(const PresetStore& store)
                               preset.toValueTree().createXml()->toString());
     texts.sort(false);
     return texts;
+}
+
+PresetStore storeOnDisk(const juce::File& factory, const juce::File& user)
+{
+    PresetStore fresh;
+    fresh.initialise(factory, user);
+    return fresh;
+}
+
+juce::StringArray prefixed(const juce::String& prefix, const juce::StringArray& paths)
+{
+    juce::StringArray out;
+    for (const auto& path : paths)
+        out.add(prefix + path);
+    return out;
 }
 
 int numberOfFilesBelow(const juce::File& folder)
@@ -204,24 +223,25 @@ TEST_F(PresetStoreTest, ScanReadsManifestsFallsBackToFolderNamesAndSkipsBadPrese
     EXPECT_EQ(store.findLibrary("Keys"), nullptr);
 }
 
-TEST_F(PresetStoreTest, SavedLibrariesComeBackFromDiskInTheirFileFormat)
+TEST_F(PresetStoreTest, SavedPresetsComeBackFromDiskInTheirFileFormat)
 {
     store.initialise(factory, user);
-    auto& library = addUserLibrary("User");
-    library.description = "Mine";
-    auto bank = makeBank("Default", {"Bass", "Lead"});
-    bank.description = "First";
-    bank.presets.getReference(0).data.globalSettings.setProperty("bpm", 100.0, nullptr);
-    library.addBank(bank);
-    library.addBank(makeBank("Empty", {}));
-
-    ASSERT_TRUE(store.saveUserLibraries());
+    PresetSaver saver(store);
+    PresetData slow;
+    slow.globalSettings.setProperty("bpm", 100.0, nullptr);
+    ASSERT_TRUE(saver.save({"Bass", "User", "Default", std::nullopt, {}}, slow).outcome == PresetSaver::Outcome::saved);
+    ASSERT_TRUE(saver.save({"Lead", "User", "Default", std::nullopt, {}}, {}).outcome == PresetSaver::Outcome::saved);
+    ASSERT_TRUE(saver.createBank("User", "Empty").outcome == PresetSaver::Outcome::saved);
 
     EXPECT_EQ(filesBelow(user),
               juce::StringArray({"User.library", "User.library/Default.bank", "User.library/Default.bank/Bass.preset",
                                  "User.library/Default.bank/Lead.preset", "User.library/Default.bank/manifest.xml",
                                  "User.library/Empty.bank", "User.library/Empty.bank/manifest.xml",
                                  "User.library/manifest.xml"}));
+    // Nothing of a change is left beside the folders once it is done.
+    auto expectedBelowPresets = prefixed("User/", filesBelow(user));
+    expectedBelowPresets.insert(0, "User");
+    EXPECT_EQ(filesBelow(home.presets()), expectedBelowPresets);
 
     const auto libraryManifest = juce::parseXML(user.getChildFile("User.library/manifest.xml"));
     ASSERT_NE(libraryManifest, nullptr);
@@ -231,67 +251,45 @@ TEST_F(PresetStoreTest, SavedLibrariesComeBackFromDiskInTheirFileFormat)
     EXPECT_EQ(libraryManifest->getAttributeName(1), "description");
     EXPECT_EQ(libraryManifest->getAttributeName(2), "isFactory");
     EXPECT_EQ(libraryManifest->getStringAttribute("isFactory"), "0");
-    const auto bankManifest = juce::parseXML(user.getChildFile("User.library/Default.bank/manifest.xml"));
+    const auto bankManifest = juce::parseXML(user.getChildFile("User.library/Empty.bank/manifest.xml"));
     ASSERT_NE(bankManifest, nullptr);
     EXPECT_EQ(bankManifest->getTagName(), "BANK_MANIFEST");
-    EXPECT_EQ(bankManifest->getStringAttribute("description"), "First");
+    EXPECT_EQ(bankManifest->getStringAttribute("name"), "Empty");
     EXPECT_TRUE(user.getChildFile("User.library/manifest.xml").loadFileAsString().contains("\r\n"));
 
+    // Memory holds what the disk holds.
     auto back = reread();
     EXPECT_EQ(presetNamesOf(back, false), presetNamesOf(store, false));
     EXPECT_EQ(uuidsOf(back), uuidsOf(store));
-    auto* readLibrary = back.findLibrary("User");
-    ASSERT_NE(readLibrary, nullptr);
-    EXPECT_EQ(readLibrary->description, "Mine");
-    Preset* bass = nullptr;
-    for (auto& b : readLibrary->banks)
-        if (b.name == "Default")
-        {
-            EXPECT_EQ(b.description, "First");
-            bass = b.findPreset("Bass");
-        }
-    ASSERT_NE(bass, nullptr);
-    EXPECT_EQ(bass->data.getBpm(), 100.0);
+    EXPECT_EQ(userPresetTexts(back), userPresetTexts(store));
+    EXPECT_EQ(back.findLibrary("User")->findBank("Default")->findPreset("Bass")->data.getBpm(), 100.0);
 }
 
-TEST_F(PresetStoreTest, RemovedPresetsGoToTheTrashAndRenamedBanksKeepTheirOldFolder)
+TEST_F(PresetStoreTest, ADeletedPresetGoesToTheTrashWithARestorableRecordAndNothingElseIsWritten)
 {
     store.initialise(factory, user);
-    auto& library = addUserLibrary("User");
-    library.addBank(makeBank("Pads", {"Warm", "Cold"}));
-    ASSERT_TRUE(store.saveUserLibraries());
+    addUserLibrary("User").addBank(makeBank("Pads", {"Warm", "Cold"}));
+    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
+    const auto warm = user.getChildFile("User.library/Pads.bank/Warm.preset");
+    const auto before = folderSnapshot(user);
 
-    auto& bank = store.findLibrary("User")->banks.getReference(0);
-    bank.presets.remove(1);
-    bank.name = "Soft Pads";
-    ASSERT_TRUE(store.saveUserLibraries());
+    ASSERT_EQ(PresetTarget::locate(store, {"User", "Pads", "Warm"})->remove(store).outcome,
+              PresetTarget::Outcome::done);
 
-    // The old folder stays as it was; the renamed bank has only what it holds now.
-    EXPECT_TRUE(user.getChildFile("User.library/Pads.bank/Cold.preset").existsAsFile());
-    EXPECT_TRUE(user.getChildFile("User.library/Soft Pads.bank/Warm.preset").existsAsFile());
-    EXPECT_FALSE(user.getChildFile("User.library/Soft Pads.bank/Cold.preset").exists());
-    auto rescanned = reread();
-    EXPECT_EQ(rescanned.findLibrary("User")->getBankNames().size(), 2);
-
-    // Removing a preset from the bank moves its file to the trash, with a restorable record.
-    store.findLibrary("User")->banks.getReference(0).presets.clear();
-    store.findLibrary("User")->banks.getReference(0).presets.add(makePreset("Other"));
-    ASSERT_TRUE(store.saveUserLibraries());
-    const auto warm = user.getChildFile("User.library/Soft Pads.bank/Warm.preset");
-    EXPECT_FALSE(warm.exists());
+    EXPECT_EQ(changedPaths(before, folderSnapshot(user)), "User.library/Pads.bank/Warm.preset");
     EXPECT_TRUE(home.trashFiles().getChildFile("Warm.preset").existsAsFile());
     const auto info = home.trashInfo().getChildFile("Warm.preset.trashinfo").loadFileAsString();
     EXPECT_TRUE(info.startsWith("[Trash Info]\nPath="));
     EXPECT_TRUE(info.contains("Path=" + warm.getFullPathName().replace(" ", "%20") + "\n"));
     EXPECT_TRUE(info.contains("\nDeletionDate=20"));
-    EXPECT_TRUE(user.getChildFile("User.library/Soft Pads.bank/Other.preset").existsAsFile());
+    EXPECT_EQ(presetNamesOf(store, false), juce::StringArray("User|Pads|Cold"));
 }
 
-TEST_F(PresetStoreTest, FilesABankCouldNotLoadGoWholeToTheTrashAtTheNextSave)
+TEST_F(PresetStoreTest, FilesABankCannotListStayWhereTheyAreAndAreReadAgainOnceTheyChange)
 {
     store.initialise(factory, user);
     addUserLibrary("User").addBank(makeBank("Pads", {"Warm"}));
-    ASSERT_TRUE(store.saveUserLibraries());
+    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
     const auto bank = user.getChildFile("User.library/Pads.bank");
     const juce::String cut = "<PRESET uuid=\"0123456789abcdef0123456789abcdef\"><METADATA name=\"Cut\"";
     const juce::String withoutId = "<PRESET><METADATA name=\"No Id\" version=\"1.0.5\"/></PRESET>";
@@ -300,34 +298,83 @@ TEST_F(PresetStoreTest, FilesABankCouldNotLoadGoWholeToTheTrashAtTheNextSave)
     store.initialise(factory, user);
     EXPECT_EQ(presetNamesOf(store, false), juce::StringArray("User|Pads|Warm"));
 
-    ASSERT_TRUE(store.saveUserLibraries());
-    EXPECT_EQ(home.trashFiles().getChildFile("Cut.preset").loadFileAsString(), cut);
-    EXPECT_EQ(home.trashFiles().getChildFile("No Id.preset").loadFileAsString(), withoutId);
-    EXPECT_EQ(filesBelow(bank), juce::StringArray("Warm.preset", "manifest.xml"));
+    // A save beside them leaves them as they are.
+    ASSERT_EQ(PresetSaver(store).save({"Cold", "User", "Pads", std::nullopt, {}}, {}).outcome,
+              PresetSaver::Outcome::saved);
+    EXPECT_EQ(bank.getChildFile("Cut.preset").loadFileAsString(), cut);
+    EXPECT_EQ(bank.getChildFile("No Id.preset").loadFileAsString(), withoutId);
+    EXPECT_FALSE(home.trashFiles().exists());
+
+    // Mended by hand, one is listed at the next refresh.
+    auto mended = makePreset("Mended");
+    ASSERT_TRUE(mended.writeToFile(bank.getChildFile("Cut.preset")));
+    store.refresh();
+    EXPECT_EQ(presetNamesOf(store, false), juce::StringArray("User|Pads|Cold", "User|Pads|Mended", "User|Pads|Warm"));
+}
+
+TEST_F(PresetStoreTest, ARefreshReadsWhatChangedAppearedOrVanishedAndKeepsThePlacesOfTheRest)
+{
+    store.initialise(factory, user);
+    addUserLibrary("User").addBank(makeBank("Pads", {"One", "Two", "Three"}));
+    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
+    const auto bank = user.getChildFile("User.library/Pads.bank");
+    const auto order = [this]
+    {
+        juce::StringArray names;
+        for (const auto& preset : store.findUserLibrary("User")->findBank("Pads")->presets)
+            names.add(preset.metadata.name + (preset.metadata.author.isEmpty() ? "" : "/" + preset.metadata.author));
+        return names;
+    };
+    const auto listed = order();
+
+    // Another program changes one preset, adds one, removes one, renames the bank and adds a
+    // library.
+    auto changed = Preset::readFromFile(bank.getChildFile("Two.preset"));
+    changed.metadata.author = "Ann";
+    ASSERT_TRUE(changed.writeToFile(bank.getChildFile("Two.preset")));
+    ASSERT_TRUE(makePreset("Four").writeToFile(bank.getChildFile("Four.preset")));
+    ASSERT_TRUE(bank.getChildFile("One.preset").deleteFile());
+    ASSERT_TRUE(presetmanifest::writeManifest(bank, presetmanifest::forBank("Soft Pads", "")));
+    ASSERT_TRUE(user.getChildFile("Keys.library/Piano.bank").createDirectory());
+    ASSERT_TRUE(makePreset("Grand").writeToFile(user.getChildFile("Keys.library/Piano.bank/Grand.preset")));
+
+    store.refresh();
+    juce::StringArray expected = listed;
+    expected.removeString("One");
+    expected.set(expected.indexOf("Two"), "Two/Ann");
+    expected.add("Four");
+    EXPECT_EQ(store.findUserLibrary("User")->findBank("Pads"), nullptr);
+    ASSERT_NE(store.findUserLibrary("User")->findBank("Soft Pads"), nullptr);
+    juce::StringArray names;
+    for (const auto& preset : store.findUserLibrary("User")->findBank("Soft Pads")->presets)
+        names.add(preset.metadata.name + (preset.metadata.author.isEmpty() ? "" : "/" + preset.metadata.author));
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(userPresetTexts(store), userPresetTexts(reread()));
+
+    // A library folder that goes takes its presets from memory too; the built-in ones stay.
+    ASSERT_TRUE(user.getChildFile("Keys.library").deleteRecursively());
+    store.refresh();
+    EXPECT_EQ(store.findLibrary("Keys"), nullptr);
+    EXPECT_NE(store.findLibrary("Factory")->findBank("Default")->findPreset("Init"), nullptr);
+    EXPECT_EQ(userPresetTexts(store), userPresetTexts(reread()));
 }
 
 TEST_F(PresetStoreTest, HostileNamesStayInsideTheUserFolderAndComeBackUnchanged)
 {
     const juce::String longName = juce::String::repeatedString(juce::CharPointer_UTF8("\xc3\xa9"), 200);
-    const juce::StringArray names{"../x",     "/tmp/x",    "~x",  "..",  ".",   "  ",    "a\nb",
+    const juce::StringArray names{"../x",     "/tmp/x",    "~x",  "..",  ".",   "  x ",  "a\nb",
                                   "C:\\evil", "x/../../y", "A/B", "A_B", "A:B", longName};
     const auto outside = home.folder().getChildFile("x");
 
     // Each name as a library, as a bank and as a preset.
     store.initialise(factory, user);
-    for (const auto& name : names)
-        addUserLibrary(name).addBank(makeBank("B", {"P"}));
-    auto& mixed = addUserLibrary("Mixed");
+    PresetSaver saver(store);
     for (const auto& name : names)
     {
-        PresetBank bank;
-        bank.name = name;
-        for (const auto& presetName : names)
-            bank.presets.add(makePreset(presetName));
-        mixed.addBank(bank);
+        ASSERT_EQ(saver.save({"P", name, "B", std::nullopt, {}}, {}).outcome, PresetSaver::Outcome::saved) << name;
+        ASSERT_EQ(saver.save({name, "Mixed", name, std::nullopt, {}}, {}).outcome, PresetSaver::Outcome::saved)
+            << name;
     }
-
-    ASSERT_TRUE(store.saveUserLibraries());
 
     // Nothing beside the user folder (the factory folder was never made) and no file for a name
     // that reaches out.
@@ -343,12 +390,20 @@ TEST_F(PresetStoreTest, HostileNamesStayInsideTheUserFolderAndComeBackUnchanged)
         EXPECT_FALSE(f.getFileName().startsWithChar('~'));
     }
 
-    // Every library, bank and preset is back after a rescan; a second save changes no file.
+    // Every library, bank and preset is back after a rescan; saving each again moves no file.
     const auto before = filesBelow(user);
     auto back = reread();
     EXPECT_EQ(presetNamesOf(back, false), presetNamesOf(store, false));
     EXPECT_EQ(uuidsOf(back), uuidsOf(store));
-    ASSERT_TRUE(back.saveUserLibraries());
+    PresetSaver again(back);
+    for (const auto& name : names)
+    {
+        const auto mixed = names[names.indexOf(name)].trim();
+        ASSERT_EQ(again.save({mixed, "Mixed", name, std::nullopt, again.presetOverwrittenBy("Mixed", name, mixed)}, {})
+                      .outcome,
+                  PresetSaver::Outcome::saved)
+            << name;
+    }
     EXPECT_EQ(filesBelow(user), before);
     EXPECT_FALSE(home.trashFiles().exists());
 }
@@ -356,74 +411,50 @@ TEST_F(PresetStoreTest, HostileNamesStayInsideTheUserFolderAndComeBackUnchanged)
 TEST_F(PresetStoreTest, NamesSharingAFileNameGetDistinctFilesThatStayPut)
 {
     store.initialise(factory, user);
-    auto& first = addUserLibrary("A/B");
-    first.addBank(makeBank("Pads", {"A/B", "A_B", "Lead", "Lead"}));
-    first.addBank(makeBank("Pads", {"Other"}));
-    addUserLibrary("A_B").addBank(makeBank("Pads", {"Third"}));
-    ASSERT_TRUE(store.saveUserLibraries());
+    PresetSaver saver(store);
+    for (const auto* name : {"A/B", "A_B", "Lead"})
+        ASSERT_EQ(saver.save({name, "A/B", "Pads", std::nullopt, {}}, {}).outcome, PresetSaver::Outcome::saved);
+    ASSERT_EQ(saver.save({"Third", "A_B", "Pads", std::nullopt, {}}, {}).outcome, PresetSaver::Outcome::saved);
+    // Another program puts a file where the next "Lead" would go.
+    writeText(user.getChildFile("A_B.library/Pads.bank/Other.preset"), "not ours");
+    ASSERT_EQ(saver.save({"Other", "A/B", "Pads", std::nullopt, {}}, {}).outcome, PresetSaver::Outcome::saved);
 
     EXPECT_TRUE(user.getChildFile("A_B.library/Pads.bank/A_B.preset").existsAsFile());
     EXPECT_TRUE(user.getChildFile("A_B.library/Pads.bank/A_B (2).preset").existsAsFile());
-    EXPECT_TRUE(user.getChildFile("A_B.library/Pads.bank/Lead (2).preset").existsAsFile());
-    EXPECT_TRUE(user.getChildFile("A_B.library/Pads (2).bank/Other.preset").existsAsFile());
+    EXPECT_EQ(user.getChildFile("A_B.library/Pads.bank/Other.preset").loadFileAsString(), "not ours");
+    EXPECT_TRUE(user.getChildFile("A_B.library/Pads.bank/Other (2).preset").existsAsFile());
     EXPECT_TRUE(user.getChildFile("A_B (2).library/Pads.bank/Third.preset").existsAsFile());
 
-    // Read back in whatever order the file system lists them, saved again: no file moves.
+    // Read back in whatever order the file system lists them and saved over: no file moves.
     const auto before = filesBelow(user);
     auto back = reread();
     EXPECT_EQ(presetNamesOf(back, false), presetNamesOf(store, false));
-    EXPECT_EQ(uuidsOf(back), uuidsOf(store));
-    for (int round = 0; round < 2; ++round)
-    {
-        ASSERT_TRUE(back.saveUserLibraries());
-        back = reread();
-    }
+    PresetSaver again(back);
+    for (const auto* name : {"A/B", "A_B", "Lead", "Other"})
+        ASSERT_EQ(again.save({name, "A/B", "Pads", std::nullopt, again.presetOverwrittenBy("A/B", "Pads", name)}, {})
+                      .outcome,
+                  PresetSaver::Outcome::saved);
     EXPECT_EQ(filesBelow(user), before);
     EXPECT_FALSE(home.trashFiles().exists());
 
-    // A new preset named like a removed one never takes over the removed one's file unseen: the
-    // old file goes to the trash, the new one gets its own.
-    auto& bank = back.findLibrary("A_B")->banks.getReference(0);
-    bank.presets.clear();
-    bank.presets.add(makePreset("Third"));
-    ASSERT_TRUE(back.saveUserLibraries());
+    // A new preset named like a removed one never takes over the removed one's file unseen.
+    ASSERT_EQ(PresetTarget::locate(back, {"A_B", "Pads", "Third"})->remove(back).outcome, PresetTarget::Outcome::done);
     EXPECT_EQ(home.trashFiles().findChildFiles(juce::File::findFiles, false, "*").size(), 1);
-    EXPECT_EQ(Preset::readFromFile(user.getChildFile("A_B (2).library/Pads.bank/Third (2).preset"), false).uuid,
-              bank.presets[0].uuid);
+    ASSERT_EQ(again.save({"Third", "A_B", "Pads", std::nullopt, {}}, {}).outcome, PresetSaver::Outcome::saved);
+    EXPECT_TRUE(user.getChildFile("A_B (2).library/Pads.bank/Third.preset").existsAsFile());
 }
 
-TEST_F(PresetStoreTest, AFailedWriteChangesNoFile)
+TEST_F(PresetStoreTest, AUserFolderThatIsAFileTakesNoWrite)
 {
-    store.initialise(factory, user);
-    auto& library = addUserLibrary("User");
-    library.addBank(makeBank("Blocked", {"Keep"}));
-    library.addBank(makeBank("Open", {"Fine"}));
-    ASSERT_TRUE(store.saveUserLibraries());
-
-    // The bank's manifest cannot be written: its stale file stays, and the other bank's new
-    // preset is taken back too.
-    const auto blocked = user.getChildFile("User.library/Blocked.bank");
-    ASSERT_TRUE(blocked.getChildFile("manifest.xml").deleteFile());
-    writeText(blocked.getChildFile("manifest.xml/in the way"), "x");
-    const auto before = folderSnapshot(user);
-    auto& banks = store.findLibrary("User")->banks;
-    banks.getReference(0).presets.clear();
-    banks.getReference(1).presets.add(makePreset("Added"));
-    EXPECT_FALSE(store.saveUserLibraries());
-    EXPECT_EQ(changedPaths(before, folderSnapshot(user)), "");
-    EXPECT_FALSE(home.trashFiles().exists());
-
-    // A user folder that is a file: nothing is written and the file stays.
     PresetStore elsewhere;
     const auto plainFile = home.folder().getChildFile("plain");
     writeText(plainFile, "keep me");
     elsewhere.initialise(factory, plainFile);
-    PresetLibrary lib;
-    lib.name = "X";
-    lib.banks.add(makeBank("B", {"P"}));
-    elsewhere.libraries.add(lib);
-    EXPECT_FALSE(elsewhere.saveUserLibraries());
+    EXPECT_EQ(PresetSaver(elsewhere).save({"P", "X", "B", std::nullopt, {}}, {}).outcome,
+              PresetSaver::Outcome::writeFailed);
+    EXPECT_EQ(PresetSaver(elsewhere).createLibrary("X").outcome, PresetSaver::Outcome::writeFailed);
     EXPECT_EQ(plainFile.loadFileAsString(), "keep me");
+    EXPECT_EQ(elsewhere.findLibrary("X"), nullptr);
 }
 
 TEST_F(PresetStoreTest, APresetThatCannotBeWrittenLeavesTheBankAsItWas)
@@ -436,54 +467,68 @@ TEST_F(PresetStoreTest, APresetThatCannotBeWrittenLeavesTheBankAsItWas)
 
     PresetStore deepStore;
     deepStore.initialise(factory, deep);
-    PresetLibrary library;
-    library.name = "L";
-    library.banks.add(makeBank("B", {"Old"}));
-    deepStore.libraries.add(library);
-    ASSERT_TRUE(deepStore.saveUserLibraries());
-    const auto bankFolder = deep.getChildFile("L.library/B.bank");
-    ASSERT_TRUE(bankFolder.getChildFile("Old.preset").existsAsFile());
+    PresetSaver saver(deepStore);
+    ASSERT_EQ(saver.save({"Old", "L", "B", std::nullopt, {}}, {}).outcome, PresetSaver::Outcome::saved);
     const auto before = folderSnapshot(deep);
 
-    auto& bank = deepStore.findLibrary("L")->banks.getReference(0);
-    bank.presets.clear();
-    bank.presets.add(makePreset("New"));
-    bank.presets.add(makePreset(juce::String::repeatedString("n", 190)));
-    EXPECT_FALSE(deepStore.saveUserLibraries());
-
+    EXPECT_EQ(saver.save({juce::String::repeatedString("n", 190), "L", "B", std::nullopt, {}}, {}).outcome,
+              PresetSaver::Outcome::writeFailed);
     EXPECT_EQ(changedPaths(before, folderSnapshot(deep)), "");
     EXPECT_FALSE(home.trashFiles().exists());
+    EXPECT_EQ(presetNamesOf(deepStore, false), juce::StringArray("L|B|Old"));
 }
 
 TEST(PresetStoreChange, OneThatFailsLeavesEveryFileAsItWasAndMemoryAsOnDisk)
 {
     const auto longText = juce::String::repeatedString("A long description. ", 500);
     const auto blockTrash = [](const TemporaryHome& home) { writeText(home.trashInfo(), "in the way"); };
+    const auto metadataOf = [](PresetStore& store, const char* name)
+    { return PresetTarget::locate(store, {"User", "Pads", name})->find(store)->metadata; };
+    using Outcome = PresetTarget::Outcome;
     struct Case
     {
         const char* name;
         std::function<void(const TemporaryHome&)> block;
         size_t fileSizeLimit; // none when 0
-        std::function<void(PresetLibrary&)> change;
+        std::function<bool(PresetStore&)> change; // true when it reports a failed write
     };
     const Case cases[] = {
         {"a rename whose old file cannot go to the trash", blockTrash, 0,
-         [](PresetLibrary& user) { user.findBank("Pads")->findPreset("Warm")->metadata.name = "New Name"; }},
-        {"a delete whose file cannot go to the trash", blockTrash, 0,
-         [](PresetLibrary& user) { user.findBank("Pads")->presets.remove(0); }},
-        {"a bank whose second preset does not fit", nullptr, 4096,
-         [&longText](PresetLibrary& user)
+         [&](PresetStore& store)
          {
-             auto& presets = user.findBank("Pads")->presets;
-             presets.getReference(0).metadata.author = "Ann";
-             presets.getReference(1).metadata.description = longText;
+             auto metadata = metadataOf(store, "Warm");
+             metadata.name = "New Name";
+             return PresetTarget::locate(store, {"User", "Pads", "Warm"})->replaceMetadata(store, metadata).outcome ==
+                    Outcome::writeFailed;
+         }},
+        {"a delete whose file cannot go to the trash", blockTrash, 0,
+         [](PresetStore& store)
+         {
+             return PresetTarget::locate(store, {"User", "Pads", "Warm"})->remove(store).outcome ==
+                    Outcome::writeFailed;
+         }},
+        {"an edit that does not fit", nullptr, 4096,
+         [&](PresetStore& store)
+         {
+             auto metadata = metadataOf(store, "Cold");
+             metadata.description = longText;
+             return PresetTarget::locate(store, {"User", "Pads", "Cold"})->replaceMetadata(store, metadata).outcome ==
+                    Outcome::writeFailed;
          }},
         {"a new bank whose preset does not fit", nullptr, 4096,
-         [&longText](PresetLibrary& user)
+         [&](PresetStore& store)
          {
-             auto* added = user.addBank(makeBank("Added", {"New"}));
-             added->presets.getReference(0).metadata.description = longText;
+             PresetMetadata metadata;
+             metadata.description = longText;
+             return PresetSaver(store).save({"New", "User", "Added", metadata, {}}, {}).outcome ==
+                    PresetSaver::Outcome::writeFailed;
          }},
+        {"a new library that cannot be recorded", nullptr, 16,
+         [](PresetStore& store)
+         { return PresetSaver(store).createLibrary("Strings").outcome == PresetSaver::Outcome::writeFailed; }},
+        {"a new bank that cannot be recorded", nullptr, 16,
+         [](PresetStore& store)
+         { return PresetSaver(store).createBank("User", "Bank L0").outcome == PresetSaver::Outcome::writeFailed; }},
     };
 
     for (const auto& c : cases)
@@ -499,61 +544,24 @@ TEST(PresetStoreChange, OneThatFailsLeavesEveryFileAsItWasAndMemoryAsOnDisk)
         library.banks.add(makeBank("Pads", {"Warm", "Cold"}));
         library.banks.add(makeBank("Other", {"Keep"}));
         store.libraries.add(library);
-        ASSERT_TRUE(store.saveUserLibraries());
-        store.initialise(factory, user);
+        ASSERT_TRUE(storebuilder::writeUserLibraries(store));
         if (c.block)
             c.block(home);
         const auto before = folderSnapshot(home.presets());
+        const auto listedBefore = userPresetTexts(store);
 
-        const auto libraries = store.libraries;
-        c.change(*store.findUserLibrary("User"));
         {
             ScopedFileSizeLimit nearlyFull(c.fileSizeLimit > 0 ? c.fileSizeLimit : RLIM_INFINITY);
-            EXPECT_FALSE(store.saveChange(libraries));
+            EXPECT_TRUE(c.change(store));
         }
 
         EXPECT_EQ(changedPaths(before, folderSnapshot(home.presets())), "");
         EXPECT_EQ(numberOfFilesBelow(home.trashFiles()), 0);
-        PresetStore onDisk;
-        onDisk.initialise(factory, user);
-        EXPECT_EQ(userPresetTexts(store), userPresetTexts(onDisk));
+        EXPECT_EQ(userPresetTexts(store), listedBefore);
+        EXPECT_EQ(userPresetTexts(store), userPresetTexts(storeOnDisk(factory, user)));
+        EXPECT_EQ(store.findLibrary("Strings"), nullptr);
+        EXPECT_EQ(store.findUserLibrary("User")->banks.size(), 2);
     }
-}
-
-TEST_F(PresetStoreTest, TwoStoresOverOneFolderKeepEachOthersPresets)
-{
-    store.initialise(factory, user);
-    addUserLibrary("User").addBank(makeBank("Custom", {"Shared"}));
-    ASSERT_TRUE(store.saveUserLibraries());
-    auto first = reread();
-    auto second = reread();
-    const auto change = [](PresetStore& s, const std::function<void(PresetBank&)>& edit)
-    {
-        const auto before = s.libraries;
-        edit(*s.findUserLibrary("User")->findBank("Custom"));
-        return s.saveChange(before);
-    };
-    const auto add = [](const char* name) { return [name](PresetBank& bank) { bank.presets.add(makePreset(name)); }; };
-
-    // Each saves in turn a preset the other has never read.
-    ASSERT_TRUE(change(first, add("Made In First")));
-    ASSERT_TRUE(change(second, add("Made In Second")));
-    ASSERT_TRUE(change(first, add("First Again")));
-    EXPECT_EQ(presetNamesOf(reread(), false), juce::StringArray({"User|Custom|First Again", "User|Custom|Made In First",
-                                                                 "User|Custom|Made In Second", "User|Custom|Shared"}));
-    EXPECT_EQ(numberOfFilesBelow(home.trashFiles()), 0);
-
-    // What a store removes itself goes to the trash; a file another one has since put in the
-    // place of one it read is left alone.
-    ASSERT_TRUE(change(second, [](PresetBank& bank)
-                       { bank.presets.removeIf([](const Preset& p) { return p.metadata.name == "Shared"; }); }));
-    EXPECT_EQ(numberOfFilesBelow(home.trashFiles()), 1);
-    ASSERT_TRUE(change(second, add("Shared")));
-    const auto secondShared = Preset::readUuidFromFile(user.getChildFile("User.library/Custom.bank/Shared.preset"));
-    ASSERT_TRUE(change(first, add("Last")));
-    EXPECT_EQ(Preset::readUuidFromFile(user.getChildFile("User.library/Custom.bank/Shared.preset")), secondShared);
-    EXPECT_EQ(reread().findUserLibrary("User")->findBank("Custom")->presets.size(), 6);
-    EXPECT_EQ(numberOfFilesBelow(home.trashFiles()), 1);
 }
 
 TEST_F(PresetStoreTest, FactoryLibrariesAreNeverWritten)
@@ -564,7 +572,7 @@ TEST_F(PresetStoreTest, FactoryLibrariesAreNeverWritten)
     writeFactoryPreset("Factory.library/Default.bank/Init.preset", makePreset("Init"));
     ASSERT_TRUE(user.getChildFile("U.library/B.bank").createDirectory());
     ASSERT_TRUE(old.writeToFile(user.getChildFile("U.library/B.bank/Old Reverb.preset")));
-    const auto factoryBefore = filesBelow(factory);
+    const auto factoryBefore = folderSnapshot(factory);
     const auto factoryText = factory.getChildFile("Factory.library/Default.bank/Old Reverb.preset").loadFileAsString();
 
     store.initialise(factory, user);
@@ -573,33 +581,48 @@ TEST_F(PresetStoreTest, FactoryLibrariesAreNeverWritten)
 
     // Migrated in memory only for the factory; written back for the user.
     EXPECT_EQ(factory.getChildFile("Factory.library/Default.bank/Old Reverb.preset").loadFileAsString(), factoryText);
-    EXPECT_EQ(Preset::readFromFile(user.getChildFile("U.library/B.bank/Old Reverb.preset"), false).metadata.version,
+    EXPECT_EQ(Preset::readFromFile(user.getChildFile("U.library/B.bank/Old Reverb.preset")).metadata.version,
               "1.0.5");
     const auto xml = juce::parseXML(user.getChildFile("U.library/B.bank/Old Reverb.preset"));
     EXPECT_EQ(xml->getChildByName("METADATA")->getStringAttribute("version"), "1.0.5");
 
-    store.findLibrary("Factory")->banks.getReference(0).presets.clear();
-    ASSERT_TRUE(store.saveUserLibraries());
-    EXPECT_EQ(filesBelow(factory), factoryBefore);
-    EXPECT_FALSE(user.getChildFile("Factory.library").exists());
+    // Factory presets take no save, edit or delete.
+    const auto init = PresetTarget::locate(store, {"Factory", "Default", "Old Reverb"});
+    EXPECT_EQ(init->remove(store).outcome, PresetTarget::Outcome::factoryPreset);
+    EXPECT_EQ(init->replaceMetadata(store, PresetMetadata()).outcome, PresetTarget::Outcome::factoryPreset);
+    EXPECT_EQ(PresetSaver(store).save({"Old Reverb", "Factory", "Default", std::nullopt, {}}, {}).location.file
+                  .isAChildOf(user),
+              true);
+    store.refresh();
+    EXPECT_EQ(changedPaths(factoryBefore, folderSnapshot(factory)), "");
 }
 
-TEST_F(PresetStoreTest, SavingWithoutUserLibrariesWritesNothing)
+TEST_F(PresetStoreTest, ReadingAndRefreshingWriteNothing)
 {
-    EXPECT_TRUE(store.saveUserLibraries());
     store.initialise(factory, user);
-    EXPECT_TRUE(store.saveUserLibraries());
-    EXPECT_TRUE(filesBelow(user).isEmpty());
+    store.refresh();
+    store.reload();
+    EXPECT_TRUE(filesBelow(home.presets()) == juce::StringArray("User"));
 }
 
-TEST_F(PresetStoreTest, AUserLibraryNamedFactoryGetsTheDefaultsAndSavesThem)
+TEST_F(PresetStoreTest, AUserLibraryNamedFactoryGetsTheDefaultsWhichASaveOverInitWrites)
 {
     ASSERT_TRUE(user.getChildFile("Factory.library").createDirectory());
     store.initialise(factory, user);
     ASSERT_EQ(store.libraries.size(), 1);
     EXPECT_FALSE(store.libraries[0].isFactory);
-    ASSERT_TRUE(store.saveUserLibraries());
+    const auto initId = store.findLibrary("Factory")->findBank("Default")->findPreset("Init")->uuid;
+    store.refresh();
+    EXPECT_EQ(store.findLibrary("Factory")->findBank("Default")->findPreset("Init")->uuid, initId);
+    EXPECT_FALSE(user.getChildFile("Factory.library/Default.bank").exists());
+
+    PresetSaver saver(store);
+    ASSERT_EQ(saver.save({"Init", "Factory", "Default", std::nullopt, saver.presetOverwrittenBy("Factory", "Default", "Init")}, {})
+                  .outcome,
+              PresetSaver::Outcome::saved);
     EXPECT_TRUE(user.getChildFile("Factory.library/Default.bank/Init.preset").existsAsFile());
+    EXPECT_EQ(store.findLibrary("Factory")->findBank("Default")->presets.size(), 1);
+    EXPECT_EQ(store.findLibrary("Factory")->banks.size(), 1);
 }
 
 TEST_F(PresetStoreTest, RescanReadsTheFoldersUnderTheApplicationDataFolder)

@@ -2,9 +2,7 @@
 
 #include "JucePrinters.h"
 
-#include "TemporaryHome.h"
 #include "presets/SafeFileName.h"
-#include "presets/Trash.h"
 
 TEST(SafeFileName, TurnsAnyNameIntoOneHarmlessFileName)
 {
@@ -51,25 +49,4 @@ TEST(SafeFileName, DirectChildCheckRejectsPathsThatLeaveTheFolder)
     EXPECT_FALSE(isDirectChildOf(folder.getChildFile("A/B.library"), folder));
     EXPECT_FALSE(isDirectChildOf(juce::File("/tmp/x"), folder));
     EXPECT_FALSE(isDirectChildOf(folder.getChildFile("x"), juce::File()));
-}
-
-TEST(Trash, MovesFilesIntoTheFreedesktopTrashWithoutReplacingEarlierOnes)
-{
-    TemporaryHome home;
-    const auto folder = home.folder().getChildFile("work");
-    ASSERT_TRUE(folder.createDirectory());
-    const auto file = folder.getChildFile("Pad.preset");
-
-    for (const char* content : {"first", "second"})
-    {
-        ASSERT_TRUE(file.replaceWithText(content));
-        ASSERT_TRUE(moveToTrash(file));
-        EXPECT_FALSE(file.exists());
-    }
-
-    EXPECT_EQ(home.trashFiles().getChildFile("Pad.preset").loadFileAsString(), "first");
-    EXPECT_EQ(home.trashFiles().getChildFile("Pad.2.preset").loadFileAsString(), "second");
-    EXPECT_TRUE(home.trashInfo().getChildFile("Pad.preset.trashinfo").existsAsFile());
-    EXPECT_TRUE(home.trashInfo().getChildFile("Pad.2.preset.trashinfo").existsAsFile());
-    EXPECT_TRUE(moveToTrash(folder.getChildFile("never there")));
 }

@@ -109,7 +109,7 @@ const Writer writers[] = {
          PresetStore store;
          store.initialise(home.presets().getChildFile("Factory"), home.presets().getChildFile("User"));
          storebuilder::addBank(storebuilder::addLibrary(store, "Pads"), "Warm", {"Soft"});
-         EXPECT_TRUE(store.saveUserLibraries());
+         EXPECT_TRUE(storebuilder::writeUserLibraries(store));
          const auto chosen = home.folder().getChildFile("Downloads/Soft.preset");
          EXPECT_TRUE(chosen.getParentDirectory().createDirectory());
          EXPECT_TRUE(presetNamed("Soft", longText).writeToFile(chosen));
@@ -119,7 +119,9 @@ const Writer writers[] = {
      {
          PresetStore store;
          store.initialise(home.presets().getChildFile("Factory"), home.presets().getChildFile("User"));
-         return PresetImporter(store).importPreset(home.folder().getChildFile("Downloads/Soft.preset"), "Pads", "Warm");
+         return PresetImporter(store)
+             .importPreset(home.folder().getChildFile("Downloads/Soft.preset"), "Pads", "Warm")
+             .done;
      }},
 
     {"an imported module preset over one of its name",
@@ -135,7 +137,7 @@ const Writer writers[] = {
      [](const TemporaryHome& home)
      {
          PresetStore store;
-         return PresetImporter(store).importModulePreset(home.folder().getChildFile("Downloads/Warm Saw.mpreset"));
+         return PresetImporter(store).importModulePreset(home.folder().getChildFile("Downloads/Warm Saw.mpreset")).done;
      }},
 
     {"the factory library",

@@ -1,4 +1,5 @@
 #include "presets/FileTransaction.h"
+#include "presets/PresetFolders.h"
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
 #include "support/FolderSnapshot.h"
@@ -23,6 +24,7 @@ TEST(FileTransaction, EveryStepIsUndoneUnlessCommittedAndUndoingTakesNoRoom)
 {
     TemporaryHome home;
     const auto folder = home.folder().getChildFile("Presets");
+    const auto journal = changeJournalFolder(folder);
     ASSERT_TRUE(folder.createDirectory());
     for (const char* name : {"old.txt", "moved.txt", "gone.txt"})
         ASSERT_TRUE(folder.getChildFile(name).replaceWithText(name));
@@ -39,7 +41,7 @@ TEST(FileTransaction, EveryStepIsUndoneUnlessCommittedAndUndoingTakesNoRoom)
     // A step that fails: what came before it is undone, on a disk with no room left.
     {
         std::optional<ScopedFileSizeLimit> full;
-        FileTransaction change;
+        FileTransaction change(journal);
         ASSERT_TRUE(steps(change));
         EXPECT_EQ(folder.getChildFile("old.txt").loadFileAsString(), "new");
         EXPECT_FALSE(change.moveFile(folder.getChildFile("old.txt"), folder.getChildFile("renamed.txt")));
@@ -49,11 +51,11 @@ TEST(FileTransaction, EveryStepIsUndoneUnlessCommittedAndUndoingTakesNoRoom)
     EXPECT_EQ(changedPaths(before, folderSnapshot(folder)), "");
     EXPECT_EQ(home.trashFiles().getNumberOfChildFiles(juce::File::findFiles), 0);
     EXPECT_EQ(home.trashInfo().getNumberOfChildFiles(juce::File::findFiles), 0);
-    EXPECT_FALSE(FileTransaction::run([&](FileTransaction& change) { return steps(change) && false; }));
+    EXPECT_FALSE(FileTransaction::run(journal, [&](FileTransaction& change) { return steps(change) && false; }));
     EXPECT_EQ(changedPaths(before, folderSnapshot(folder)), "");
 
     // Committed, every step stays and nothing kept for undoing is left beside the files.
-    ASSERT_TRUE(FileTransaction::run(steps));
+    ASSERT_TRUE(FileTransaction::run(journal, steps));
     EXPECT_EQ(pathsOf(folderSnapshot(folder)),
               juce::StringArray({"New", "New/Deeper", "New/Deeper/made.txt", "old.txt", "renamed.txt"}));
     EXPECT_EQ(folder.getChildFile("old.txt").loadFileAsString(), "new");

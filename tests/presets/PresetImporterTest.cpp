@@ -128,7 +128,7 @@ TEST_F(PresetImporterTest, AReimportReplacesTheSameNamedPresetWhoseFileGoesToThe
 {
     auto& bank = addBank(addLibrary(store, "Pads"), "Warm", {"Soft", "Calm"});
     bank.presets.getReference(0).metadata.author = "old";
-    ASSERT_TRUE(store.saveUserLibraries());
+    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
     reload();
     const auto softId = store.findUserLibrary("Pads")->findBank("Warm")->findPreset("Soft")->uuid;
     const auto calmId = store.findUserLibrary("Pads")->findBank("Warm")->findPreset("Calm")->uuid;
@@ -155,7 +155,7 @@ TEST_F(PresetImporterTest, AReimportReplacesTheSameNamedPresetWhoseFileGoesToThe
     EXPECT_EQ(soft->metadata.author, "new");
     EXPECT_EQ(soft->uuid, softId);
     // The update took the replaced preset's file; the replaced one is in the trash.
-    EXPECT_EQ(Preset::readFromFile(bankFolder.getChildFile("Soft.preset"), false).metadata.author, "new");
+    EXPECT_EQ(Preset::readFromFile(bankFolder.getChildFile("Soft.preset")).metadata.author, "new");
     EXPECT_EQ(home.trashFiles().getChildFile("Soft.preset").loadFileAsString(), oldSoftText);
     EXPECT_EQ(bankFolder.getChildFile("Calm.preset").loadFileAsString(), calmText);
     juce::Array<juce::Uuid> ids;
@@ -178,14 +178,14 @@ TEST_F(PresetImporterTest, AReimportReplacesTheSameNamedPresetWhoseFileGoesToThe
     EXPECT_EQ(home.trashFiles().getNumberOfChildFiles(juce::File::findFiles), trashed);
 
     // The next save of the bank keeps every one of them.
-    ASSERT_TRUE(store.saveUserLibraries());
+    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
     EXPECT_EQ(userPresets(), expected);
 }
 
 TEST_F(PresetImporterTest, CreatedLibrariesAndBanksKeepTheImportedDescriptions)
 {
     addBank(addLibrary(store, "Pads"), "Old", {"Soft"}).description = "Mine";
-    ASSERT_TRUE(store.saveUserLibraries());
+    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
     reload();
 
     const auto source = downloads.getChildFile("Keys.library");
@@ -232,7 +232,7 @@ TEST_F(PresetImporterTest, BanksMergeIntoTheFolderTheStoreAlreadyUses)
 {
     // A library saved under another folder name than its display name.
     addBank(addLibrary(store, "My/Lib"), "Keys", {"Piano"});
-    ASSERT_TRUE(store.saveUserLibraries());
+    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
     reload();
     const auto libraryFolder = store.findUserLibrary("My/Lib")->folder;
 
@@ -247,7 +247,7 @@ TEST_F(PresetImporterTest, BanksMergeIntoTheFolderTheStoreAlreadyUses)
 TEST_F(PresetImporterTest, PresetsGoToTheChosenBankAndInvalidFilesFail)
 {
     addBank(addLibrary(store, "User"), "Custom", {"Old"});
-    ASSERT_TRUE(store.saveUserLibraries());
+    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
     reload();
 
     const auto file = downloads.getChildFile("Bell.preset");
@@ -430,7 +430,7 @@ TEST_F(PresetImporterTest, AnImportThatFailsLeavesEveryFileAsItWas)
     // In place: a bank holding "Soft" and a module preset "Warm Saw"; chosen: newer versions of
     // both, and a new library whose second preset does not fit on the disk.
     addBank(addLibrary(store, "Pads"), "Warm", {"Soft"});
-    ASSERT_TRUE(store.saveUserLibraries());
+    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
     reload();
     juce::ValueTree state("juce::Component");
     state.setProperty("type", "Oscillator", nullptr);

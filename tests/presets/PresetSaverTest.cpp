@@ -107,14 +107,16 @@ TEST_F(PresetSaverTest, ASameNamedFactoryLibraryDoesNotStopTheSave)
 
     EXPECT_EQ(result.outcome, PresetSaver::Outcome::saved);
     EXPECT_NE(find(store, "Factory", "Default", "Mine"), nullptr);
-    EXPECT_EQ(store.findLibrary("Factory")->findBank("Default")->presets.size(), 1); // only Init
     auto disk = reread();
     EXPECT_NE(find(disk, "Factory", "Default", "Mine"), nullptr);
+    // The user library of that name now takes the built-in Init, as a fresh start gives it.
+    EXPECT_EQ(contents(store), contents(disk));
 }
 
 TEST_F(PresetSaverTest, AsksBeforeOverwritingTheSameNameOrTheSameFile)
 {
     addBank(addLibrary(store, "User"), "Custom", {"Pad", "Pad_1", "Lead"});
+    ASSERT_TRUE(writeUserLibraries(store));
 
     struct Case
     {
@@ -124,24 +126,28 @@ TEST_F(PresetSaverTest, AsksBeforeOverwritingTheSameNameOrTheSameFile)
     const Case cases[] = {{"Pad", "Pad"}, {"Pad/1", "Pad_1"}, {" Lead ", "Lead"}, {"pad", nullptr}, {"Bass", nullptr}};
     for (const auto& c : cases)
     {
-        const auto* preset = saver.presetOverwrittenBy("User", "Custom", c.name);
+        const auto preset = saver.presetOverwrittenBy("User", "Custom", c.name);
         if (c.overwritten == nullptr)
-            EXPECT_EQ(preset, nullptr) << c.name;
+            EXPECT_FALSE(preset) << c.name;
         else
-            EXPECT_TRUE(preset != nullptr && preset->metadata.name == c.overwritten) << c.name;
+            EXPECT_TRUE(preset && preset->name == c.overwritten) << c.name;
     }
-    EXPECT_EQ(saver.presetOverwrittenBy("User", "Elsewhere", "Pad"), nullptr);
+    EXPECT_FALSE(saver.presetOverwrittenBy("User", "Elsewhere", "Pad"));
 }
 
 TEST_F(PresetSaverTest, OverwritingKeepsIdAndMetadataAndReplacesThePatch)
 {
     ASSERT_EQ(saver.save({"Pad", "User", "Custom", std::nullopt, {}}, patchWithVolume(0.1)).outcome,
               PresetSaver::Outcome::saved);
-    auto* original = const_cast<Preset*>(find(store, "User", "Custom", "Pad"));
-    original->metadata.author = "Ann";
-    const auto id = original->uuid;
+    PresetMetadata byAnn;
+    byAnn.author = "Ann";
+    ASSERT_EQ(saver.save({"Pad", "User", "Custom", byAnn, {}}, patchWithVolume(0.1)).outcome,
+              PresetSaver::Outcome::saved);
+    const auto id = find(store, "User", "Custom", "Pad")->uuid;
 
-    ASSERT_EQ(saver.save({"Pad", "User", "Custom", std::nullopt, id}, patchWithVolume(0.9)).outcome,
+    ASSERT_EQ(saver.save({"Pad", "User", "Custom", std::nullopt, saver.presetOverwrittenBy("User", "Custom", "Pad")},
+                         patchWithVolume(0.9))
+                  .outcome,
               PresetSaver::Outcome::saved);
 
     auto disk = reread();
@@ -157,7 +163,8 @@ TEST_F(PresetSaverTest, OverwritingTheSameFileUnderAnotherNameRenamesThatPreset)
     saver.save({"Pad_1", "User", "Custom", std::nullopt, {}}, patchWithVolume(0.1));
     const auto id = find(store, "User", "Custom", "Pad_1")->uuid;
 
-    saver.save({"Pad/1", "User", "Custom", std::nullopt, id}, patchWithVolume(0.7));
+    saver.save({"Pad/1", "User", "Custom", std::nullopt, saver.presetOverwrittenBy("User", "Custom", "Pad/1")},
+               patchWithVolume(0.7));
 
     auto disk = reread();
     const auto& presets = disk.findUserLibrary("User")->findBank("Custom")->presets;
@@ -193,8 +200,7 @@ TEST_F(PresetSaverTest, MetadataFromTheEditorIsSavedUnderTheGivenName)
     EXPECT_EQ(fresh->metadata.author, "Bo");
     EXPECT_GT(fresh->metadata.dateCreated.toMilliseconds(), 0);
 
-    const auto created = juce::Time(1000000);
-    const_cast<Preset*>(fresh)->metadata.dateCreated = created;
+    const auto created = fresh->metadata.dateCreated;
     entered.author = "Cy";
     saver.save({"Glass", "User", "Custom", entered, {}}, {});
     fresh = find(store, "User", "Custom", "Glass");
@@ -211,17 +217,26 @@ TEST_F(PresetSaverTest, AnUnwritableFolderReportsTheFailure)
     EXPECT_EQ(result.outcome, PresetSaver::Outcome::writeFailed);
 }
 
-TEST_F(PresetSaverTest, NewLibrariesAndBanksAreAddedInMemoryOnlyOnce)
+TEST_F(PresetSaverTest, NewLibrariesAndBanksAreMadeOnDiskOnlyOnce)
 {
-    EXPECT_TRUE(saver.addLibrary("Keys"));
-    EXPECT_FALSE(saver.addLibrary("Keys"));
-    EXPECT_FALSE(saver.addLibrary("Factory"));
-    EXPECT_FALSE(saver.addLibrary(""));
+    using Outcome = PresetSaver::Outcome;
+    EXPECT_EQ(saver.createLibrary("Keys").outcome, Outcome::saved);
+    EXPECT_EQ(saver.createLibrary("Keys").outcome, Outcome::exists);
+    EXPECT_EQ(saver.createLibrary("Factory").outcome, Outcome::exists);
+    EXPECT_EQ(saver.createLibrary("").outcome, Outcome::exists);
+    EXPECT_TRUE(user.getChildFile("Keys.library/manifest.xml").existsAsFile());
 
-    EXPECT_TRUE(saver.addBank("Strings", "Warm"));
-    EXPECT_FALSE(saver.addBank("Strings", "Warm"));
-    EXPECT_FALSE(saver.addBank("Strings", ""));
-    ASSERT_NE(store.findUserLibrary("Strings"), nullptr);
+    EXPECT_EQ(saver.createBank("Strings", "Warm").outcome, Outcome::saved);
+    EXPECT_EQ(saver.createBank("Strings", "Warm").outcome, Outcome::exists);
+    EXPECT_EQ(saver.createBank("Strings", "").outcome, Outcome::exists);
+    EXPECT_EQ(saver.createBank("Factory", "Mine").outcome, Outcome::factoryLibrary);
+    EXPECT_EQ(reread().findUserLibrary("Strings")->getBankNames(), juce::StringArray("Warm"));
     EXPECT_EQ(store.findUserLibrary("Strings")->getBankNames(), juce::StringArray("Warm"));
-    EXPECT_FALSE(user.getChildFile("Strings.library").exists());
+}
+
+TEST_F(PresetSaverTest, TheSaveDialogOffersNamesNotYetOnDiskBesideTheStoresOwn)
+{
+    addBank(addLibrary(store, "Mine"), "Pads");
+    EXPECT_EQ(saver.libraryNames({"Keys", "Mine", ""}), juce::StringArray("User", "Mine", "Keys"));
+    EXPECT_EQ(saver.bankNames("Mine", {"bass", "Pads", "Custom"}), juce::StringArray("Custom", "bass", "Pads"));
 }

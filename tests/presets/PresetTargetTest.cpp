@@ -24,7 +24,7 @@ class PresetTargetTest : public ::testing::Test
         store.initialise(factory, user);
         addBank(addLibrary(store, "A"), "Bank", {"Pad", "Lead"});
         addBank(addLibrary(store, "B"), "Bank", {"Pad"});
-        ASSERT_TRUE(store.saveUserLibraries());
+        ASSERT_TRUE(storebuilder::writeUserLibraries(store));
         store.initialise(factory, user);
     }
 
@@ -61,7 +61,7 @@ TEST_F(PresetTargetTest, DeleteRemovesTheChosenPresetNotTheFirstOfItsName)
     const auto target = PresetTarget::locate(store, {"B", "Bank", "Pad"});
     ASSERT_TRUE(target.has_value());
 
-    EXPECT_EQ(target->remove(store), PresetTarget::Outcome::done);
+    EXPECT_EQ(target->remove(store).outcome, PresetTarget::Outcome::done);
 
     EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "Factory|Default|Init"));
     // The file is in the trash, not gone for good.
@@ -71,19 +71,34 @@ TEST_F(PresetTargetTest, DeleteRemovesTheChosenPresetNotTheFirstOfItsName)
 TEST_F(PresetTargetTest, FailuresChangeNothing)
 {
     const auto factoryInit = PresetTarget::locate(store, {"Factory", "Default", "Init"});
-    EXPECT_EQ(factoryInit->remove(store), PresetTarget::Outcome::factoryPreset);
-    EXPECT_EQ(factoryInit->replaceMetadata(store, PresetMetadata()), PresetTarget::Outcome::factoryPreset);
+    EXPECT_EQ(factoryInit->remove(store).outcome, PresetTarget::Outcome::factoryPreset);
+    EXPECT_EQ(factoryInit->replaceMetadata(store, PresetMetadata()).outcome, PresetTarget::Outcome::factoryPreset);
 
-    // Gone meanwhile: a rescan gave the preset a new place, or it was deleted.
+    // Changed on disk meanwhile (another instance saved over it): left as the other one wrote it.
     const auto pad = PresetTarget::locate(store, {"A", "Bank", "Pad"});
-    store.findLibrary("A")->findBank("Bank")->presets.remove(0);
-    EXPECT_EQ(pad->remove(store), PresetTarget::Outcome::presetGone);
-    EXPECT_EQ(pad->replaceMetadata(store, PresetMetadata()), PresetTarget::Outcome::presetGone);
+    const auto padFile = user.getChildFile("A.library/Bank.bank/Pad.preset");
+    auto theirs = Preset::readFromFile(padFile);
+    theirs.metadata.author = "Other";
+    ASSERT_TRUE(theirs.writeToFile(padFile));
+    const auto theirText = padFile.loadFileAsString();
+    EXPECT_EQ(pad->remove(store).outcome, PresetTarget::Outcome::changedOnDisk);
+    auto edited = theirs.metadata;
+    edited.author = "Mine";
+    EXPECT_EQ(pad->replaceMetadata(store, edited).outcome, PresetTarget::Outcome::changedOnDisk);
+    EXPECT_EQ(padFile.loadFileAsString(), theirText);
+    EXPECT_EQ(PresetTarget::locate(store, {"A", "Bank", "Pad"})->find(store)->metadata.author, "Other");
+
+    // Gone meanwhile.
+    const auto lead = PresetTarget::locate(store, {"A", "Bank", "Lead"});
+    ASSERT_TRUE(user.getChildFile("A.library/Bank.bank/Lead.preset").moveFileTo(home.folder().getChildFile("Lead")));
+    EXPECT_EQ(lead->remove(store).outcome, PresetTarget::Outcome::presetGone);
+    EXPECT_EQ(lead->replaceMetadata(store, PresetMetadata()).outcome, PresetTarget::Outcome::presetGone);
+    ASSERT_TRUE(home.folder().getChildFile("Lead").moveFileTo(user.getChildFile("A.library/Bank.bank/Lead.preset")));
 
     // A user library of the same name as a factory library is not the factory one.
     auto shadow = *factoryInit;
     shadow.isFactory = false;
-    EXPECT_EQ(shadow.remove(store), PresetTarget::Outcome::presetGone);
+    EXPECT_EQ(shadow.remove(store).outcome, PresetTarget::Outcome::presetGone);
 
     EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "B|Bank|Pad", "Factory|Default|Init"));
 }
@@ -95,19 +110,24 @@ TEST_F(PresetTargetTest, MetadataEditRenamesTheChosenPresetOnDisk)
     edited.name = "Soft Pad";
     edited.author = "Di";
 
-    EXPECT_EQ(target->replaceMetadata(store, edited), PresetTarget::Outcome::done);
+    const auto result = target->replaceMetadata(store, edited);
+    EXPECT_EQ(result.outcome, PresetTarget::Outcome::done);
 
     EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "B|Bank|Soft Pad", "Factory|Default|Init"));
-    EXPECT_EQ(target->find(store)->metadata.author, "Di");
+    EXPECT_EQ(result.file, user.getChildFile("B.library/Bank.bank/Soft Pad.preset"));
+    EXPECT_EQ(target->find(store), nullptr);
+    EXPECT_EQ(PresetTarget::locate(store, {"B", "Bank", "Soft Pad"})->find(store)->metadata.author, "Di");
+    EXPECT_EQ(home.trashFiles().getNumberOfChildFiles(juce::File::findFiles), 1);
 }
 
-TEST_F(PresetTargetTest, AnUnwritableFolderReportsTheFailure)
+TEST_F(PresetTargetTest, AnUnwritableTrashReportsTheFailure)
 {
     const auto target = PresetTarget::locate(store, {"A", "Bank", "Lead"});
-    ASSERT_TRUE(user.deleteRecursively());
-    ASSERT_TRUE(user.replaceWithText("not a folder"));
+    ASSERT_TRUE(home.trashInfo().getParentDirectory().createDirectory());
+    ASSERT_TRUE(home.trashInfo().replaceWithText("not a folder"));
 
-    EXPECT_EQ(target->remove(store), PresetTarget::Outcome::writeFailed);
+    EXPECT_EQ(target->remove(store).outcome, PresetTarget::Outcome::writeFailed);
+    EXPECT_NE(target->find(store), nullptr);
 }
 
 TEST_F(PresetTargetTest, ARenameOntoANameItsBankHoldsIsRefusedAndWritesNothing)
@@ -118,7 +138,7 @@ TEST_F(PresetTargetTest, ARenameOntoANameItsBankHoldsIsRefusedAndWritesNothing)
     edited.name = "Pad";
     edited.author = "Di";
 
-    EXPECT_EQ(lead->replaceMetadata(store, edited), PresetTarget::Outcome::nameTaken);
+    EXPECT_EQ(lead->replaceMetadata(store, edited).outcome, PresetTarget::Outcome::nameTaken);
 
     EXPECT_EQ(lead->find(store)->metadata.name, "Lead");
     EXPECT_EQ(lead->find(store)->metadata.author, "");
@@ -128,9 +148,9 @@ TEST_F(PresetTargetTest, ARenameOntoANameItsBankHoldsIsRefusedAndWritesNothing)
     const auto pad = PresetTarget::locate(store, {"B", "Bank", "Pad"});
     auto renamed = pad->find(store)->metadata;
     renamed.name = "Lead";
-    EXPECT_EQ(pad->replaceMetadata(store, renamed), PresetTarget::Outcome::done);
+    EXPECT_EQ(pad->replaceMetadata(store, renamed).outcome, PresetTarget::Outcome::done);
     edited.name = "Lead";
-    EXPECT_EQ(lead->replaceMetadata(store, edited), PresetTarget::Outcome::done);
+    EXPECT_EQ(lead->replaceMetadata(store, edited).outcome, PresetTarget::Outcome::done);
     EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "B|Bank|Lead", "Factory|Default|Init"));
 }
 
@@ -138,7 +158,7 @@ TEST_F(PresetTargetTest, PresetsSharingAnIdAreEachActedOnAsChosen)
 {
     // A preset file copied by hand and renamed carries the id of the one it was copied from.
     const auto bank = user.getChildFile("A.library/Bank.bank");
-    auto twin = Preset::readFromFile(bank.getChildFile("Pad.preset"), false);
+    auto twin = Preset::readFromFile(bank.getChildFile("Pad.preset"));
     twin.metadata.name = "Pad Twin";
     ASSERT_TRUE(twin.writeToFile(bank.getChildFile("Pad Twin.preset")));
     const auto withTwin = onDisk();
@@ -155,10 +175,10 @@ TEST_F(PresetTargetTest, PresetsSharingAnIdAreEachActedOnAsChosen)
 
         auto edited = target->find(store)->metadata;
         edited.author = "Di";
-        ASSERT_EQ(target->replaceMetadata(store, edited), PresetTarget::Outcome::done);
+        ASSERT_EQ(target->replaceMetadata(store, edited).outcome, PresetTarget::Outcome::done);
 
         PresetSaver saver(store);
-        const auto overwrite = saver.presetOverwrittenBy("A", "Bank", chosen)->uuid;
+        const auto overwrite = saver.presetOverwrittenBy("A", "Bank", chosen);
         PresetData patch;
         patch.globalSettings.setProperty("bpm", 99.0, nullptr);
         ASSERT_EQ(saver.save({chosen, "A", "Bank", std::nullopt, overwrite}, patch).outcome,
@@ -177,7 +197,7 @@ TEST_F(PresetTargetTest, PresetsSharingAnIdAreEachActedOnAsChosen)
         EXPECT_EQ(onDisk(), withTwin);
 
         const auto trashed = home.trashFiles().getNumberOfChildFiles(juce::File::findFiles);
-        ASSERT_EQ(PresetTarget::locate(store, {"A", "Bank", chosen})->remove(store), PresetTarget::Outcome::done);
+        ASSERT_EQ(PresetTarget::locate(store, {"A", "Bank", chosen})->remove(store).outcome, PresetTarget::Outcome::done);
         auto left = withTwin;
         left.removeString("A|Bank|" + chosen);
         EXPECT_EQ(onDisk(), left);

@@ -62,26 +62,52 @@ TEST(Trash, ATrashOnAnotherFileSystemTakesAWholeCopyOrLeavesTheFileWhereItWasAnd
     const auto text = juce::String::repeatedString("A long description. ", 500);
     ASSERT_TRUE(file.replaceWithText(text));
 
-    // The copy does not fit: the file stays, and the trash holds no cut-off copy and no record.
+    // The copy does not fit: the file stays, and once its place is given back the trash holds no
+    // cut-off copy and no record.
+    TrashSlot slot;
+    ASSERT_TRUE(reserveTrashSlot(file, slot));
     {
         ScopedFileSizeLimit nearlyFull(4096);
         ASSERT_TRUE(nearlyFull.isActive());
-        EXPECT_FALSE(moveToTrash(file));
+        EXPECT_FALSE(moveIntoTrash(file, slot));
     }
+    releaseTrashSlot(slot);
     EXPECT_TRUE(file.loadFileAsString() == text);
     EXPECT_EQ(trash.files().getNumberOfChildFiles(juce::File::findFiles), 0);
     EXPECT_EQ(trash.info().getNumberOfChildFiles(juce::File::findFiles), 0);
 
-    juce::File trashed;
-    EXPECT_TRUE(moveToTrash(file, trashed));
+    ASSERT_TRUE(reserveTrashSlot(file, slot));
+    EXPECT_TRUE(moveIntoTrash(file, slot));
     EXPECT_FALSE(file.exists());
-    EXPECT_EQ(trashed, trash.files().getChildFile("Pad.preset"));
-    EXPECT_TRUE(trashed.loadFileAsString() == text);
+    EXPECT_EQ(slot.trashed, trash.files().getChildFile("Pad.preset"));
+    EXPECT_TRUE(slot.trashed.loadFileAsString() == text);
     EXPECT_TRUE(trash.info().getChildFile("Pad.preset.trashinfo").existsAsFile());
 
     // Put back (a change undone), it comes back whole and leaves nothing in the trash.
-    EXPECT_TRUE(restoreFromTrash(trashed, file));
+    EXPECT_TRUE(restoreFromTrash(slot.trashed, file));
     EXPECT_TRUE(file.loadFileAsString() == text);
     EXPECT_EQ(trash.files().getNumberOfChildFiles(juce::File::findFiles), 0);
     EXPECT_EQ(trash.info().getNumberOfChildFiles(juce::File::findFiles), 0);
+}
+
+TEST(Trash, KeepsEveryFileItTakesBesideEarlierOnesWithARecordEach)
+{
+    TemporaryHome home;
+    const auto folder = home.folder().getChildFile("work");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto file = folder.getChildFile("Pad.preset");
+
+    for (const char* content : {"first", "second"})
+    {
+        ASSERT_TRUE(file.replaceWithText(content));
+        TrashSlot slot;
+        ASSERT_TRUE(reserveTrashSlot(file, slot));
+        ASSERT_TRUE(moveIntoTrash(file, slot));
+        EXPECT_FALSE(file.exists());
+    }
+
+    EXPECT_EQ(home.trashFiles().getChildFile("Pad.preset").loadFileAsString(), "first");
+    EXPECT_EQ(home.trashFiles().getChildFile("Pad.2.preset").loadFileAsString(), "second");
+    EXPECT_TRUE(home.trashInfo().getChildFile("Pad.preset.trashinfo").existsAsFile());
+    EXPECT_TRUE(home.trashInfo().getChildFile("Pad.2.preset.trashinfo").existsAsFile());
 }

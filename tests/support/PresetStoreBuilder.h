@@ -1,6 +1,8 @@
 #pragma once
 
+#include "presets/PresetManifest.h"
 #include "presets/PresetStore.h"
+#include "presets/SafeFileName.h"
 
 #include <initializer_list>
 
@@ -34,6 +36,46 @@ inline PresetBank& addBank(PresetLibrary& library, const juce::String& name,
     for (const auto* n : presetNames)
         bank.presets.add(preset(n));
     return *library.addBank(bank);
+}
+
+// The folder's child of the first numbered name from `name` that is free, or `known` when given.
+inline juce::File placeFor(const juce::File& folder, const juce::File& known, const juce::String& name,
+                           const juce::String& extension)
+{
+    if (known != juce::File())
+        return known;
+    for (int n = 1;; ++n)
+        if (const auto file = folder.getChildFile(numberedFileName(safeFileStem(name), n, extension)); !file.exists())
+            return file;
+}
+
+// Writes what the store holds of user libraries in memory into its user folder, as the program lays
+// them out, then reads the store again from disk: a fixture for tests that start from presets on
+// disk (the program itself never writes a library whole).
+inline bool writeUserLibraries(PresetStore& store)
+{
+    bool ok = store.userDir.createDirectory();
+    for (const auto& library : store.libraries)
+    {
+        if (library.isFactory)
+            continue;
+        const auto libraryFolder = placeFor(store.userDir, library.folder, library.name, ".library");
+        ok = libraryFolder.createDirectory() &&
+             presetmanifest::writeManifest(libraryFolder,
+                                           presetmanifest::forLibrary(library.name, library.description)) &&
+             ok;
+        for (const auto& bank : library.banks)
+        {
+            const auto bankFolder = placeFor(libraryFolder, bank.folder, bank.name, ".bank");
+            ok = bankFolder.createDirectory() &&
+                 presetmanifest::writeManifest(bankFolder, presetmanifest::forBank(bank.name, bank.description)) &&
+                 ok;
+            for (const auto& p : bank.presets)
+                ok = p.writeToFile(placeFor(bankFolder, p.file, p.metadata.name, ".preset")) && ok;
+        }
+    }
+    store.reload();
+    return ok;
 }
 
 // "library|bank|preset" of each location, in order.

@@ -284,23 +284,28 @@ juce::PopupMenu PresetBrowser::availableInputsMenu()
 
 // Saving
 
-juce::StringArray PresetBrowser::libraryNamesForSave() const
+juce::StringArray PresetBrowser::libraryNamesForSave(const juce::StringArray& offered) const
 {
-    return processor != nullptr ? PresetSaver(processor->presetStore).libraryNames() : juce::StringArray();
+    return processor != nullptr ? PresetSaver(processor->presetStore).libraryNames(offered) : juce::StringArray();
 }
 
-juce::StringArray PresetBrowser::bankNamesForSave(const juce::String& library) const
+juce::StringArray PresetBrowser::bankNamesForSave(const juce::String& library, const juce::StringArray& offered) const
 {
-    return processor != nullptr ? PresetSaver(processor->presetStore).bankNames(library) : juce::StringArray();
+    return processor != nullptr ? PresetSaver(processor->presetStore).bankNames(library, offered)
+                                : juce::StringArray();
 }
 
 void PresetBrowser::savePresetClicked()
 {
     juce::Component::SafePointer<PresetBrowser> self(this);
+    if (processor != nullptr)
+        processor->presetStore.refresh();
     auto dialog = std::make_unique<SavePresetDialog>(
-        currentLocation.preset, [self] { return self != nullptr ? self->libraryNamesForSave() : juce::StringArray(); },
-        [self](const juce::String& library)
-        { return self != nullptr ? self->bankNamesForSave(library) : juce::StringArray(); });
+        currentLocation.preset,
+        [self](const juce::StringArray& offered)
+        { return self != nullptr ? self->libraryNamesForSave(offered) : juce::StringArray(); },
+        [self](const juce::String& library, const juce::StringArray& offered)
+        { return self != nullptr ? self->bankNamesForSave(library, offered) : juce::StringArray(); });
 
     juce::Component::SafePointer<SavePresetDialog> box(dialog.get());
     dialog->librarySelector.onAdd = [self, box]
@@ -335,14 +340,14 @@ void PresetBrowser::showNewLibraryDialog(SavePresetDialog& saveDialog)
     dialogs.show(std::move(dialog),
                  [self, box, owner](int result)
                  {
-                     if (result != 1 || self == nullptr || box == nullptr || self->processor == nullptr)
+                     if (result != 1 || self == nullptr || box == nullptr || self->processor == nullptr ||
+                         owner == nullptr)
                          return;
-                     PresetSaver(self->processor->presetStore).addLibrary(box->getTextEditorContents("libraryName"));
-                     if (owner != nullptr)
-                     {
-                         owner->refreshLibraryList();
-                         owner->refreshBankList();
-                     }
+                     const auto name = box->getTextEditorContents("libraryName");
+                     if (name.isNotEmpty() && self->processor->presetStore.findLibrary(name) == nullptr)
+                         owner->offerLibrary(name);
+                     owner->refreshLibraryList();
+                     owner->refreshBankList();
                  });
 }
 
@@ -359,14 +364,19 @@ void PresetBrowser::showNewBankDialog(SavePresetDialog& saveDialog)
     dialogs.show(std::move(dialog),
                  [self, box, owner, library](int result)
                  {
-                     if (result != 1 || self == nullptr || box == nullptr || self->processor == nullptr)
+                     if (result != 1 || self == nullptr || box == nullptr || self->processor == nullptr ||
+                         owner == nullptr)
                          return;
-                     PresetSaver(self->processor->presetStore).addBank(library, box->getTextEditorContents("bankName"));
-                     if (owner != nullptr)
-                     {
-                         owner->refreshLibraryList();
-                         owner->refreshBankList();
-                     }
+                     // A factory library takes no banks of its own.
+                     auto& store = self->processor->presetStore;
+                     const auto name = box->getTextEditorContents("bankName");
+                     if (name.isEmpty() || (store.findUserLibrary(library) == nullptr && store.findLibrary(library) != nullptr))
+                         return;
+                     if (store.findLibrary(library) == nullptr)
+                         owner->offerLibrary(library);
+                     owner->offerBank(library, name);
+                     owner->refreshLibraryList();
+                     owner->refreshBankList();
                  });
 }
 
@@ -382,17 +392,17 @@ void PresetBrowser::handleSaveResult(int result, SavePresetDialog& dialog,
         const auto name = dialog.getPresetName();
         if (name.isEmpty() || processor == nullptr)
             return;
-        const auto* existing = PresetSaver(processor->presetStore).presetOverwrittenBy(library, bank, name);
-        if (existing == nullptr)
+        const auto existing = PresetSaver(processor->presetStore).presetOverwrittenBy(library, bank, name);
+        if (!existing)
         {
             savePreset(name, library, bank, nullptr);
             return;
         }
-        const auto overwrite = existing->uuid;
-        dialogs.show(PresetDialog::askingToConfirm(
-                         "Overwrite Preset",
-                         "A preset named '" + existing->metadata.name + "' already exists. Overwrite it?", "Overwrite"),
-                     [self, name, library, bank, overwrite](int answer)
+        dialogs.show(PresetDialog::askingToConfirm("Overwrite Preset",
+                                                   "A preset named '" + existing->name +
+                                                       "' already exists. Overwrite it?",
+                                                   "Overwrite"),
+                     [self, name, library, bank, overwrite = *existing](int answer)
                      {
                          if (answer == 1 && self != nullptr)
                              self->savePreset(name, library, bank, nullptr, overwrite);
@@ -412,29 +422,41 @@ void PresetBrowser::handleSaveResult(int result, SavePresetDialog& dialog,
 }
 
 void PresetBrowser::savePreset(const juce::String& name, const juce::String& library, const juce::String& bank,
-                               const PresetMetadata* metadata, juce::Uuid overwrite)
+                               const PresetMetadata* metadata, std::optional<PresetTarget> overwrite)
 {
     if (processor == nullptr)
         return;
 
     PresetData patch;
     patch.capture(&processor->registry);
-    SaveRequest request{name, library, bank, std::nullopt, overwrite};
+    SaveRequest request{name, library, bank, std::nullopt, std::move(overwrite)};
     if (metadata != nullptr)
         request.metadata = *metadata;
 
     const auto result = PresetSaver(processor->presetStore).save(request, patch);
-    if (result.outcome == PresetSaver::Outcome::saved)
+    switch (result.outcome)
     {
+    case PresetSaver::Outcome::saved:
         currentLocation = result.location;
         processor->setCurrentPreset(result.location);
         presetButton.setButtonText(presetDisplayText(result.location));
-    }
-    else if (result.outcome == PresetSaver::Outcome::writeFailed)
-    {
+        break;
+    case PresetSaver::Outcome::writeFailed:
         dialogs.showMessage("Save Failed",
-                            "Could not save the preset '" + result.location.preset + "'.\n" + checkThePresetFolder,
+                            "Could not save the preset '" + result.location.preset + "'.\n" + checkThePresetFolder +
+                                notPutBackText(result.notPutBack),
                             juce::MessageBoxIconType::WarningIcon);
+        break;
+    case PresetSaver::Outcome::presetGone:
+        showPresetGone(request.overwrite->name);
+        break;
+    case PresetSaver::Outcome::changedOnDisk:
+        showPresetChanged(request.overwrite->name);
+        break;
+    case PresetSaver::Outcome::nothingToSave:
+    case PresetSaver::Outcome::exists:
+    case PresetSaver::Outcome::factoryLibrary:
+        break;
     }
     refreshPresetList();
 }
@@ -453,6 +475,7 @@ void PresetBrowser::deletePresetClicked()
     if (processor == nullptr)
         return;
 
+    processor->presetStore.refresh();
     const auto target = PresetTarget::locate(processor->presetStore, currentLocation);
     if (!target)
     {
@@ -479,29 +502,36 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
 {
     if (processor == nullptr)
         return;
-    auto& store = processor->presetStore;
-    if (target.find(store) == nullptr)
-    {
-        showPresetGone(target.name);
-        return;
-    }
 
     // The preset to move on to is taken while the deleted one is still in the list; the bar moves
     // only once the preset is gone from disk.
     refreshPresetList();
     const int next = presetnavigation::nextIndex(presetList, currentLocation);
     const auto nextLocation = next >= 0 ? presetList[next] : currentLocation;
-    if (target.remove(store) == PresetTarget::Outcome::writeFailed)
+    const auto result = target.remove(processor->presetStore);
+    switch (result.outcome)
     {
+    case PresetTarget::Outcome::done:
+        loadPreset(nextLocation);
+        presetButton.setButtonText(presetDisplayText(currentLocation));
+        processor->setCurrentPreset(currentLocation);
+        break;
+    case PresetTarget::Outcome::writeFailed:
         dialogs.showMessage("Delete Failed",
-                            "Could not delete the preset '" + target.name + "' from disk.\n" + checkThePresetFolder,
+                            "Could not delete the preset '" + target.name + "' from disk.\n" + checkThePresetFolder +
+                                notPutBackText(result.notPutBack),
                             juce::MessageBoxIconType::WarningIcon);
-        return;
+        break;
+    case PresetTarget::Outcome::changedOnDisk:
+        showPresetChanged(target.name);
+        break;
+    case PresetTarget::Outcome::presetGone:
+    case PresetTarget::Outcome::factoryPreset:
+    case PresetTarget::Outcome::nameTaken:
+        showPresetGone(target.name);
+        break;
     }
-    loadPreset(nextLocation);
     refreshPresetList();
-    presetButton.setButtonText(presetDisplayText(currentLocation));
-    processor->setCurrentPreset(currentLocation);
 }
 
 void PresetBrowser::editMetadataClicked()
@@ -509,6 +539,7 @@ void PresetBrowser::editMetadataClicked()
     if (processor == nullptr || currentLocation.isEmpty() || currentLocation.preset == "Init")
         return;
     auto& store = processor->presetStore;
+    store.refresh();
     const auto target = PresetTarget::locate(store, currentLocation);
     if (!target)
         return;
@@ -537,33 +568,46 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
     if (processor == nullptr)
         return;
     const auto& metadata = *edited;
-    const auto outcome = target.replaceMetadata(processor->presetStore, metadata);
-    if (outcome == PresetTarget::Outcome::presetGone)
+    const auto result = target.replaceMetadata(processor->presetStore, metadata);
+    switch (result.outcome)
     {
+    case PresetTarget::Outcome::presetGone:
         showPresetGone(target.name);
+        refreshPresetList();
         return;
-    }
-    if (outcome == PresetTarget::Outcome::nameTaken || outcome == PresetTarget::Outcome::writeFailed)
+    case PresetTarget::Outcome::changedOnDisk:
+        showPresetChanged(target.name);
+        refreshPresetList();
+        return;
+    case PresetTarget::Outcome::nameTaken:
+    case PresetTarget::Outcome::writeFailed:
     {
         // The preset stays as it is on disk; "OK" brings the editor back with what was typed.
-        const bool taken = outcome == PresetTarget::Outcome::nameTaken;
+        const bool taken = result.outcome == PresetTarget::Outcome::nameTaken;
         juce::Component::SafePointer<PresetBrowser> self(this);
         dialogs.showMessage(taken ? "Cannot Rename" : "Save Failed",
                             taken ? "A preset named '" + metadata.name +
                                         "' already exists in this bank. Choose another name."
-                                  : "Could not save the metadata of '" + target.name + "'.\n" + checkThePresetFolder,
+                                  : "Could not save the metadata of '" + target.name + "'.\n" +
+                                        checkThePresetFolder + notPutBackText(result.notPutBack),
                             juce::MessageBoxIconType::WarningIcon,
-                            [self, target, edited](int result)
+                            [self, target, edited](int answer)
                             {
-                                if (result == 1 && self != nullptr)
+                                if (answer == 1 && self != nullptr)
                                     self->editMetadata(target, edited);
                             });
         return;
     }
+    case PresetTarget::Outcome::done:
+    case PresetTarget::Outcome::factoryPreset:
+        break;
+    }
 
-    if (currentLocation == target.location())
+    if (currentLocation == target.location() &&
+        (currentLocation.file == juce::File() || currentLocation.file == target.file))
     {
         currentLocation.preset = metadata.name;
+        currentLocation.file = result.file;
         processor->setCurrentPreset(currentLocation);
         presetButton.setButtonText(presetDisplayText(currentLocation));
     }
@@ -574,6 +618,11 @@ void PresetBrowser::showPresetGone(const juce::String& name)
 {
     dialogs.showMessage("Preset Not Found", "The preset '" + name + "' no longer exists.",
                         juce::MessageBoxIconType::WarningIcon);
+}
+
+void PresetBrowser::showPresetChanged(const juce::String& name)
+{
+    dialogs.showMessage("Preset Changed", presetChangedText(name), juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetBrowser::showMetadataEditor(std::shared_ptr<PresetMetadata> metadata, std::function<void()> onDone)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AudioPluginAudioProcessor;
 class GraphWindow;
@@ -63,11 +64,13 @@ class PresetBrowser : public juce::Component
     void savePresetClicked();
     // Stores the current patch as a user preset and makes it the current preset; a failed write
     // says so in a dialog and leaves the current preset as it was. `overwrite` is the preset the
-    // user agreed to replace (null for none).
+    // user agreed to replace (none for none); one that changed or went on disk since is left
+    // alone, and the dialog says so.
     void savePreset(const juce::String& name, const juce::String& library, const juce::String& bank,
-                    const PresetMetadata* metadata, juce::Uuid overwrite = juce::Uuid::null());
-    juce::StringArray libraryNamesForSave() const;
-    juce::StringArray bankNamesForSave(const juce::String& library) const;
+                    const PresetMetadata* metadata, std::optional<PresetTarget> overwrite = std::nullopt);
+    // The lists of the save dialog, with the names its "+" buttons offer besides.
+    juce::StringArray libraryNamesForSave(const juce::StringArray& offered = {}) const;
+    juce::StringArray bankNamesForSave(const juce::String& library, const juce::StringArray& offered = {}) const;
     // Asks, then deletes the current preset and moves on to the one after it; a delete that cannot
     // be written says so and leaves the preset current.
     void deletePresetClicked();
@@ -114,6 +117,7 @@ class PresetBrowser : public juce::Component
     void editMetadata(const PresetTarget& target, std::shared_ptr<PresetMetadata> metadata);
     void applyMetadataEdit(const PresetTarget& target, const std::shared_ptr<PresetMetadata>& edited);
     void showPresetGone(const juce::String& name);
+    void showPresetChanged(const juce::String& name);
 
     bool standalone = false;
 

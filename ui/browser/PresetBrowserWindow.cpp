@@ -293,7 +293,7 @@ void PresetBrowserWindow::Content::loadPresetOfRow(const PresetLocation& row)
         target = PresetTarget::firstNamed(*presetStore, row.preset);
     if (!target)
         return;
-    const PresetLocation location(target->library, target->bank, row.preset);
+    const auto location = target->location();
 
     if (loadPresetAt(*processor, mainLayout, location) == PresetLoadResult::notFound)
         return;
@@ -341,8 +341,13 @@ void PresetBrowserWindow::Content::createLibraryClicked()
                      const auto name = box->getTextEditorContents("libraryName").trim();
                      if (name.isEmpty())
                          return;
-                     if (PresetSaver(*self->presetStore).addLibrary(name) && !self->presetStore->saveUserLibraries())
-                         self->showWriteFailure("Could not create the library '" + name + "'.");
+                     const auto created = PresetSaver(*self->presetStore).createLibrary(name);
+                     if (created.outcome == PresetSaver::Outcome::writeFailed)
+                     {
+                         self->showWriteFailure("Could not create the library '" + name + "'.", created.notPutBack);
+                         self->refreshLibraries();
+                         return;
+                     }
                      self->selectLibrary(name);
                  });
 }
@@ -352,16 +357,10 @@ void PresetBrowserWindow::Content::createBankClicked()
     if (processor == nullptr)
         return;
 
+    // A factory library takes no banks of its own.
     const auto library = targetLibrary();
-    if (presetStore->findUserLibrary(library) == nullptr)
-    {
-        // A factory library takes no banks of its own.
-        if (presetStore->findLibrary(library) != nullptr)
-            return;
-        PresetLibrary fresh;
-        fresh.name = library;
-        presetStore->libraries.add(std::move(fresh));
-    }
+    if (presetStore->findUserLibrary(library) == nullptr && presetStore->findLibrary(library) != nullptr)
+        return;
 
     auto dialog = PresetDialog::askingForName(
         "Create Bank", "Enter a new bank name for library '" + library + "':", "bankName", "Name:", "Create");
@@ -370,15 +369,20 @@ void PresetBrowserWindow::Content::createBankClicked()
     dialogs.show(std::move(dialog),
                  [self, box, library](int result)
                  {
-                     if (result != 1 || self == nullptr || box == nullptr ||
-                         self->presetStore->findUserLibrary(library) == nullptr)
+                     if (result != 1 || self == nullptr || box == nullptr)
                          return;
                      const auto name = box->getTextEditorContents("bankName").trim();
                      if (name.isEmpty())
                          return;
-                     if (PresetSaver(*self->presetStore).addBank(library, name) &&
-                         !self->presetStore->saveUserLibraries())
-                         self->showWriteFailure("Could not create the bank '" + name + "'.");
+                     const auto created = PresetSaver(*self->presetStore).createBank(library, name);
+                     if (created.outcome == PresetSaver::Outcome::factoryLibrary)
+                         return;
+                     if (created.outcome == PresetSaver::Outcome::writeFailed)
+                     {
+                         self->showWriteFailure("Could not create the bank '" + name + "'.", created.notPutBack);
+                         self->refreshLibraries();
+                         return;
+                     }
                      self->selectLibrary(library);
                      self->selectedBanks = juce::StringArray(name);
                      self->bankModel.selected = self->selectedBanks;
@@ -388,9 +392,11 @@ void PresetBrowserWindow::Content::createBankClicked()
                  });
 }
 
-void PresetBrowserWindow::Content::showWriteFailure(const juce::String& what)
+void PresetBrowserWindow::Content::showWriteFailure(const juce::String& what,
+                                                   const juce::Array<MisplacedFile>& notPutBack)
 {
-    dialogs.showMessage("Write Failed", what + "\n" + checkThePresetFolder, juce::MessageBoxIconType::WarningIcon);
+    dialogs.showMessage("Write Failed", what + "\n" + checkThePresetFolder + notPutBackText(notPutBack),
+                        juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetBrowserWindow::Content::importPresetsClicked()
@@ -458,10 +464,10 @@ void PresetBrowserWindow::Content::importBank(const juce::File& item)
                  {
                      if (result != 1 || self == nullptr)
                          return;
-                     const bool ok = PresetImporter(*self->presetStore).importBank(item, library);
+                     const auto imported = PresetImporter(*self->presetStore).importBank(item, library);
                      self->reloadStore();
                      self->refreshLibraries();
-                     self->showImportResult(item, ok);
+                     self->showImportResult(item, imported);
                  });
 }
 
@@ -484,23 +490,24 @@ void PresetBrowserWindow::Content::importPreset(const juce::File& item)
                      if (result != 1 || self == nullptr || box == nullptr)
                          return;
                      const auto bank = box->getComboBoxComponent("bank")->getText();
-                     const bool ok = PresetImporter(*self->presetStore).importPreset(item, library, bank);
+                     const auto imported = PresetImporter(*self->presetStore).importPreset(item, library, bank);
                      self->reloadStore();
                      self->refreshLibraries();
-                     self->showImportResult(item, ok);
+                     self->showImportResult(item, imported);
                  });
 }
 
-void PresetBrowserWindow::Content::showImportResult(const juce::File& item, bool succeeded)
+void PresetBrowserWindow::Content::showImportResult(const juce::File& item, const ChangeResult& result)
 {
     const auto name = item.getFileName();
-    if (succeeded)
+    if (result.done)
         dialogs.showMessage("Import Successful", "Imported \"" + name + "\" successfully.",
                             juce::MessageBoxIconType::InfoIcon);
     else
         dialogs.showMessage("Import Failed",
                             "Could not import \"" + name +
-                                "\".\nCheck that the destination is writable and that the disk is not full.",
+                                "\".\nCheck that the destination is writable and that the disk is not full." +
+                                notPutBackText(result.notPutBack),
                             juce::MessageBoxIconType::WarningIcon);
 }
 

@@ -133,8 +133,8 @@ class PresetBrowserWindow : public juce::DocumentWindow
 
         void importBank(const juce::File& item);
         void importPreset(const juce::File& item);
-        void showImportResult(const juce::File& item, bool succeeded);
-        void showWriteFailure(const juce::String& what);
+        void showImportResult(const juce::File& item, const ChangeResult& result);
+        void showWriteFailure(const juce::String& what, const juce::Array<MisplacedFile>& notPutBack);
         void reloadStore();
         void selectLibrary(const juce::String& name);
 

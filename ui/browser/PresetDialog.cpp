@@ -58,6 +58,22 @@ juce::Button* PresetDialog::findButton(const juce::String& buttonText) const
     return nullptr;
 }
 
+juce::String notPutBackText(const juce::Array<MisplacedFile>& files)
+{
+    juce::String text;
+    for (const auto& file : files)
+        text << "\n'" << file.original.getFileName() << "' could not be put back; it lies at '"
+             << file.lyingAt.getFullPathName() << "'.";
+    return text;
+}
+
+juce::String presetChangedText(const juce::String& name)
+{
+    return "The preset '" + name +
+           "' was changed on disk since it was shown, so it was left as it is.\nThe presets have been read again "
+           "from disk.";
+}
+
 DialogTracker::DialogTracker() = default;
 
 DialogTracker::~DialogTracker()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/FileTransaction.h"
 #include "ui/kit/AlertWindow.h"
 
 #include <functional>
@@ -41,6 +42,14 @@ class PresetDialog : public bma::ui::AlertWindow
 // The second line of every message about preset files that could not be written or removed.
 inline const juce::String checkThePresetFolder{
     "Check that the preset folder is writable and that the disk is not full."};
+
+// The lines that tell where the files lie that a change being undone could not put back (empty
+// when there are none), to follow a failure's message.
+juce::String notPutBackText(const juce::Array<MisplacedFile>& files);
+
+// The message for a preset that another instance of the program changed on disk since it was
+// shown, which was therefore left alone.
+juce::String presetChangedText(const juce::String& name);
 
 // The dialogs one owner has open. Each is shown modally and asynchronously and deletes itself
 // when dismissed, after its result handler has run. The dialogs still open when the tracker goes

@@ -33,7 +33,7 @@ juce::Array<PresetLocation> PresetFilter::buildList(const PresetStore& store) co
             {
                 if (!passes(preset.metadata))
                     continue;
-                const PresetLocation location(lib.name, bank.name, preset.metadata.name);
+                const PresetLocation location(lib.name, bank.name, preset.metadata.name, preset.file);
                 if (location.preset == initName)
                     initRow = location;
                 else

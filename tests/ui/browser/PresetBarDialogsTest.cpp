@@ -36,7 +36,7 @@ class PresetBarDialogsTest : public ::testing::Test
         a.presets.add(withVolume("Pad", 0.2f));
         a.presets.add(withVolume("Lead", 0.3f));
         addBank(addLibrary(store, "B"), "Bank").presets.add(withVolume("Pad", 0.4f));
-        ASSERT_TRUE(store.saveUserLibraries());
+        ASSERT_TRUE(storebuilder::writeUserLibraries(store));
         store.initialise(processor->factoryPresetDir, processor->userPresetDir);
         bar = std::make_unique<PresetBrowser>(processor.get(), nullptr);
         bar->setSize(1250, 40);
@@ -328,15 +328,33 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
     EXPECT_EQ(newest()->getMessage(), "Cannot delete factory presets.");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
 
-    // Gone between the question and the answer: nothing else is deleted.
+    // Changed on disk (another instance saved over it) between the question and the answer: it
+    // stays as the other instance wrote it, and nothing else is deleted.
     bar->loadPreset({"B", "Bank", "Pad"});
     bar->deleteButton.onClick();
-    processor->presetStore.findUserLibrary("B")->findBank("Bank")->presets.clear();
+    const auto padFile = processor->userPresetDir.getChildFile("B.library/Bank.bank/Pad.preset");
+    auto theirs = Preset::readFromFile(padFile);
+    theirs.metadata.author = "Other instance";
+    ASSERT_TRUE(theirs.writeToFile(padFile));
+    const auto theirText = padFile.loadFileAsString();
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    EXPECT_EQ(newest()->getName(), "Preset Changed");
+    EXPECT_EQ(newest()->getMessage(), presetChangedText("Pad"));
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    EXPECT_EQ(padFile.loadFileAsString(), theirText);
+    EXPECT_EQ(find("B", "Bank", "Pad")->metadata.author, "Other instance");
+
+    // Gone from disk meanwhile: nothing else is deleted.
+    bar->deleteButton.onClick();
+    ASSERT_TRUE(padFile.deleteFile());
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     EXPECT_EQ(newest()->getName(), "Preset Not Found");
     EXPECT_NE(find("A", "Bank", "Pad"), nullptr);
+    EXPECT_EQ(find("B", "Bank", "Pad"), nullptr);
     EXPECT_EQ(bar->currentLocation, PresetLocation("B", "Bank", "Pad"));
-    EXPECT_EQ(browsertest::presetsOnDisk(*processor), before);
+    auto left = before;
+    left.removeString("B|Bank|Pad");
+    EXPECT_EQ(browsertest::presetsOnDisk(*processor), left);
 }
 
 TEST_F(PresetBarDialogsTest, EditRenamesTheChosenPresetOnDisk)
@@ -409,10 +427,11 @@ TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPreset
     bar->editButton.onClick();
     EXPECT_EQ(newest(), nullptr);
 
-    const auto before = browsertest::presetsOnDisk(*processor);
+    auto before = browsertest::presetsOnDisk(*processor);
+    before.removeString("A|Bank|Lead");
     bar->loadPreset({"A", "Bank", "Lead"});
     bar->editButton.onClick();
-    processor->presetStore.findUserLibrary("A")->findBank("Bank")->presets.remove(1);
+    ASSERT_TRUE(processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset").deleteFile());
     newest()->getTextEditor("presetName")->setText("Renamed");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     EXPECT_EQ(newest()->getName(), "Preset Not Found");

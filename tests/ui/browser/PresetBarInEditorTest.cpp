@@ -1,3 +1,4 @@
+#include "support/PresetStoreBuilder.h"
 #include "../editor/EditorFixture.h"
 #include "BrowserTestSupport.h"
 #include "JucePrinters.h"
@@ -57,7 +58,7 @@ class PresetBarInEditorTest : public EditorFixture
             store.libraries.add(lib);
         }
         store.findUserLibrary(library)->findBank("Bank")->presets.add(p);
-        ASSERT_TRUE(store.saveUserLibraries());
+        ASSERT_TRUE(storebuilder::writeUserLibraries(store));
     }
 
     static void clickAndWait(juce::Button& button, const std::function<bool()>& done)

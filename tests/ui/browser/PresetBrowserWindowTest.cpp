@@ -35,7 +35,7 @@ class PresetBrowserWindowTest : public ::testing::Test
         auto& keysWarm = addBank(keys, "Warm");
         keysWarm.presets.add(presetWithVolume("Glow", 0.21f, "Keys", {}));
         keysWarm.presets.add(presetWithVolume("Organ", 0.22f, "Keys", {"Bright"}));
-        ASSERT_TRUE(store.saveUserLibraries());
+        ASSERT_TRUE(storebuilder::writeUserLibraries(store));
     }
 
     static Preset presetWithVolume(const juce::String& name, float volume, const juce::String& category,

@@ -104,9 +104,19 @@ TEST(SavePresetDialog, OffersLibrariesAndTheBanksOfTheChosenOne)
     uitest::ScopedDefaultLookAndFeel scoped(style);
     juce::StringArray libraries{"Pads", "User"};
     SavePresetDialog dialog(
-        "Glow", [&libraries] { return libraries; },
-        [](const juce::String& library)
-        { return library == "Pads" ? juce::StringArray("Custom", "Warm") : juce::StringArray(); });
+        "Glow",
+        [&libraries](const juce::StringArray& offered)
+        {
+            auto names = libraries;
+            names.addArray(offered);
+            return names;
+        },
+        [](const juce::String& library, const juce::StringArray& offered)
+        {
+            auto names = library == "Pads" ? juce::StringArray("Custom", "Warm") : juce::StringArray();
+            names.addArray(offered);
+            return names;
+        });
 
     EXPECT_EQ(dialog.getTextEditorContents("presetName"), "Glow");
     EXPECT_EQ(itemsOf(dialog.librarySelector.list), libraries);
@@ -124,6 +134,15 @@ TEST(SavePresetDialog, OffersLibrariesAndTheBanksOfTheChosenOne)
     dialog.refreshLibraryList();
     EXPECT_EQ(itemsOf(dialog.librarySelector.list), juce::StringArray("Pads", "User", "Keys"));
     EXPECT_EQ(dialog.librarySelector.getText(), "User");
+
+    // Names offered by the dialog's "+" join the lists, the chosen entries staying chosen.
+    dialog.offerLibrary("Strings");
+    dialog.offerBank("User", "Bowed");
+    dialog.refreshLibraryList();
+    dialog.refreshBankList();
+    EXPECT_EQ(itemsOf(dialog.librarySelector.list), juce::StringArray("Pads", "User", "Keys", "Strings"));
+    EXPECT_EQ(dialog.librarySelector.getText(), "User");
+    EXPECT_EQ(itemsOf(dialog.bankSelector.list), juce::StringArray("Bowed", "Warm"));
 
     dialog.getTextEditor("presetName")->setText("  Soft Glow ");
     EXPECT_EQ(dialog.getPresetName(), "Soft Glow");

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+// The rollback journal of one change of several files: each step is written here, and on the disk,
+// before it is taken, so a change that a crash stops part-way can be rolled back by the next
+// instance of the program that starts. The process making the change holds a lock on its journal
+// for as long as the change runs; the lock goes with the process, which tells a change in flight
+// from one whose process is gone. Message thread only.
+class ChangeJournal
+{
+  public:
+    enum class Kind
+    {
+        madeFolder,
+        wroteFile,
+        movedFile,
+        trashedFile
+    };
+
+    // One step as it is about to be taken.
+    struct Step
+    {
+        Kind kind = Kind::madeFolder;
+        // The folder made, the file written, where a file was moved to, or the file trashed.
+        juce::File file;
+        // wroteFile: the name keeping the old bytes; movedFile: where the file came from;
+        // trashedFile: its place in the trash.
+        juce::File other;
+        // wroteFile: the new bytes before they take their place; trashedFile: the copy made when
+        // the trash lies on another file system.
+        juce::File temporary;
+        // wroteFile: the file was there before.
+        bool existed = false;
+        // wroteFile: of the new bytes, which tells them from what a later writer put there.
+        juce::uint64 hash = 0;
+    };
+
+    // What a journal left by a process that is gone holds.
+    struct Abandoned
+    {
+        juce::Array<Step> steps;
+        bool committed = false;
+    };
+
+    // A new journal in the folder, locked while the object lives; null when it cannot be made or
+    // written. A folder it makes goes with it once empty.
+    static std::unique_ptr<ChangeJournal> create(const juce::File& folder);
+
+    // Removes the journal, then drops its lock.
+    ~ChangeJournal();
+
+    // True once the step is on the disk; false when the journal could not take it.
+    bool append(const Step& step);
+
+    // Records that every step was taken, so what remains is only to remove what was kept for
+    // undoing them.
+    bool markCommitted();
+
+    // Hands each journal in the folder whose process is gone to `settle`; one it settles (true) is
+    // removed, one it refuses or that cannot be read is renamed with ".unreadable" appended and
+    // never read again. A record cut short by the crash ends the journal: its step was never taken.
+    // The folder goes once empty.
+    static void settleAbandoned(const juce::File& folder, const std::function<bool(const Abandoned&)>& settle);
+
+    // A 64-bit hash of the bytes (FNV-1a): to tell contents apart, not to guard against anyone.
+    static juce::uint64 hashOf(const void* data, size_t numBytes);
+
+    ChangeJournal(const ChangeJournal&) = delete;
+    ChangeJournal& operator=(const ChangeJournal&) = delete;
+
+  private:
+    ChangeJournal(juce::File file, int fd, bool madeFolder);
+    bool appendLine(const juce::String& fields);
+
+    juce::File file;
+    int fd;
+    bool madeFolder;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// How a file looked when it was read: its size, modification time and inode. Every write of the
+// program (and of any program that replaces files whole) gives the file a new inode, so a file
+// another instance wrote since shows as changed even within one tick of the clock.
+struct FileStamp
+{
+    juce::int64 size = -1; // -1: no file
+    juce::int64 modifiedNs = 0;
+    juce::uint64 inode = 0;
+
+    static FileStamp of(const juce::File& file);
+
+    bool isFile() const { return size >= 0; }
+    bool operator==(const FileStamp& other) const
+    {
+        return size == other.size && modifiedNs == other.modifiedNs && inode == other.inode;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
