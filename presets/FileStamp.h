@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
+#include <vector>
+
 // How a file looked when it was read: its size, modification time and inode. Every write of the
 // program (and of any program that replaces files whole) gives the file a new inode, so a file
 // another instance wrote since shows as changed even within one tick of the clock.
@@ -12,6 +15,11 @@ struct FileStamp
     juce::uint64 inode = 0;
 
     static FileStamp of(const juce::File& file);
+
+    // The names of the files directly in the folder whose names end with the extension, in the
+    // order the file system lists them, each with its stamp: one look at each file.
+    static std::vector<std::pair<juce::String, FileStamp>> filesIn(const juce::File& folder,
+                                                                    const juce::String& extension);
 
     bool isFile() const { return size >= 0; }
     bool operator==(const FileStamp& other) const

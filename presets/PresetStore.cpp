@@ -5,6 +5,9 @@
 #include "presets/PresetManifest.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -68,46 +71,61 @@ void PresetBank::refresh(const juce::File& writeBackJournal)
 {
     readManifestIfChanged(*this, untitledBank);
 
+    // By full path, as plain bytes: cutting a file's name from its path again and again, or
+    // hashing and comparing it character by character, would cost more than the rest.
+    const auto prefix = folder.getFullPathName().toStdString() + "/";
+    std::vector<std::pair<std::string, FileStamp>> onDisk;
+    for (const auto& [fileName, stamp] : FileStamp::filesIn(folder, presetExtension))
+        onDisk.emplace_back(prefix + fileName.toStdString(), stamp);
+    const std::unordered_map<std::string, FileStamp> stampOf(onDisk.begin(), onDisk.end());
+
     juce::Array<Preset> current;
+    current.ensureStorageAllocated(static_cast<int>(onDisk.size()));
     std::map<juce::String, FileStamp> stillUnlisted;
-    juce::StringArray seen;
+    std::unordered_set<std::string> seen;
     const auto take = [&](Preset preset)
     {
-        seen.add(preset.file.getFileName());
+        seen.insert(preset.file.getFullPathName().toStdString());
         if (isListed(preset))
             current.add(std::move(preset));
         else
-            stillUnlisted[preset.file.getFileName()] = preset.stamp;
+            stillUnlisted[preset.file.getFullPathName()] = preset.stamp;
     };
 
+    // Presets keep their places: unchanged ones as they are, changed ones read again.
     juce::Array<Preset> notOnDisk;
     for (auto& preset : presets)
     {
         if (preset.file == juce::File())
+        {
             notOnDisk.add(std::move(preset));
-        else if (preset.file.getParentDirectory() != folder)
             continue;
-        else if (FileStamp::of(preset.file) == preset.stamp)
+        }
+        const auto stamp = stampOf.find(preset.file.getFullPathName().toStdString());
+        if (stamp == stampOf.end())
+            continue; // gone
+        if (stamp->second == preset.stamp)
             take(std::move(preset));
-        else if (preset.file.existsAsFile())
+        else
             take(Preset::readFromFile(preset.file, writeBackJournal));
     }
 
-    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*" + presetExtension))
+    for (const auto& [path, stamp] : onDisk)
     {
-        if (seen.contains(file.getFileName()))
+        if (seen.count(path) != 0)
             continue;
-        const auto known = unlisted.find(file.getFileName());
-        if (known != unlisted.end() && known->second == FileStamp::of(file))
-            take([&file, &known]
-                 {
-                     Preset unread;
-                     unread.file = file;
-                     unread.stamp = known->second;
-                     return unread;
-                 }());
+        const juce::File file(juce::String::fromUTF8(path.c_str()));
+        if (const auto known = unlisted.find(file.getFullPathName()); known != unlisted.end() && known->second == stamp)
+        {
+            Preset unread;
+            unread.file = file;
+            unread.stamp = stamp;
+            take(std::move(unread));
+        }
         else
+        {
             take(Preset::readFromFile(file, writeBackJournal));
+        }
     }
 
     // The built-in "Init" stays until a file of its name takes its place.
@@ -217,7 +235,7 @@ void PresetStore::refresh()
     juce::Array<PresetLibrary> current;
 
     for (int i = 0; i < libraries.size(); ++i)
-        if (libraries[i].isFactory && libraries[i].folder != juce::File())
+        if (const auto& library = libraries.getReference(i); library.isFactory && library.folder != juce::File())
         {
             current.add(std::move(libraries.getReference(i)));
             kept[static_cast<size_t>(i)] = true;
@@ -228,7 +246,8 @@ void PresetStore::refresh()
         {
             PresetLibrary library;
             for (int i = 0; i < libraries.size(); ++i)
-                if (!kept[static_cast<size_t>(i)] && !libraries[i].isFactory && libraries[i].folder == folder)
+                if (const auto& known = libraries.getReference(i);
+                    !kept[static_cast<size_t>(i)] && !known.isFactory && known.folder == folder)
                 {
                     library = std::move(libraries.getReference(i));
                     kept[static_cast<size_t>(i)] = true;

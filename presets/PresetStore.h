@@ -17,7 +17,7 @@ struct PresetBank
     // How its manifest looked when it was read.
     FileStamp manifestStamp;
     // The ".preset" files of the folder that hold no preset to list (unreadable, or without a name
-    // or an id), by name, as they looked when read: they are read again only once they change.
+    // or an id), by path, as they looked when read: they are read again only once they change.
     std::map<juce::String, FileStamp> unlisted;
 
     // Migrated preset files are written back only with a journal folder (user banks).

@@ -1,6 +1,7 @@
 #include "presets/PresetTarget.h"
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
+#include "presets/PresetNavigation.h"
 #include "presets/PresetSaver.h"
 #include "support/PresetStoreBuilder.h"
 
@@ -207,4 +208,54 @@ TEST_F(PresetTargetTest, PresetsSharingAnIdAreEachActedOnAsChosen)
         twin.metadata.name = chosen;
         ASSERT_TRUE(twin.writeToFile(bank.getChildFile(chosen + ".preset")));
     }
+}
+
+TEST_F(PresetTargetTest, ATargetKeptWhileItsPresetWasRenamedActsOnNothingElse)
+{
+    // A twin of A's Pad, sharing its id, listed after it.
+    const auto bank = user.getChildFile("A.library/Bank.bank");
+    auto twin = Preset::readFromFile(bank.getChildFile("Pad.preset"));
+    twin.metadata.name = "Twin";
+    ASSERT_TRUE(twin.writeToFile(bank.getChildFile("Twin.preset")));
+    store.reload();
+
+    // An open browser keeps the twin's target; the preset bar renames the twin meanwhile.
+    const auto kept = PresetTarget::locate(store, {"A", "Bank", "Twin"});
+    auto renamed = kept->find(store)->metadata;
+    renamed.name = "Renamed";
+    ASSERT_EQ(PresetTarget::locate(store, {"A", "Bank", "Twin"})->replaceMetadata(store, renamed).outcome,
+              PresetTarget::Outcome::done);
+
+    EXPECT_EQ(kept->remove(store).outcome, PresetTarget::Outcome::presetGone);
+    EXPECT_EQ(kept->replaceMetadata(store, PresetMetadata()).outcome, PresetTarget::Outcome::presetGone);
+    EXPECT_EQ(onDisk(), juce::StringArray("A|Bank|Lead", "A|Bank|Pad", "A|Bank|Renamed", "B|Bank|Pad",
+                                          "Factory|Default|Init"));
+}
+
+TEST_F(PresetTargetTest, PresetsOfOneNameInOneBankAreEachTheirOwnRowAndTarget)
+{
+    // A preset file copied by hand keeps its name and id.
+    const auto bank = user.getChildFile("A.library/Bank.bank");
+    ASSERT_TRUE(bank.getChildFile("Pad.preset").copyFileTo(bank.getChildFile("Pad copy.preset")));
+    store.reload();
+
+    juce::Array<PresetLocation> rows;
+    for (const auto& row : presetnavigation::buildList(store))
+        if (row == PresetLocation("A", "Bank", "Pad"))
+            rows.add(row);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NE(rows[0].file, rows[1].file);
+    EXPECT_EQ(presetnavigation::indexOf(presetnavigation::buildList(store), rows[1]),
+              presetnavigation::indexOf(presetnavigation::buildList(store), rows[0]) + 1);
+
+    // Each row leads to its own file; stepping on from the second one leaves both behind.
+    for (const auto& row : rows)
+        EXPECT_EQ(PresetTarget::locate(store, row)->file, row.file);
+    const auto list = presetnavigation::buildList(store);
+    EXPECT_NE(list[presetnavigation::nextIndex(list, rows[1])], rows[0]);
+
+    const auto second = rows[1].file;
+    ASSERT_EQ(PresetTarget::locate(store, rows[1])->remove(store).outcome, PresetTarget::Outcome::done);
+    EXPECT_FALSE(second.exists());
+    EXPECT_TRUE(rows[0].file.existsAsFile());
 }

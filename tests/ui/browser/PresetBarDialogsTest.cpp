@@ -4,6 +4,7 @@
 #include "support/PresetStoreBuilder.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestModules.h"
+#include "presets/PresetNavigation.h"
 #include "ui/browser/MetadataEditorDialog.h"
 #include "ui/browser/PresetBrowser.h"
 #include "ui/browser/PresetBrowserWindow.h"
@@ -50,6 +51,14 @@ class PresetBarDialogsTest : public ::testing::Test
     }
 
     PresetDialog* newest() const { return bar->dialogs.newest(); }
+
+    static juce::StringArray itemsOf(const juce::ComboBox& list)
+    {
+        juce::StringArray items;
+        for (int i = 0; i < list.getNumItems(); ++i)
+            items.add(list.getItemText(i));
+        return items;
+    }
 
     SavePresetDialog* openSaveDialog()
     {
@@ -189,6 +198,37 @@ TEST_F(PresetBarDialogsTest, AFailedSaveSaysSoAndKeepsTheCurrentPreset)
     EXPECT_EQ(processor->currentPreset, PresetLocation("A", "Bank", "Lead"));
     EXPECT_EQ(bar->presetButton.getButtonText(), "Lead (A/Bank)");
     EXPECT_EQ(find("User", "Custom", "Lost"), nullptr);
+}
+
+TEST_F(PresetBarDialogsTest, ALibraryAndBankOfThePlusButtonsWhoseSaveFailedAreNotKept)
+{
+    const auto before = folderSnapshot(processor->userPresetDir);
+    auto* dialog = openSaveDialog();
+    dialog->librarySelector.addButton.onClick();
+    newest()->getTextEditor("libraryName")->setText("Keys");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    choose(dialog->librarySelector, "Keys");
+    dialog->bankSelector.addButton.onClick();
+    newest()->getTextEditor("bankName")->setText("Bank L0");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    choose(dialog->bankSelector, "Bank L0");
+    // Offered in the dialog only: nothing reaches the store or the disk before the save.
+    EXPECT_EQ(processor->presetStore.findLibrary("Keys"), nullptr);
+
+    dialog->getTextEditor("presetName")->setText("Felt");
+    {
+        ScopedFileSizeLimit full(0);
+        ASSERT_TRUE(browsertest::answer(dialog, 1));
+    }
+    ASSERT_EQ(newest()->getName(), "Save Failed");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+
+    EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir)), "");
+    EXPECT_EQ(processor->presetStore.findLibrary("Keys"), nullptr);
+    dialog = openSaveDialog();
+    EXPECT_FALSE(itemsOf(dialog->librarySelector.list).contains("Keys"));
+    choose(dialog->librarySelector, "A");
+    EXPECT_FALSE(itemsOf(dialog->bankSelector.list).contains("Bank L0"));
 }
 
 TEST_F(PresetBarDialogsTest, OverwritingOnANearlyFullDiskSaysSoAndThePresetStillLoads)
@@ -355,6 +395,29 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
     auto left = before;
     left.removeString("B|Bank|Pad");
     EXPECT_EQ(browsertest::presetsOnDisk(*processor), left);
+}
+
+TEST_F(PresetBarDialogsTest, DeleteActsOnTheFileOfTheRowThatWasLoaded)
+{
+    // A preset file copied by hand keeps its name and id: two rows of one name.
+    const auto bank = processor->userPresetDir.getChildFile("A.library/Bank.bank");
+    ASSERT_TRUE(bank.getChildFile("Pad.preset").copyFileTo(bank.getChildFile("Pad copy.preset")));
+    processor->presetStore.reload();
+    juce::Array<PresetLocation> rows;
+    for (const auto& row : presetnavigation::buildList(processor->presetStore))
+        if (row == PresetLocation("A", "Bank", "Pad"))
+            rows.add(row);
+    ASSERT_EQ(rows.size(), 2);
+
+    for (const auto& row : {rows[1], rows[0]})
+    {
+        bar->loadPreset(row);
+        EXPECT_EQ(processor->currentPreset.file, row.file);
+        bar->deleteButton.onClick();
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+        EXPECT_FALSE(row.file.exists());
+        EXPECT_EQ(browsertest::presetsOnDisk(*processor).contains("A|Bank|Pad"), row.file == rows[1].file);
+    }
 }
 
 TEST_F(PresetBarDialogsTest, EditRenamesTheChosenPresetOnDisk)

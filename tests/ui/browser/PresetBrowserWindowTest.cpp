@@ -2,7 +2,11 @@
 #include "BrowserTestSupport.h"
 #include "JucePrinters.h"
 #include "presets/PresetManifest.h"
+#include "presets/PresetSaver.h"
+#include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/TrashElsewhere.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/UiFonts.h"
 
@@ -238,6 +242,106 @@ TEST_F(PresetBrowserWindowTest, CreatesLibrariesAndBanksOnDiskAndSelectsThem)
     // A factory library takes no new bank: no dialog at all.
     content.newBankButton.onClick();
     EXPECT_EQ(content.dialogs.newest(), nullptr);
+}
+
+TEST_F(PresetBrowserWindowTest, ALibraryOrBankThatCannotBeMadeIsNeitherListedNorSelected)
+{
+    Content content(processor.get(), nullptr);
+    const auto before = folderSnapshot(processor->userPresetDir.getParentDirectory());
+    const auto libraries = content.libraryBox.getNumItems();
+
+    for (const auto* button : {"library", "bank"})
+    {
+        SCOPED_TRACE(button);
+        const bool library = juce::String(button) == "library";
+        (library ? content.newLibraryButton : content.newBankButton).onClick();
+        auto* dialog = content.dialogs.newest();
+        ASSERT_NE(dialog, nullptr);
+        dialog->getTextEditor(library ? "libraryName" : "bankName")->setText(library ? "Library L0" : "Bank L0");
+        {
+            ScopedFileSizeLimit full(0);
+            ASSERT_TRUE(browsertest::answer(dialog, 1));
+        }
+        ASSERT_EQ(content.dialogs.newest()->getName(), "Write Failed");
+        EXPECT_EQ(content.dialogs.newest()->getMessage(),
+                  juce::String("Could not create the ") + button + " '" + (library ? "Library L0" : "Bank L0") +
+                      "'.\n" + checkThePresetFolder);
+        ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
+    }
+
+    EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir.getParentDirectory())), "");
+    EXPECT_EQ(content.libraryBox.getNumItems(), libraries);
+    EXPECT_NE(content.selectedLibrary, "Library L0");
+    EXPECT_FALSE(content.bankModel.items.contains("Bank L0"));
+    EXPECT_FALSE(content.selectedBanks.contains("Bank L0"));
+    EXPECT_EQ(processor->presetStore.findLibrary("Library L0"), nullptr);
+    EXPECT_EQ(processor->presetStore.findUserLibrary("User"), nullptr);
+
+    // Once there is room, the next save writes only its own preset.
+    ASSERT_EQ(PresetSaver(processor->presetStore).save({"Later", "Pads", "Warm", std::nullopt, {}}, {}).outcome,
+              PresetSaver::Outcome::saved);
+    EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir.getParentDirectory())),
+              "User/Pads.library/Warm.bank/Later.preset");
+}
+
+namespace
+{
+// Fills the disk, once, as soon as a preset file has gone to the trash.
+juce::File watchedFile;
+bool diskFilled = false;
+void fillTheDiskOnceTrashed()
+{
+    if (!diskFilled && !watchedFile.exists())
+    {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        diskFilled = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+}
+} // namespace
+
+TEST_F(PresetBrowserWindowTest, AnImportWhoseUndoCannotPutAPresetBackSaysWhereItLies)
+{
+    TrashElsewhere trash(home.folder());
+    if (!trash.isActive())
+        GTEST_SKIP() << "no second file system for the trash";
+
+    // A large preset that an import replaces (its file goes to the trash) before a later bank of
+    // the import meets a full disk; putting it back needs room the disk no longer has.
+    const auto glow = processor->userPresetDir.getChildFile("Pads.library/Warm.bank/Glow.preset");
+    auto large = Preset::readFromFile(glow);
+    large.metadata.description = juce::String::repeatedString("A long description. ", 500);
+    ASSERT_TRUE(large.writeToFile(glow));
+    const auto glowText = glow.loadFileAsString();
+    const auto source = home.folder().getChildFile("Downloads/Pads.library");
+    ASSERT_TRUE(source.getChildFile("Warm.bank").createDirectory());
+    ASSERT_TRUE(presetWithVolume("Glow", 0.5f, {}, {}).writeToFile(source.getChildFile("Warm.bank/Glow.preset")));
+    ASSERT_TRUE(source.getChildFile("Zither.bank").createDirectory());
+    ASSERT_TRUE(presetWithVolume("Zing", 0.5f, {}, {}).writeToFile(source.getChildFile("Zither.bank/Zing.preset")));
+
+    Content content(processor.get(), nullptr);
+    {
+        ScopedFileSizeLimit room(RLIM_INFINITY);
+        watchedFile = glow;
+        diskFilled = false;
+        FileTransaction::setCrashPointHook(fillTheDiskOnceTrashed);
+        content.importItems({source});
+        FileTransaction::setCrashPointHook(nullptr);
+    }
+    ASSERT_TRUE(diskFilled);
+
+    const auto lying = trash.files().getChildFile("Glow.preset");
+    ASSERT_EQ(content.dialogs.newest()->getName(), "Import Failed");
+    EXPECT_EQ(content.dialogs.newest()->getMessage(),
+              "Could not import \"Pads.library\".\nCheck that the destination is writable and that the disk is not "
+              "full.\n'Glow.preset' could not be put back; it lies at '" +
+                  lying.getFullPathName() + "'.");
+    EXPECT_EQ(lying.loadFileAsString(), glowText);
+    EXPECT_FALSE(glow.exists());
+    // Memory holds what the disk holds: the preset in the trash is not listed.
+    EXPECT_EQ(processor->presetStore.findUserLibrary("Pads")->findBank("Warm")->findPreset("Glow"), nullptr);
+    EXPECT_EQ(processor->presetStore.findUserLibrary("Pads")->findBank("Zither"), nullptr);
 }
 
 TEST_F(PresetBrowserWindowTest, ImportsEachKindOfItemAndReportsEachResult)
