@@ -1,6 +1,7 @@
 // Saves presets into a user bank that already holds 1,000, as the preset bar does, and reports the
-// time of a save (wall clock: a save waits for the disk) and how many files under the user folder
-// it made or replaced. Runs in a temporary folder set as HOME, so the user's own presets and trash
+// time of a save (wall clock: a save waits for the disk), how many files under the user folder it
+// made or replaced, and how many bytes it read and wrote (Linux's count of the process's reads and
+// writes, the journal's and the trash's included). Runs in a temporary folder set as HOME, so the user's own presets and trash
 // are never touched. Usage: MorvanePresetBench [presets in the bank] [saves]
 #include "engine/TemporaryFolder.h"
 #include "presets/FileStamp.h"
@@ -22,6 +23,22 @@ std::map<juce::String, FileStamp> stampsBelow(const juce::File& folder)
     for (const auto& file : folder.findChildFiles(juce::File::findFiles, true, "*"))
         stamps[file.getFullPathName()] = FileStamp::of(file);
     return stamps;
+}
+
+// Bytes the process read and wrote so far, through any file.
+std::pair<long long, long long> bytesReadAndWritten()
+{
+    long long read = 0;
+    long long written = 0;
+    const auto io = juce::File("/proc/self/io").loadFileAsString();
+    for (const auto& line : juce::StringArray::fromLines(io))
+    {
+        if (line.startsWith("rchar:"))
+            read = line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue();
+        if (line.startsWith("wchar:"))
+            written = line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue();
+    }
+    return {read, written};
 }
 
 int filesWritten(const std::map<juce::String, FileStamp>& before, const std::map<juce::String, FileStamp>& after)
@@ -46,15 +63,23 @@ struct Figures
 {
     std::vector<double> milliseconds;
     std::vector<int> written;
+    std::vector<long long> bytesRead;
+    std::vector<long long> bytesWritten;
 
     void print(const char* what) const
     {
         auto sorted = milliseconds;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("%-34s median %8.2f ms   min %8.2f ms   max %8.2f ms   files written %d to %d\n", what,
-                    sorted[sorted.size() / 2], sorted.front(), sorted.back(),
+        const auto median = [](std::vector<long long> values)
+        {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        std::printf("%-20s median %7.2f ms  (min %7.2f, max %7.2f)  files written %d to %d  "
+                    "median bytes read %lld, written %lld\n",
+                    what, sorted[sorted.size() / 2], sorted.front(), sorted.back(),
                     *std::min_element(written.begin(), written.end()),
-                    *std::max_element(written.begin(), written.end()));
+                    *std::max_element(written.begin(), written.end()), median(bytesRead), median(bytesWritten));
     }
 };
 
@@ -65,6 +90,7 @@ Figures measure(const juce::File& user, int saves, Save&& save)
     for (int i = 0; i < saves; ++i)
     {
         const auto before = stampsBelow(user);
+        const auto ioBefore = bytesReadAndWritten();
         const auto start = std::chrono::steady_clock::now();
         if (!save(i))
         {
@@ -72,6 +98,9 @@ Figures measure(const juce::File& user, int saves, Save&& save)
             std::exit(1);
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto ioAfter = bytesReadAndWritten();
+        figures.bytesRead.push_back(ioAfter.first - ioBefore.first);
+        figures.bytesWritten.push_back(ioAfter.second - ioBefore.second);
         figures.milliseconds.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
         figures.written.push_back(filesWritten(before, stampsBelow(user)));
     }
