@@ -162,21 +162,30 @@ void PresetLibrary::refresh(const juce::File& writeBackJournal)
     readManifestIfChanged(*this, untitledLibrary);
 
     juce::Array<PresetBank> current;
+    std::vector<bool> taken(static_cast<size_t>(banks.size()), false);
     for (const auto& bankFolder : folder.findChildFiles(juce::File::findDirectories, false, "*" + bankExtension))
     {
-        auto* known = std::find_if(banks.begin(), banks.end(),
-                                   [&bankFolder](const PresetBank& bank) { return bank.folder == bankFolder; });
-        auto bank = known != banks.end() ? std::move(*known) : PresetBank{};
+        PresetBank bank;
+        for (int i = 0; i < banks.size(); ++i)
+            if (!taken[static_cast<size_t>(i)] && banks.getReference(i).folder == bankFolder)
+            {
+                bank = std::move(banks.getReference(i));
+                taken[static_cast<size_t>(i)] = true;
+                break;
+            }
         bank.folder = bankFolder;
         bank.refresh(writeBackJournal);
         if (!bank.presets.isEmpty() || bank.name.isNotEmpty())
             current.add(std::move(bank));
     }
     // The built-in "Default" stays until a folder of its name takes its place.
-    for (auto& bank : banks)
-        if (bank.folder == juce::File() && bank.name.isNotEmpty() &&
+    for (int i = 0; i < banks.size(); ++i)
+    {
+        auto& bank = banks.getReference(i);
+        if (!taken[static_cast<size_t>(i)] && bank.folder == juce::File() &&
             std::none_of(current.begin(), current.end(), [&bank](const PresetBank& b) { return b.name == bank.name; }))
             current.add(std::move(bank));
+    }
     banks = std::move(current);
 }
 

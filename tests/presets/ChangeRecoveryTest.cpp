@@ -40,19 +40,12 @@ std::map<juce::String, juce::String> everything(const TemporaryHome& home)
     return all;
 }
 
-juce::StringArray pathsOf(const std::map<juce::String, juce::String>& snapshot)
-{
-    juce::StringArray paths;
-    for (const auto& entry : snapshot)
-        paths.add(entry.first);
-    return paths;
-}
 
 // Files that no finished or undone change leaves: what a write or a change keeps on the side.
 juce::StringArray leftovers(const std::map<juce::String, juce::String>& snapshot)
 {
     juce::StringArray found;
-    for (const auto& path : pathsOf(snapshot))
+    for (const auto& path : snapshotPaths(snapshot))
     {
         const auto name = path.fromLastOccurrenceOf("/", false, false);
         if (name.startsWith(".write-") || name.startsWith(".kept-") || path.contains(".journal/"))
@@ -61,12 +54,6 @@ juce::StringArray leftovers(const std::map<juce::String, juce::String>& snapshot
     return found;
 }
 
-juce::StringArray namesIn(PresetStore& store)
-{
-    auto names = contents(store);
-    names.sort(false);
-    return names;
-}
 
 struct Fixture
 {
@@ -162,7 +149,7 @@ TEST(ChangeRecovery, AChangeKilledAtAnyStepReadsAsBeforeOrAsAfterOnceAnInstanceS
         const auto referenceBefore = everything(reference.home);
         ASSERT_TRUE(change.run(reference));
         const auto after = everything(reference.home);
-        const auto namesAfter = namesIn(reference.store);
+        const auto namesAfter = sortedContents(reference.store);
         ASSERT_TRUE(leftovers(after).isEmpty()) << leftovers(after).joinIntoString(", ");
 
         int sawBefore = 0;
@@ -186,8 +173,8 @@ TEST(ChangeRecovery, AChangeKilledAtAnyStepReadsAsBeforeOrAsAfterOnceAnInstanceS
             {
                 // What the change wrote carries times and ids of its own; every file the whole
                 // change leaves as it was is as it was.
-                EXPECT_EQ(pathsOf(now).joinIntoString(", "), pathsOf(after).joinIntoString(", "));
-                EXPECT_EQ(namesIn(next).joinIntoString(", "), namesAfter.joinIntoString(", "));
+                EXPECT_EQ(snapshotPaths(now).joinIntoString(", "), snapshotPaths(after).joinIntoString(", "));
+                EXPECT_EQ(sortedContents(next).joinIntoString(", "), namesAfter.joinIntoString(", "));
                 for (const auto& [path, content] : referenceBefore)
                     if (const auto kept = after.find(path); kept != after.end() && kept->second == content)
                     {

@@ -9,17 +9,6 @@
 
 #include <optional>
 
-namespace
-{
-juce::StringArray pathsOf(const std::map<juce::String, juce::String>& snapshot)
-{
-    juce::StringArray paths;
-    for (const auto& entry : snapshot)
-        paths.add(entry.first);
-    return paths;
-}
-} // namespace
-
 TEST(FileTransaction, EveryStepIsUndoneUnlessCommittedAndUndoingTakesNoRoom)
 {
     TemporaryHome home;
@@ -56,7 +45,7 @@ TEST(FileTransaction, EveryStepIsUndoneUnlessCommittedAndUndoingTakesNoRoom)
 
     // Committed, every step stays and nothing kept for undoing is left beside the files.
     ASSERT_TRUE(FileTransaction::run(journal, steps));
-    EXPECT_EQ(pathsOf(folderSnapshot(folder)),
+    EXPECT_EQ(snapshotPaths(folderSnapshot(folder)),
               juce::StringArray({"New", "New/Deeper", "New/Deeper/made.txt", "old.txt", "renamed.txt"}));
     EXPECT_EQ(folder.getChildFile("old.txt").loadFileAsString(), "new");
     EXPECT_EQ(folder.getChildFile("renamed.txt").loadFileAsString(), "moved.txt");

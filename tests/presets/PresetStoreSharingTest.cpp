@@ -138,12 +138,6 @@ juce::StringArray undone(const std::map<juce::String, juce::String>& result,
     return paths;
 }
 
-juce::StringArray listed(PresetStore& store)
-{
-    auto names = contents(store);
-    names.sort(false);
-    return names;
-}
 } // namespace
 
 TEST(PresetStoreSharing, EachInstancesChangeStandsWhateverTheOtherOneDoesAfter)
@@ -178,9 +172,9 @@ TEST(PresetStoreSharing, EachInstancesChangeStandsWhateverTheOtherOneDoesAfter)
             // again (here: reads before an action of its own).
             PresetStore fresh;
             fresh.initialise(stores.factory, stores.user);
-            EXPECT_EQ(listed(stores.b).joinIntoString(", "), listed(fresh).joinIntoString(", "));
+            EXPECT_EQ(sortedContents(stores.b).joinIntoString(", "), sortedContents(fresh).joinIntoString(", "));
             stores.a.refresh();
-            EXPECT_EQ(listed(stores.a).joinIntoString(", "), listed(fresh).joinIntoString(", "));
+            EXPECT_EQ(sortedContents(stores.a).joinIntoString(", "), sortedContents(fresh).joinIntoString(", "));
             EXPECT_EQ(resultOf(afterB, stores.files()).size(), 0u);
         }
 }
@@ -215,7 +209,7 @@ TEST(PresetStoreSharing, ALibraryOrBankAnotherInstanceMadeIsUsedNotDoubled)
     EXPECT_EQ(user.getChildFile("User.library").findChildFiles(juce::File::findDirectories, false, "*").size(), 2);
     PresetStore fresh;
     fresh.initialise(factory, user);
-    EXPECT_EQ(listed(fresh), juce::StringArray("Factory|Default|Init", "Keys|Custom|Piano", "User|Custom|Made In First",
+    EXPECT_EQ(sortedContents(fresh), juce::StringArray("Factory|Default|Init", "Keys|Custom|Piano", "User|Custom|Made In First",
                                                "User|Custom|Made In Second"));
     auto libraries = PresetSaver(fresh).libraryNames();
     libraries.sort(false);

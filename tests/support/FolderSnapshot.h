@@ -34,3 +34,12 @@ inline std::string changedPaths(const std::map<juce::String, juce::String>& befo
             paths.add(path);
     return paths.joinIntoString(", ").toStdString();
 }
+
+// The relative paths of a snapshot, in order.
+inline juce::StringArray snapshotPaths(const std::map<juce::String, juce::String>& snapshot)
+{
+    juce::StringArray paths;
+    for (const auto& entry : snapshot)
+        paths.add(entry.first);
+    return paths;
+}

@@ -97,4 +97,11 @@ inline juce::StringArray contents(const PresetStore& store)
                 all.add(library.name + "|" + bank.name + "|" + p.metadata.name);
     return all;
 }
+// contents(), sorted.
+inline juce::StringArray sortedContents(const PresetStore& store)
+{
+    auto all = contents(store);
+    all.sort(false);
+    return all;
+}
 } // namespace storebuilder
