@@ -69,9 +69,8 @@ juce::String notPutBackText(const juce::Array<MisplacedFile>& files)
 
 juce::String presetChangedText(const juce::String& name)
 {
-    return "The preset '" + name +
-           "' was changed on disk since it was shown, so it was left as it is.\nThe presets have been read again "
-           "from disk.";
+    return "The preset '" + name + "' was changed on disk since it was shown.\nIt was left as it is, and the "
+           "presets have been read again.";
 }
 
 DialogTracker::DialogTracker() = default;

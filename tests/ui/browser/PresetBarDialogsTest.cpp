@@ -589,7 +589,15 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
 
     bar->deleteButton.onClick();
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-delete.png");
-    browsertest::answer(newest(), 0);
+    // Another instance saves over the preset while the question is open.
+    const auto lead = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset");
+    auto theirs = Preset::readFromFile(lead);
+    theirs.metadata.author = "Other instance";
+    ASSERT_TRUE(theirs.writeToFile(lead));
+    browsertest::answer(newest(), 1);
+    ASSERT_EQ(newest()->getName(), "Preset Changed");
+    uitest::saveArtefact(uitest::snapshot(*newest()), "browser-preset-changed.png");
+    browsertest::answer(newest(), 1);
 
     save = openSaveDialog();
     choose(save->librarySelector, "A");

@@ -337,6 +337,7 @@ TEST_F(PresetBrowserWindowTest, AnImportWhoseUndoCannotPutAPresetBackSaysWhereIt
               "Could not import \"Pads.library\".\nCheck that the destination is writable and that the disk is not "
               "full.\n'Glow.preset' could not be put back; it lies at '" +
                   lying.getFullPathName() + "'.");
+    uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-import-not-put-back.png");
     EXPECT_EQ(lying.loadFileAsString(), glowText);
     EXPECT_FALSE(glow.exists());
     // Memory holds what the disk holds: the preset in the trash is not listed.
