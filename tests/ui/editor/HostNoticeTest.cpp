@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "ui/browser/BrowserTestSupport.h"
 #include "ui/editor/SettingsWindow.h"
 #include "ui/kit/Dial.h"
 #include "ui/panels/ConnectMenu.h"
@@ -125,6 +126,18 @@ TEST_F(HostNotice, EachEditThroughTheEditorIsToldOnce)
          [&] { settings.keytrackSlider.slider.setValue(70.0, juce::sendNotificationSync); }},
         {"the module removed", [&] { Control::removeFromGrid(controlAt(slot)); }},
         {"the next preset loaded", [&] { layout->presetBrowser.nextPreset(); }},
+        // The saved state names the current preset.
+        {"the patch saved as a user preset",
+         [&] { layout->presetBrowser.savePreset("Mine", "User", "Custom", nullptr); }},
+        {"the current preset renamed in the preset bar",
+         [&]
+         {
+             layout->presetBrowser.editButton.onClick();
+             auto* editor = layout->presetBrowser.dialogs.newest();
+             ASSERT_NE(editor, nullptr);
+             editor->getTextEditor("presetName")->setText("Mine Renamed");
+             ASSERT_TRUE(browsertest::answer(editor, 1));
+         }},
     };
     for (const auto& [what, edit] : edits)
     {
