@@ -153,6 +153,50 @@ TEST_F(HostNotice, EachEditThroughTheEditorIsToldOnce)
     EXPECT_FALSE(host.offMessageThread.load());
 }
 
+// A host may close the editor at any moment, and JUCE may then run the plug-in's messages on a
+// thread of its own, not the host's: an edit the host has not yet heard of is told as the editor
+// closes, on the thread that closes it, and nothing is told later.
+TEST_F(HostNotice, AnEditNotYetToldIsToldAsTheEditorClosesAndNothingLater)
+{
+    const auto nextPreset = [this] { layout->presetBrowser.nextPreset(); };
+    const auto nextPresetTold = [&]
+    {
+        const int before = host.stateChanges;
+        nextPreset();
+        ASSERT_TRUE(uitest::pumpUntil([&] { return host.stateChanges.load() > before; }, 10000));
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> beforeClosing;
+        int told;
+    } cases[] = {
+        {"an edit made just before", nextPreset, 1},
+        {"a second edit after the first was told",
+         [&]
+         {
+             nextPresetTold();
+             nextPreset();
+         },
+         2},
+        {"a burst already told", nextPresetTold, 1},
+    };
+    for (const auto& [what, beforeClosing, told] : cases)
+    {
+        SCOPED_TRACE(what);
+        makeLayout();
+        uitest::pumpPostedMessages(2);
+        host.stateChanges = 0;
+        beforeClosing();
+        layout = nullptr;
+        EXPECT_EQ(host.stateChanges.load(), told) << "as the editor closes";
+        uitest::pumpMessages(1200);
+        EXPECT_EQ(host.stateChanges.load(), told) << "later";
+    }
+    const PresetLocation elsewhere("User", "Custom", "Made Without An Editor");
+    EXPECT_EQ(noticesAfter([&] { processor->setCurrentPreset(elsewhere); }, false), 0) << "an edit with no editor open";
+}
+
 TEST_F(HostNotice, ADragIsToldOnceAtItsStartAndOnceAfterItsEnd)
 {
     makeLayout();
