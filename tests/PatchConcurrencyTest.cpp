@@ -145,19 +145,30 @@ juce::MemoryBlock chorusThenHold(std::atomic<int>& stage)
     return block;
 }
 
-// Restores the block on a host's thread of its own and runs `step` on this one while the block's
-// RestoreHold holds the restore.
-void raceRestore(AudioPluginAudioProcessor& processor, const juce::MemoryBlock& restored, std::atomic<int>& stage,
-                 const std::function<void()>& step)
+// A host's engine whose next restore, on a thread of the host's own, a RestoreHold holds while this
+// thread runs another step of the host.
+struct RestoreRace
 {
-    stage = RestoreHold::armed;
-    std::thread host([&] { processor.setStateInformation(restored.getData(), static_cast<int>(restored.getSize())); });
-    while (stage.load() != RestoreHold::holding)
-        std::this_thread::yield();
-    stage = RestoreHold::racing;
-    step();
-    host.join();
-}
+    std::atomic<int> stage{RestoreHold::idle};
+    const ScopedExtraModuleType holdType{"RestoreHold", [this] { return std::make_shared<RestoreHold>(stage); }};
+    const juce::MemoryBlock restored = chorusThenHold(stage);
+    HeadlessRenderer renderer{44100.0, 64};
+    AudioPluginAudioProcessor& processor = renderer.getProcessor();
+    juce::AudioBuffer<float> buffer{2, 64};
+
+    // Restores the block and runs `step` while the restore is held.
+    void run(const std::function<void()>& step)
+    {
+        stage = RestoreHold::armed;
+        std::thread host([this]
+                         { processor.setStateInformation(restored.getData(), static_cast<int>(restored.getSize())); });
+        while (stage.load() != RestoreHold::holding)
+            std::this_thread::yield();
+        stage = RestoreHold::racing;
+        step();
+        host.join();
+    }
+};
 } // namespace
 
 // A host restores a state on its own thread while the message thread prepares the engine at a new
@@ -167,13 +178,8 @@ void raceRestore(AudioPluginAudioProcessor& processor, const juce::MemoryBlock& 
 // delay's ring too, whose hundred megabytes would make each round slow).
 TEST(PatchConcurrency, ARestoreRacingAPrepareLeavesNoModuleAtTheOldRate)
 {
-    std::atomic<int> stage{RestoreHold::idle};
-    const ScopedExtraModuleType holdType{"RestoreHold", [&stage] { return std::make_shared<RestoreHold>(stage); }};
-    const auto restored = chorusThenHold(stage);
-
-    HeadlessRenderer renderer(44100.0, 64);
-    auto& processor = renderer.getProcessor();
-    juce::AudioBuffer<float> buffer(2, 64);
+    RestoreRace race;
+    auto& processor = race.processor;
     juce::MidiBuffer midi;
 
     constexpr int rounds = 50;
@@ -182,9 +188,8 @@ TEST(PatchConcurrency, ARestoreRacingAPrepareLeavesNoModuleAtTheOldRate)
     int64_t frees = 0;
     for (int round = 0; round < rounds; ++round)
     {
-        stage = RestoreHold::idle;
         processor.prepareToPlay(44100.0, 64);
-        raceRestore(processor, restored, stage, [&] { processor.prepareToPlay(96000.0, 64); });
+        race.run([&] { processor.prepareToPlay(96000.0, 64); });
 
         const auto* chorus = dynamic_cast<const Chorus*>(processor.registry.findComponent(1).get());
         ASSERT_NE(chorus, nullptr);
@@ -197,7 +202,7 @@ TEST(PatchConcurrency, ARestoreRacingAPrepareLeavesNoModuleAtTheOldRate)
         // This thread now plays the audio thread.
         processor.synth.requestResetComponents();
         const ScopedRealtimeCheck check;
-        processor.processBlock(buffer, midi);
+        processor.processBlock(race.buffer, midi);
         allocations += check.allocations();
         frees += check.frees();
     }
@@ -215,13 +220,8 @@ TEST(PatchConcurrency, ARestoreRacingAPrepareLeavesNoModuleAtTheOldRate)
 // waits until the restore is done, as a prepare does.
 TEST(PatchConcurrency, AReleaseWaitsForARestoreOnAnotherThread)
 {
-    std::atomic<int> stage{RestoreHold::idle};
-    const ScopedExtraModuleType holdType{"RestoreHold", [&stage] { return std::make_shared<RestoreHold>(stage); }};
-    const auto restored = chorusThenHold(stage);
-
-    HeadlessRenderer renderer(44100.0, 64);
-    auto& processor = renderer.getProcessor();
-    juce::AudioBuffer<float> buffer(2, 64);
+    RestoreRace race;
+    auto& processor = race.processor;
     juce::MidiBuffer notes;
     notes.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
     notes.addEvent(juce::MidiMessage::noteOn(1, 64, 0.8f), 0);
@@ -230,16 +230,15 @@ TEST(PatchConcurrency, AReleaseWaitsForARestoreOnAnotherThread)
     int releasedInsideARestore = 0;
     for (int round = 0; round < rounds; ++round)
     {
-        stage = RestoreHold::idle;
         processor.prepareToPlay(44100.0, 64);
         auto held = notes;
-        processor.processBlock(buffer, held);
-        raceRestore(processor, restored, stage,
-                    [&]
-                    {
-                        processor.releaseResources();
-                        releasedInsideARestore += stage.load() == RestoreHold::letGo ? 0 : 1;
-                    });
+        processor.processBlock(race.buffer, held);
+        race.run(
+            [&]
+            {
+                processor.releaseResources();
+                releasedInsideARestore += race.stage.load() == RestoreHold::letGo ? 0 : 1;
+            });
     }
     EXPECT_EQ(releasedInsideARestore, 0) << "of " << rounds;
 }
