@@ -386,6 +386,15 @@ void AudioPluginAudioProcessor::setPatchView(PatchView* view)
 {
     const PatchEdit edit(&synth);
     patchView = view;
+    if (hostNotice != nullptr)
+        hostNotice->viewOpened();
+}
+
+// Only this thread sets the view, so it reads it without the lock.
+void AudioPluginAudioProcessor::patchViewClosing(PatchView* view)
+{
+    if (hostNotice != nullptr && patchView == view)
+        hostNotice->viewClosing();
 }
 
 void AudioPluginAudioProcessor::clearPatchView(PatchView* view)

@@ -70,7 +70,11 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::Asy
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     // Message thread. The view told of restored states; one at a time (the open editor's grid).
+    // The host hears of the user's edits while it is open (see PatchChangeNotice).
     void setPatchView(PatchView* view);
+    // Message thread, as the view starts to close and before it takes the patch lock: an edit the
+    // host has not heard of yet is told now, on this thread.
+    void patchViewClosing(PatchView* view);
     void clearPatchView(PatchView* view);
 
     // Replaces the patch and names the current preset, as one edit under the patch lock; a patch

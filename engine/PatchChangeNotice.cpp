@@ -14,9 +14,26 @@ PatchChangeNotice::~PatchChangeNotice()
     stopTimer();
 }
 
+void PatchChangeNotice::viewOpened()
+{
+    viewOpen = true;
+}
+
+void PatchChangeNotice::viewClosing()
+{
+    viewOpen = false;
+    if (!isTimerRunning())
+        return;
+    // Either the burst's first notice or its last is still to go.
+    const bool due = !burstTold || editedSinceNotice;
+    stopTimer();
+    if (due)
+        notify();
+}
+
 void PatchChangeNotice::patchEdited() noexcept
 {
-    if (restoring > 0)
+    if (restoring > 0 || !viewOpen)
         return;
     if (!isTimerRunning())
     {

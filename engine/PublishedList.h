@@ -75,9 +75,12 @@ public:
         return removed;
     }
 
+    // The same items again (an empty list cleared) change nothing, so nothing is published.
     void assign(Items newItems)
     {
         const PatchEdit edit(*synth);
+        if (newItems == *current)
+            return;
         publish(std::make_shared<Items>(std::move(newItems)));
     }
     void clear() { assign({}); }

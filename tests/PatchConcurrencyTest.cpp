@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 // Patches are applied and the state block is saved and restored on the message thread while the
@@ -87,8 +88,8 @@ TEST(PatchConcurrency, ApplyAndStateWhileRendering)
 namespace
 {
 // Built last by a restore it is armed for: once the modules before it have read the engine's rate,
-// it holds the restore until a prepare on another thread has begun, and a little longer, so that
-// prepare runs in between unless something keeps the two apart.
+// it holds the restore until a step of the host on another thread has begun (a prepare, a release),
+// and a little longer, so that step runs in between unless something keeps the two apart.
 class RestoreHold : public TestSource
 {
   public:
@@ -97,7 +98,9 @@ class RestoreHold : public TestSource
         idle,
         armed,
         holding,
-        preparing
+        racing,
+        // The restore goes on.
+        letGo
     };
 
     explicit RestoreHold(std::atomic<int>& sharedStage) : stage(sharedStage) {}
@@ -108,9 +111,10 @@ class RestoreHold : public TestSource
         int expected = armed;
         if (!stage.compare_exchange_strong(expected, holding))
             return;
-        while (stage.load() != preparing)
+        while (stage.load() != racing)
             std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        stage = letGo;
     }
     juce::ValueTree toValueTree() override
     {
@@ -122,6 +126,49 @@ class RestoreHold : public TestSource
   private:
     std::atomic<int>& stage;
 };
+
+// A state block whose patch holds a chorus playing to the main output (slot 1), then a RestoreHold.
+juce::MemoryBlock chorusThenHold(std::atomic<int>& stage)
+{
+    Synth scratch;
+    PluginState state;
+    auto& patch = state.patch.emplace();
+    auto chorus = createSynthComponent(&scratch, "Chorus");
+    chorus->id = 1;
+    patch.components.add(chorus->toValueTree());
+    patch.connections.add({1, -1, "mainOut", 1.0f, 1.0f, 1.0f});
+    RestoreHold hold(stage);
+    hold.id = 2;
+    patch.components.add(hold.toValueTree());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*state.toValueTree().createXml(), block);
+    return block;
+}
+
+// A host's engine whose next restore, on a thread of the host's own, a RestoreHold holds while this
+// thread runs another step of the host.
+struct RestoreRace
+{
+    std::atomic<int> stage{RestoreHold::idle};
+    const ScopedExtraModuleType holdType{"RestoreHold", [this] { return std::make_shared<RestoreHold>(stage); }};
+    const juce::MemoryBlock restored = chorusThenHold(stage);
+    HeadlessRenderer renderer{44100.0, 64};
+    AudioPluginAudioProcessor& processor = renderer.getProcessor();
+    juce::AudioBuffer<float> buffer{2, 64};
+
+    // Restores the block and runs `step` while the restore is held.
+    void run(const std::function<void()>& step)
+    {
+        stage = RestoreHold::armed;
+        std::thread host([this]
+                         { processor.setStateInformation(restored.getData(), static_cast<int>(restored.getSize())); });
+        while (stage.load() != RestoreHold::holding)
+            std::this_thread::yield();
+        stage = RestoreHold::racing;
+        step();
+        host.join();
+    }
+};
 } // namespace
 
 // A host restores a state on its own thread while the message thread prepares the engine at a new
@@ -131,27 +178,8 @@ class RestoreHold : public TestSource
 // delay's ring too, whose hundred megabytes would make each round slow).
 TEST(PatchConcurrency, ARestoreRacingAPrepareLeavesNoModuleAtTheOldRate)
 {
-    std::atomic<int> stage{RestoreHold::idle};
-    const ScopedExtraModuleType holdType{"RestoreHold", [&stage] { return std::make_shared<RestoreHold>(stage); }};
-
-    juce::MemoryBlock restored;
-    {
-        Synth scratch;
-        PluginState state;
-        auto& patch = state.patch.emplace();
-        auto chorus = createSynthComponent(&scratch, "Chorus");
-        chorus->id = 1;
-        patch.components.add(chorus->toValueTree());
-        patch.connections.add({1, -1, "mainOut", 1.0f, 1.0f, 1.0f});
-        RestoreHold hold(stage);
-        hold.id = 2;
-        patch.components.add(hold.toValueTree());
-        juce::AudioProcessor::copyXmlToBinary(*state.toValueTree().createXml(), restored);
-    }
-
-    HeadlessRenderer renderer(44100.0, 64);
-    auto& processor = renderer.getProcessor();
-    juce::AudioBuffer<float> buffer(2, 64);
+    RestoreRace race;
+    auto& processor = race.processor;
     juce::MidiBuffer midi;
 
     constexpr int rounds = 50;
@@ -160,17 +188,8 @@ TEST(PatchConcurrency, ARestoreRacingAPrepareLeavesNoModuleAtTheOldRate)
     int64_t frees = 0;
     for (int round = 0; round < rounds; ++round)
     {
-        stage = RestoreHold::idle;
         processor.prepareToPlay(44100.0, 64);
-
-        stage = RestoreHold::armed;
-        std::thread host([&]
-                         { processor.setStateInformation(restored.getData(), static_cast<int>(restored.getSize())); });
-        while (stage.load() != RestoreHold::holding)
-            std::this_thread::yield();
-        stage = RestoreHold::preparing;
-        processor.prepareToPlay(96000.0, 64);
-        host.join();
+        race.run([&] { processor.prepareToPlay(96000.0, 64); });
 
         const auto* chorus = dynamic_cast<const Chorus*>(processor.registry.findComponent(1).get());
         ASSERT_NE(chorus, nullptr);
@@ -183,7 +202,7 @@ TEST(PatchConcurrency, ARestoreRacingAPrepareLeavesNoModuleAtTheOldRate)
         // This thread now plays the audio thread.
         processor.synth.requestResetComponents();
         const ScopedRealtimeCheck check;
-        processor.processBlock(buffer, midi);
+        processor.processBlock(race.buffer, midi);
         allocations += check.allocations();
         frees += check.frees();
     }
@@ -194,4 +213,32 @@ TEST(PatchConcurrency, ARestoreRacingAPrepareLeavesNoModuleAtTheOldRate)
         EXPECT_EQ(allocations, 0);
         EXPECT_EQ(frees, 0);
     }
+}
+
+// A host releases the engine on one thread while it restores a state on another. The release sends
+// note-offs to every module it finds in the module lists, which the restore replaces and frees: it
+// waits until the restore is done, as a prepare does.
+TEST(PatchConcurrency, AReleaseWaitsForARestoreOnAnotherThread)
+{
+    RestoreRace race;
+    auto& processor = race.processor;
+    juce::MidiBuffer notes;
+    notes.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+    notes.addEvent(juce::MidiMessage::noteOn(1, 64, 0.8f), 0);
+
+    constexpr int rounds = 20;
+    int releasedInsideARestore = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        processor.prepareToPlay(44100.0, 64);
+        auto held = notes;
+        processor.processBlock(race.buffer, held);
+        race.run(
+            [&]
+            {
+                processor.releaseResources();
+                releasedInsideARestore += race.stage.load() == RestoreHold::letGo ? 0 : 1;
+            });
+    }
+    EXPECT_EQ(releasedInsideARestore, 0) << "of " << rounds;
 }

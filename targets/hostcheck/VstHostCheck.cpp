@@ -4,8 +4,9 @@
 // and that a plug-in copied on its own installs its factory library and starts on "Long Flute".
 // Then it opens the editor in a window of its own, resizes and closes it, with the start-up preset
 // and with every audio slot filled. An edit made in the editor (the next preset, by its arrow key)
-// tells the host that the plug-in's state changed, so a host marks the song as modified; opening
-// the editor, restoring states and rendering never do.
+// tells the host that the plug-in's state changed, so a host marks the song as modified, always on
+// the host's message thread, even when the editor closes right after the edit; opening the editor,
+// restoring states and rendering never tell.
 // Like a plain host it installs no X error handler: an X error ends the check. Run by CTest with
 // the bundle's path on a display of its own with no window manager; presets go to a temporary
 // HOME, never the user's own.
@@ -185,16 +186,22 @@ void pump(int milliseconds)
 }
 
 // What a host follows to mark the song as modified: the instance's notices that its state changed
-// (JUCE's hosting side passes the plug-in's "the state changed" call on as these).
+// (JUCE's hosting side passes the plug-in's "the state changed" call on as these), and those that
+// came off the host's message thread, where VST3 allows no such call (a host that updates its
+// window from it may crash).
 struct StateChanges : public juce::AudioProcessorListener
 {
     std::atomic<int> count{0};
+    std::atomic<int> offMessageThread{0};
 
     void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        if (details.nonParameterStateChanged)
-            ++count;
+        if (!details.nonParameterStateChanged)
+            return;
+        ++count;
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            ++offMessageThread;
     }
 };
 
@@ -326,11 +333,29 @@ void editInEditor(juce::AudioPluginInstance& instance, juce::Component& window, 
     check(componentState(stateOf(instance)) != before, "the edit in the editor is in the state the host takes");
 }
 
+// The user makes an edit and, once the host heard of it, a second one, then closes the editor at
+// once, well within the half second the plug-in waits for a burst of edits to end (the caller
+// closes it). Returns when the second edit is in the state the host takes.
+void editTwiceBeforeClosing(juce::AudioPluginInstance& instance, juce::Component& window, const StateChanges& changes)
+{
+    const int before = changes.count;
+    pressRightArrowInside(window);
+    for (int waited = 0; changes.count == before && waited < 10000; waited += 10)
+        pump(10);
+    const auto afterFirst = componentState(stateOf(instance));
+    pressRightArrowInside(window);
+    for (int waited = 0; componentState(stateOf(instance)) == afterFirst && waited < 10000; waited += 10)
+        pump(10);
+    check(changes.count > before, "the first of two edits is told at once");
+    check(componentState(stateOf(instance)) != afterFirst, "the second edit is in the state");
+}
+
 // Opens the plug-in's editor as a plain host does: in a top-level window of the host's own that
 // joins the desktop once, then pumps the message loop, resizes the window and closes it;
-// `whileOpen` runs with the editor on screen, given the host's window.
+// `whileOpen` runs with the editor on screen, given the host's window, and the editor closes
+// `closeAfterMs` after it.
 void openEditor(juce::AudioPluginInstance& instance, const char* patch,
-                const std::function<void(juce::Component&)>& whileOpen = {})
+                const std::function<void(juce::Component&)>& whileOpen = {}, int closeAfterMs = 300)
 {
     const juce::String what = juce::String(" (") + patch + ")";
     auto* editor = instance.createEditorIfNeeded();
@@ -368,7 +393,7 @@ void openEditor(juce::AudioPluginInstance& instance, const char* patch,
     // names its embedding component, so the editor is deleted only once the window has settled, by
     // a message queued behind any such answer.
     window.setVisible(false);
-    pump(300);
+    pump(closeAfterMs);
     juce::Component::SafePointer<juce::Component> closing(editor);
     juce::MessageManager::callAsync([closing] { delete closing.getComponent(); });
     pump(200);
@@ -474,6 +499,16 @@ void run(const juce::String& bundlePath)
     if (std::getenv("DISPLAY") == nullptr)
         return;
     openEditor(*first, "start-up preset", [&](juce::Component& window) { editInEditor(*first, window, firstChanges); });
+
+    // The edit still to be told reaches the host as the editor closes, on the host's thread: once no
+    // editor is open JUCE runs the plug-in's messages on a thread of its own.
+    const int toldBefore = firstChanges.count;
+    openEditor(
+        *first, "closed right after an edit",
+        [&](juce::Component& window) { editTwiceBeforeClosing(*first, window, firstChanges); }, 50);
+    pump(2000);
+    check(firstChanges.count >= toldBefore + 2, "an edit made just before the editor closes is told");
+    check(firstChanges.offMessageThread == 0, "every notice reaches the host on its message thread");
 
     const auto fullGrid = withComponentState(saved, withFullGrid(block));
     second->setStateInformation(fullGrid.getData(), static_cast<int>(fullGrid.getSize()));

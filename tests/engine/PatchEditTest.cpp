@@ -69,6 +69,7 @@ TEST_F(PatchEdits, EveryChangeOfTheSavedStateIsAnEdit)
         {"a connection made", [&] { registry.connect(*filter, synth.mainOut); }},
         {"a connection's scales", [&] { connection->setScales(0.5f, 2.0f); }},
         {"a MIDI route added", [&] { oscillator->midiConnections.push_back({17, 0, 1.0f}); }},
+        {"a module's MIDI routes cleared", [&] { filter->midiConnections.clear(); }},
         {"a module renamed", [&] { oscillator->rename("Lead", "Ld"); }},
         {"a module's colour", [&] { oscillator->setColour(juce::Colours::red); }},
         {"a module preset's name", [&] { oscillator->setModulePresetName("Bright"); }},
@@ -92,6 +93,7 @@ TEST_F(PatchEdits, ReadsRepeatsAndTheEnginesOwnChangesAreNoEdits)
     oscillator->setColour(juce::Colours::red);
     oscillator->bypass.setValue(1.0f);
     editSetting(oscillator->synth, oscillator->polyphonyMode, Mono);
+    oscillator->midiConnections.clear();
 
     const struct
     {
@@ -104,6 +106,8 @@ TEST_F(PatchEdits, ReadsRepeatsAndTheEnginesOwnChangesAreNoEdits)
         {"the same colour", [&] { oscillator->setColour(juce::Colours::red); }},
         {"the same value", [&] { oscillator->bypass.setValue(1.0f); }},
         {"the same voice mode", [&] { editSetting(oscillator->synth, oscillator->polyphonyMode, Mono); }},
+        {"an empty MIDI route list cleared", [&] { oscillator->midiConnections.clear(); }},
+        {"the same MIDI routes", [&] { filter->midiConnections.assign(filter->midiConnections.items()); }},
         {"a value set by the audio thread",
          [&]
          {

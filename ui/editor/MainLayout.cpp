@@ -47,6 +47,7 @@ MainLayout::MainLayout(AudioPluginAudioProcessor& p)
 
 MainLayout::~MainLayout()
 {
+    processor->patchViewClosing(this);
     // From here on a state restored on a host's thread replaces the patch there and then; the
     // panels let go of their modules under the same lock, so neither side sees the other half done.
     const PatchEdit edit(synth);

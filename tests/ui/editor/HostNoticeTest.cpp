@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "ui/browser/BrowserTestSupport.h"
 #include "ui/editor/SettingsWindow.h"
 #include "ui/kit/Dial.h"
 #include "ui/panels/ConnectMenu.h"
@@ -125,6 +126,18 @@ TEST_F(HostNotice, EachEditThroughTheEditorIsToldOnce)
          [&] { settings.keytrackSlider.slider.setValue(70.0, juce::sendNotificationSync); }},
         {"the module removed", [&] { Control::removeFromGrid(controlAt(slot)); }},
         {"the next preset loaded", [&] { layout->presetBrowser.nextPreset(); }},
+        // The saved state names the current preset.
+        {"the patch saved as a user preset",
+         [&] { layout->presetBrowser.savePreset("Mine", "User", "Custom", nullptr); }},
+        {"the current preset renamed in the preset bar",
+         [&]
+         {
+             layout->presetBrowser.editButton.onClick();
+             auto* editor = layout->presetBrowser.dialogs.newest();
+             ASSERT_NE(editor, nullptr);
+             editor->getTextEditor("presetName")->setText("Mine Renamed");
+             ASSERT_TRUE(browsertest::answer(editor, 1));
+         }},
     };
     for (const auto& [what, edit] : edits)
     {
@@ -138,6 +151,50 @@ TEST_F(HostNotice, EachEditThroughTheEditorIsToldOnce)
         EXPECT_EQ(heard, 1);
     }
     EXPECT_FALSE(host.offMessageThread.load());
+}
+
+// A host may close the editor at any moment, and JUCE may then run the plug-in's messages on a
+// thread of its own, not the host's: an edit the host has not yet heard of is told as the editor
+// closes, on the thread that closes it, and nothing is told later.
+TEST_F(HostNotice, AnEditNotYetToldIsToldAsTheEditorClosesAndNothingLater)
+{
+    const auto nextPreset = [this] { layout->presetBrowser.nextPreset(); };
+    const auto nextPresetTold = [&]
+    {
+        const int before = host.stateChanges;
+        nextPreset();
+        ASSERT_TRUE(uitest::pumpUntil([&] { return host.stateChanges.load() > before; }, 10000));
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> beforeClosing;
+        int told;
+    } cases[] = {
+        {"an edit made just before", nextPreset, 1},
+        {"a second edit after the first was told",
+         [&]
+         {
+             nextPresetTold();
+             nextPreset();
+         },
+         2},
+        {"a burst already told", nextPresetTold, 1},
+    };
+    for (const auto& [what, beforeClosing, told] : cases)
+    {
+        SCOPED_TRACE(what);
+        makeLayout();
+        uitest::pumpPostedMessages(2);
+        host.stateChanges = 0;
+        beforeClosing();
+        layout = nullptr;
+        EXPECT_EQ(host.stateChanges.load(), told) << "as the editor closes";
+        uitest::pumpMessages(1200);
+        EXPECT_EQ(host.stateChanges.load(), told) << "later";
+    }
+    const PresetLocation elsewhere("User", "Custom", "Made Without An Editor");
+    EXPECT_EQ(noticesAfter([&] { processor->setCurrentPreset(elsewhere); }, false), 0) << "an edit with no editor open";
 }
 
 TEST_F(HostNotice, ADragIsToldOnceAtItsStartAndOnceAfterItsEnd)
