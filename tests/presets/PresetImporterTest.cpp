@@ -3,6 +3,7 @@
 #include "TemporaryHome.h"
 #include "presets/ModulePreset.h"
 #include "presets/PresetManifest.h"
+#include "presets/PresetSaver.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
 #include "support/ScopedFileSizeLimit.h"
@@ -177,9 +178,13 @@ TEST_F(PresetImporterTest, AReimportReplacesTheSameNamedPresetWhoseFileGoesToThe
     EXPECT_EQ(bankFolder.getChildFile("Calm.preset").loadFileAsString(), calmText);
     EXPECT_EQ(home.trashFiles().getNumberOfChildFiles(juce::File::findFiles), trashed);
 
-    // The next save of the bank keeps every one of them.
-    ASSERT_TRUE(storebuilder::writeUserLibraries(store));
-    EXPECT_EQ(userPresets(), expected);
+    // A save into the bank afterwards keeps every one of them.
+    ASSERT_EQ(PresetSaver(store).save({"Later", "Pads", "Warm", std::nullopt, {}}, {}).outcome,
+              PresetSaver::Outcome::saved);
+    auto withLater = expected;
+    withLater.add("Pads|Warm|Later");
+    withLater.sort(false);
+    EXPECT_EQ(userPresets(), withLater);
 }
 
 TEST_F(PresetImporterTest, CreatedLibrariesAndBanksKeepTheImportedDescriptions)
