@@ -31,8 +31,7 @@ bool isHiddenSibling(const juce::File& file, const juce::File& target, const juc
 {
     const auto name = file.getFileName();
     return file.getParentDirectory() == target.getParentDirectory() && name.startsWith(prefix) &&
-           name.endsWith(hiddenSuffix) && name.length() > prefix.length() + hiddenSuffix.length() &&
-           !name.containsChar('/');
+           name.endsWith(hiddenSuffix) && name.length() > prefix.length() + hiddenSuffix.length();
 }
 
 // The new, hidden file; -1 when it cannot be made (also when the name is taken).

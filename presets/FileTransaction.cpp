@@ -93,7 +93,7 @@ void undoStep(const Step& step, juce::Array<MisplacedFile>& misplaced)
         }
         else if (!step.other.exists())
         {
-            releaseTrashSlot({step.other, trashInfoOf(step.other), step.temporary});
+            releaseTrashSlot({step.other, step.temporary});
         }
         // Else a file lies in the place again (another writer's): what the trash holds stays there.
         break;

@@ -99,7 +99,7 @@ bool reserveTrashSlot(const juce::File& file, TrashSlot& slot)
             continue;
         if (!createInfoFile(info, record))
             return false;
-        slot = {trashed, info, CheckedWriteNames::beside(trashed).temporary};
+        slot = {trashed, CheckedWriteNames::beside(trashed).temporary};
         return true;
     }
     return false;
@@ -114,7 +114,7 @@ void releaseTrashSlot(const TrashSlot& slot)
 {
     slot.temporary.deleteFile();
     if (!slot.trashed.exists())
-        slot.info.deleteFile();
+        trashInfoOf(slot.trashed).deleteFile();
 }
 
 bool restoreFromTrash(const juce::File& trashed, const juce::File& original)

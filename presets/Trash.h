@@ -9,12 +9,11 @@
 // The trash folder (with "files" and "info" in it); empty where the program has none of its own.
 juce::File trashFolder();
 
-// A place in the trash for one file: where it lies once trashed, its record, and the temporary
-// name of a copy made when the trash is on another file system.
+// A place in the trash for one file: where it lies once trashed (its record is trashInfoOf that),
+// and the temporary name of a copy made when the trash is on another file system.
 struct TrashSlot
 {
     juce::File trashed;
-    juce::File info;
     juce::File temporary;
 };
 
