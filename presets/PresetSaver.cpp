@@ -125,6 +125,11 @@ PresetSaver::Result PresetSaver::save(const SaveRequest& request, const PresetDa
     return {result.done ? Outcome::saved : Outcome::writeFailed, location, result.notPutBack};
 }
 
+bool PresetSaver::isFactoryOnly(const juce::String& library) const
+{
+    return store.findUserLibrary(library) == nullptr && store.findLibrary(library) != nullptr;
+}
+
 PresetSaver::Result PresetSaver::createLibrary(const juce::String& name)
 {
     const PresetLocation location(name, {}, {});
@@ -139,9 +144,9 @@ PresetSaver::Result PresetSaver::createBank(const juce::String& library, const j
 {
     const PresetLocation location(library, bank, {});
     UserPresetChange change(store);
-    auto* lib = store.findUserLibrary(library);
-    if (lib == nullptr && store.findLibrary(library) != nullptr)
+    if (isFactoryOnly(library))
         return {Outcome::factoryLibrary, location, {}};
+    auto* lib = store.findUserLibrary(library);
     if (bank.isEmpty() || (lib != nullptr && lib->findBank(bank) != nullptr))
         return {Outcome::exists, location, {}};
     const auto result = change.finish(change.bankFolder(change.libraryFolder(library), bank) != juce::File());

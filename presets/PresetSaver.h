@@ -68,6 +68,10 @@ class PresetSaver
     // name now leads to another file, the old one goes to the trash).
     Result save(const SaveRequest& request, const PresetData& patch);
 
+    // Whether the library of that name is a factory one with no user library of the name beside
+    // it: such a library takes no banks of its own.
+    bool isFactoryOnly(const juce::String& library) const;
+
     // A new, empty user library; `exists` when any library has that name.
     Result createLibrary(const juce::String& name);
 

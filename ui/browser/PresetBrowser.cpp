@@ -367,10 +367,9 @@ void PresetBrowser::showNewBankDialog(SavePresetDialog& saveDialog)
                      if (result != 1 || self == nullptr || box == nullptr || self->processor == nullptr ||
                          owner == nullptr)
                          return;
-                     // A factory library takes no banks of its own.
                      auto& store = self->processor->presetStore;
                      const auto name = box->getTextEditorContents("bankName");
-                     if (name.isEmpty() || (store.findUserLibrary(library) == nullptr && store.findLibrary(library) != nullptr))
+                     if (name.isEmpty() || PresetSaver(store).isFactoryOnly(library))
                          return;
                      if (store.findLibrary(library) == nullptr)
                          owner->offerLibrary(library);

@@ -357,9 +357,8 @@ void PresetBrowserWindow::Content::createBankClicked()
     if (processor == nullptr)
         return;
 
-    // A factory library takes no banks of its own.
     const auto library = targetLibrary();
-    if (presetStore->findUserLibrary(library) == nullptr && presetStore->findLibrary(library) != nullptr)
+    if (PresetSaver(*presetStore).isFactoryOnly(library))
         return;
 
     auto dialog = PresetDialog::askingForName(
