@@ -212,6 +212,7 @@ TEST_F(PresetBarDialogsTest, ALibraryAndBankOfThePlusButtonsWhoseSaveFailedAreNo
     newest()->getTextEditor("bankName")->setText("Bank L0");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     choose(dialog->bankSelector, "Bank L0");
+    uitest::saveArtefact(uitest::snapshot(*dialog), "browser-save-offered.png");
     // Offered in the dialog only: nothing reaches the store or the disk before the save.
     EXPECT_EQ(processor->presetStore.findLibrary("Keys"), nullptr);
 

@@ -263,6 +263,8 @@ TEST_F(PresetBrowserWindowTest, ALibraryOrBankThatCannotBeMadeIsNeitherListedNor
             ASSERT_TRUE(browsertest::answer(dialog, 1));
         }
         ASSERT_EQ(content.dialogs.newest()->getName(), "Write Failed");
+        uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()),
+                             juce::String("browser-new-") + button + "-failed.png");
         EXPECT_EQ(content.dialogs.newest()->getMessage(),
                   juce::String("Could not create the ") + button + " '" + (library ? "Library L0" : "Bank L0") +
                       "'.\n" + checkThePresetFolder);
