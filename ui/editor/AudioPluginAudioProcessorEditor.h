@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/MainLayout.h"
+#include "ui/editor/QueuedWindowEvents.h"
 #include "ui/kit/Style.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -49,6 +50,7 @@ class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor
 
     WindowKeys windowKeys{mainLayout};
     juce::Component::SafePointer<juce::Component> keyWindow;
+    QueuedWindowEvents queuedWindowEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AudioPluginAudioProcessorEditor)
 };

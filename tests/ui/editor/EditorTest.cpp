@@ -6,6 +6,8 @@
 #include "ui/editor/SettingsWindow.h"
 #include "ui/kit/UiFonts.h"
 
+#include "support/XlibQueue.h"
+
 namespace
 {
 TEST(EditorSize, FirstSizeFollowsTheDisplay)
@@ -78,6 +80,20 @@ TEST_F(EditorTest, OpensAtTheFirstSizeWithinItsLimits)
 
 // The editor in a real window: a module made from a slot's menu, the settings and signal-flow
 // windows open, then the editor closes as a host closes it. Nothing may be left behind.
+// Whenever JUCE waits for the X server's answer to a request (a repaint, a window's property),
+// Xlib reads the events that arrived meanwhile into its queue, and the socket the event loop
+// watches is empty again. A key the user typed then must still act at once, not only once the next
+// event (a mouse move) arrives.
+TEST_F(EditorTest, AKeyXlibHasAlreadyReadActsAtOnce)
+{
+    auto editor = openEditor(*processor);
+    uitest::pumpMessages(300);
+    ASSERT_FALSE(editor->mainLayout.showingMidiGrid);
+
+    ASSERT_TRUE(uitest::queueKeyInXlib(*editor, 'v'));
+    EXPECT_TRUE(uitest::pumpUntil([&] { return editor->mainLayout.showingMidiGrid; }, 2000));
+}
+
 TEST_F(EditorTest, ClosesWithItsWindowsOpen)
 {
     auto& desktop = juce::Desktop::getInstance();
