@@ -11,7 +11,7 @@
 // the bundle's path on a display of its own with no window manager; presets go to a temporary
 // HOME, never the user's own.
 
-#include "HostKeys.h"
+#include "tests/support/XlibKeys.h"
 #include "ui/editor/WindowSystemAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +28,13 @@
 namespace
 {
 int failures = 0;
+
+// Types the right arrow key into every X window inside the host's `window`, the plug-in's editor's
+// among them, as the X server delivers a key the user presses there.
+void pressRightArrowInside(juce::Component& window)
+{
+    uitest::sendKey(window, uitest::rightArrowKeySymbol, true);
+}
 
 void check(bool ok, const char* what)
 {

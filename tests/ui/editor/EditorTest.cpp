@@ -6,7 +6,7 @@
 #include "ui/editor/SettingsWindow.h"
 #include "ui/kit/UiFonts.h"
 
-#include "support/XlibQueue.h"
+#include "support/XlibKeys.h"
 
 namespace
 {

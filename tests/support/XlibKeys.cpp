@@ -1,13 +1,15 @@
-#include "HostKeys.h"
+#include "XlibKeys.h"
 
 // The X headers come with JUCE's window system only on request; they define macros (None, Bool)
 // that clash with other headers, so this file includes nothing else.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace
+namespace uitest
 {
 #if JUCE_LINUX || JUCE_BSD
+namespace
+{
 // X's event types, whose macros JUCE's headers take away again (one clashes with juce::KeyPress).
 constexpr int keyPressType = 2;
 constexpr int keyReleaseType = 3;
@@ -26,7 +28,7 @@ void collectWindows(::Display* display, ::Window window, juce::Array<::Window>& 
         x->xFree(children);
 }
 
-void sendKey(::Display* display, ::Window window, int type, long mask, unsigned int keycode)
+void sendKeyEvent(::Display* display, ::Window window, int type, unsigned int keycode)
 {
     XEvent event{};
     event.xkey.type = type;
@@ -37,31 +39,55 @@ void sendKey(::Display* display, ::Window window, int type, long mask, unsigned 
     event.xkey.x = event.xkey.y = event.xkey.x_root = event.xkey.y_root = 1;
     event.xkey.keycode = keycode;
     event.xkey.same_screen = True;
-    juce::X11Symbols::getInstance()->xSendEvent(display, window, False, mask, &event);
+    juce::X11Symbols::getInstance()->xSendEvent(display, window, False,
+                                                type == keyPressType ? KeyPressMask : KeyReleaseMask, &event);
 }
-#endif
 } // namespace
+#endif
 
-void pressRightArrowInside(juce::Component& window)
+bool sendKey(juce::Component& window, unsigned long keySymbol, bool toWindowsInside)
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* peer = window.getPeer();
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     if (peer == nullptr || display == nullptr)
-        return;
+        return false;
 
     auto* x = juce::X11Symbols::getInstance();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto target = (::Window)peer->getNativeHandle();
     juce::Array<::Window> windows;
-    collectWindows(display, (::Window)peer->getNativeHandle(), windows);
-    const auto keycode = x->xKeysymToKeycode(display, XK_Right);
+    if (toWindowsInside)
+        collectWindows(display, target, windows);
+    else
+        windows.add(target);
+    const auto keycode = x->xKeysymToKeycode(display, (KeySym)keySymbol);
     for (const auto w : windows)
     {
-        sendKey(display, w, keyPressType, KeyPressMask, keycode);
-        sendKey(display, w, keyReleaseType, KeyReleaseMask, keycode);
+        sendKeyEvent(display, w, keyPressType, keycode);
+        sendKeyEvent(display, w, keyReleaseType, keycode);
     }
     x->xFlush(display);
+    return true;
 #else
-    juce::ignoreUnused(window);
+    juce::ignoreUnused(window, keySymbol, toWindowsInside);
+    return false;
 #endif
 }
+
+bool queueKeyInXlib(juce::Component& window, char character)
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (!sendKey(window, (unsigned char)character, false))
+        return false;
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    x->xSync(display, False);
+    return x->xEventsQueued(display, QueuedAlready) >= 2;
+#else
+    juce::ignoreUnused(window, character);
+    return false;
+#endif
+}
+} // namespace uitest
