@@ -2,7 +2,9 @@
 // time of a save (wall clock: a save waits for the disk), how many files under the user folder it
 // made or replaced, and how many bytes it read and wrote (Linux's count of the process's reads and
 // writes, the journal's and the trash's included). Runs in a temporary folder set as HOME, so the user's own presets and trash
-// are never touched. Usage: MorvanePresetBench [presets in the bank] [saves]
+// are never touched. Usage: MorvanePresetBench [presets in the bank] [saves]; with "library" first,
+// the large library's figures instead (bench/PresetLibraryBench.cpp).
+#include "bench/PresetLibraryBench.h"
 #include "engine/TemporaryFolder.h"
 #include "presets/FileStamp.h"
 #include "presets/PresetSaver.h"
@@ -110,6 +112,9 @@ Figures measure(const juce::File& user, int saves, Save&& save)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && juce::String(argv[1]) == "library")
+        return runLibraryBench(argc - 1, argv + 1);
+
     const int bankSize = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int saves = argc > 2 ? std::atoi(argv[2]) : 20;
 
