@@ -31,37 +31,15 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor(const juce::File& presetsRo
     : AudioProcessor(BusesProperties()
                          .withInput("Main Input", juce::AudioChannelSet::stereo(), true)
                          .withInput("Sidechain", juce::AudioChannelSet::stereo(), false)
-                         .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      sharedPresetStore(openPresets(
+          presetsRoot, resourcesDir == juce::File() ? resourcesFolderFor(moduleFile(), isStandalone()) : resourcesDir)),
+      presetStore(*sharedPresetStore)
 {
     // Hosts and the standalone wrapper build the processor on the message thread before any audio
     // runs; from here on the audio thread never takes the panels' path.
     if (juce::MessageManager::existsAndIsCurrentThread())
         setUiThread();
-    initialise(presetsRoot,
-               resourcesDir == juce::File() ? resourcesFolderFor(moduleFile(), isStandalone()) : resourcesDir);
-    if (!isStandalone())
-        hostNotice = std::make_unique<PatchChangeNotice>(
-            synth, [this] { updateHostDisplay(ChangeDetails().withNonParameterStateChanged(true)); });
-}
-
-AudioPluginAudioProcessor::~AudioPluginAudioProcessor() = default;
-
-void AudioPluginAudioProcessor::initialise(const juce::File& presetsRoot, const juce::File& resourcesDir)
-{
-    PresetOptions::getInstance().load(resourcesDir);
-
-    // An application-data folder the system cannot name leaves both folders empty; the store
-    // then simply finds nothing.
-    if (presetsRoot != juce::File())
-    {
-        factoryPresetDir = presetsRoot.getChildFile("Factory");
-        userPresetDir = presetsRoot.getChildFile("User");
-        factoryPresetDir.createDirectory();
-        userPresetDir.createDirectory();
-    }
-    // A user who only copied the program or the plug-in still gets the factory sounds.
-    FactoryLibraryInstaller::install(resourcesDir, factoryPresetDir);
-    presetStore.initialise(factoryPresetDir, userPresetDir);
 
     loadStartupPreset();
 
@@ -76,7 +54,30 @@ void AudioPluginAudioProcessor::initialise(const juce::File& presetsRoot, const 
     else
     {
         synth.useHostBpm = true;
+        hostNotice = std::make_unique<PatchChangeNotice>(
+            synth, [this] { updateHostDisplay(ChangeDetails().withNonParameterStateChanged(true)); });
     }
+}
+
+AudioPluginAudioProcessor::~AudioPluginAudioProcessor() = default;
+
+std::shared_ptr<PresetStore> AudioPluginAudioProcessor::openPresets(const juce::File& presetsRoot,
+                                                                    const juce::File& resourcesDir)
+{
+    PresetOptions::getInstance().load(resourcesDir);
+
+    // An application-data folder the system cannot name leaves both folders empty; the store
+    // then simply finds nothing.
+    if (presetsRoot != juce::File())
+    {
+        factoryPresetDir = presetsRoot.getChildFile("Factory");
+        userPresetDir = presetsRoot.getChildFile("User");
+        factoryPresetDir.createDirectory();
+        userPresetDir.createDirectory();
+    }
+    // A user who only copied the program or the plug-in still gets the factory sounds.
+    FactoryLibraryInstaller::install(resourcesDir, factoryPresetDir);
+    return PresetStore::shared(factoryPresetDir, userPresetDir);
 }
 
 void AudioPluginAudioProcessor::loadStartupPreset()

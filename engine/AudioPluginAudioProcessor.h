@@ -24,8 +24,9 @@ class PatchView
     virtual void patchReplaced() = 0;
 };
 
-// The plug-in (and standalone) processor: owns the engine, the patch's modules, the preset store
-// and the name of the current preset for its whole life.
+// The plug-in (and standalone) processor: owns the engine, the patch's modules and the name of the
+// current preset for its whole life, and shares the preset store of its folders with the other
+// processors of the process.
 //
 // Threads: the message thread edits the patch; a host may take or restore the state from any
 // other thread. Both hold the engine's patch lock (`synth.patchLock`) while they touch the patch
@@ -96,7 +97,14 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::Asy
     juce::File userPresetDir;
     Synth synth;
     ComponentRegistry registry{&synth};
-    PresetStore presetStore;
+
+  private:
+    std::shared_ptr<PresetStore> sharedPresetStore;
+
+  public:
+    // The store of this processor's preset folders, one for every processor of the process over
+    // the same folders (PresetStore::shared): read once, and kept while any of them lives.
+    PresetStore& presetStore;
     PresetLocation currentPreset;
     int64_t samplesSinceSync = 0;
     double ppqBase = 0.0;
@@ -114,7 +122,9 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::Asy
     // A state restored off the message thread while a view was open, not yet applied.
     std::optional<PluginState> pendingState;
 
-    void initialise(const juce::File& presetsRoot, const juce::File& resourcesDir);
+    // The word lists, the preset folders (made when missing, with the factory library installed)
+    // and the store of those folders.
+    std::shared_ptr<PresetStore> openPresets(const juce::File& presetsRoot, const juce::File& resourcesDir);
     void loadStartupPreset();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
     void updateTransport(double processorRate) noexcept;

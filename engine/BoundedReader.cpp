@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -92,41 +94,52 @@ class NameCount
 class XmlScan
 {
   public:
-    explicit XmlScan(std::string_view text) : p(text.data()), end(text.data() + text.size()) {}
+    // With `headChild` named, the scan ends with the root's first child of that name, when the
+    // root has one: what comes after it is not looked at.
+    explicit XmlScan(std::string_view text, std::string_view headChildName = {})
+        : begin(text.data()), p(text.data()), end(text.data() + text.size()), headChild(headChildName)
+    {
+    }
 
-    bool isBounded()
+    // The bytes the scan took, up to the end of the root element or of the head child, when they
+    // stay within the bounds; none when they do not, or when the text ends first.
+    std::optional<size_t> boundedLength()
     {
         // Before the root: blanks, comments and processing instructions (the "<?xml" header).
         if (!skipBlanks(true) || !startsElement())
-            return false;
+            return {};
         for (int depth = 0;;)
         {
             ++p;
             if (++depth > maxDocumentDepth)
-                return false;
+                return {};
             const auto tag = readStartTag();
             if (tag == Tag::invalid)
-                return false;
-            if (tag == Tag::empty && --depth == 0)
-                return true;
+                return {};
+            if (depth == 1)
+                root = element;
+            else if (depth == 2 && !headChild.empty() && element == headChild)
+                inHead = true;
+            if (tag == Tag::empty && ends(--depth))
+                return taken();
             // Up to the next start tag, through the closing tags on the way. JUCE reads nothing
             // after the root element.
             for (;;)
             {
                 if (!skipBlanks(false) || p == end)
-                    return false;
+                    return {};
                 if (startsWith("</"))
                 {
                     if (!skipPast(">"))
-                        return false;
-                    if (--depth == 0)
-                        return true;
+                        return {};
+                    if (ends(--depth))
+                        return taken();
                 }
                 else if (startsWith("<![CDATA["))
                 {
                     p += 9;
                     if (!skipPast("]]>"))
-                        return false;
+                        return {};
                 }
                 else if (startsElement())
                 {
@@ -134,11 +147,17 @@ class XmlScan
                 }
                 else if (*p == '<' || !skipText())
                 {
-                    return false;
+                    return {};
                 }
             }
         }
     }
+
+    bool isBounded() { return boundedLength().has_value(); }
+
+    // After a scan that ended with the head child: the root's name, to close the part read.
+    bool endedWithHead() const { return inHead; }
+    std::string_view rootName() const { return root; }
 
   private:
     enum class Tag
@@ -148,9 +167,20 @@ class XmlScan
         invalid
     };
 
+    const char* const begin;
     const char* p;
     const char* const end;
+    const std::string_view headChild;
     NameCount names;
+    // The name of the element whose start tag was read last.
+    std::string_view element;
+    std::string_view root;
+    bool inHead = false;
+
+    // Whether the scan is done once `depth` elements are open.
+    bool ends(int depth) const { return depth == 0 || (inHead && depth == 1); }
+
+    size_t taken() const { return static_cast<size_t>(p - begin); }
 
     bool startsWith(std::string_view literal) const
     {
@@ -208,8 +238,10 @@ class XmlScan
     // From just after the '<' to just after the '>' or "/>".
     Tag readStartTag()
     {
+        const char* const name = p;
         if (!readName())
             return Tag::invalid;
+        element = {name, static_cast<size_t>(p - name)};
         for (;;)
         {
             if (!skipBlanks(false) || p == end)
@@ -418,6 +450,57 @@ std::unique_ptr<juce::XmlElement> readBoundedXml(const juce::File& file)
     if (!isBoundedXml(bytes, size))
         return {};
     return juce::parseXML(juce::String::fromUTF8(bytes, static_cast<int>(size)));
+}
+
+std::unique_ptr<juce::XmlElement> readBoundedXmlHead(const juce::File& file, const juce::String& headChild)
+{
+    // Far more than a preset's id and metadata take, which is what a head holds.
+    constexpr juce::int64 firstRead = 4096;
+
+    if (!file.existsAsFile())
+        return {};
+    juce::FileInputStream in(file);
+    const auto size = in.openedOk() ? in.getTotalLength() : juce::int64{-1};
+    if (size <= 2 || size > maxDocumentBytes)
+        return {};
+    juce::MemoryOutputStream data;
+    data.writeFromInputStream(in, firstRead);
+    const auto* bytes = static_cast<const char*>(data.getData());
+    if (juce::CharPointer_UTF16::isByteOrderMarkBigEndian(bytes) ||
+        juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(bytes))
+        return readBoundedXml(file);
+
+    const auto headChildName = headChild.toStdString();
+    // The part of the document up to the end of the head child, closed as its root; or the whole
+    // document where the root has no such child. Empty when that part is refused, or when it does
+    // not end within the bytes read.
+    const auto part = [&headChildName](const juce::MemoryOutputStream& read)
+    {
+        std::string_view text(static_cast<const char*>(read.getData()), read.getDataSize());
+        if (juce::CharPointer_UTF8::isByteOrderMark(text.data()))
+            text.remove_prefix(3);
+        text = readableText(text.data(), text.size());
+        XmlScan scan(text, headChildName);
+        const auto length = scan.boundedLength();
+        if (!length || !isWellFormedUtf8(text.substr(0, *length)))
+            return std::string();
+        auto taken = std::string(text.substr(0, *length));
+        if (scan.endedWithHead())
+            taken += "</" + std::string(scan.rootName()) + ">";
+        return taken;
+    };
+
+    auto text = part(data);
+    // The head ends further on: the rest is read, up to the cap.
+    if (text.empty() && static_cast<juce::int64>(data.getDataSize()) < size)
+    {
+        data.writeFromInputStream(in, maxDocumentBytes + 1 - static_cast<juce::int64>(data.getDataSize()));
+        if (data.getDataSize() <= maxDocumentBytes)
+            text = part(data);
+    }
+    if (text.empty())
+        return {};
+    return juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
 }
 
 std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text)

@@ -35,6 +35,14 @@ constexpr int maxDocumentNames = 2048;
 
 // The file as juce::parseXML reads it.
 std::unique_ptr<juce::XmlElement> readBoundedXml(const juce::File& file);
+// The head of the file as juce::parseXML reads the document: its root element with the children up
+// to and including the root's first child named `headChild`, nothing after that child. The file is
+// read from disk only as far as that child ends (a first few kilobytes, for a preset's metadata),
+// and only that part is scanned and parsed: what readBoundedXml refuses there, and a file larger
+// than a document may be, is refused; what follows is not looked at, so a document damaged after
+// its head still gives its head. Without such a child, the whole document as readBoundedXml reads
+// it.
+std::unique_ptr<juce::XmlElement> readBoundedXmlHead(const juce::File& file, const juce::String& headChild);
 // The text as juce::parseXML reads it.
 std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text);
 // A state block as juce::AudioProcessor::getXmlFromBinary reads it.

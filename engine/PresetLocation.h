@@ -24,6 +24,8 @@ struct PresetLocation
 
     PresetLocation(const PresetLocation&) = default;
     PresetLocation& operator=(const PresetLocation&) = default;
+    PresetLocation(PresetLocation&&) noexcept = default;
+    PresetLocation& operator=(PresetLocation&&) noexcept = default;
 
     void resetToInit()
     {

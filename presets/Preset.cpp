@@ -21,6 +21,13 @@ juce::Uuid uuidFromHex(const juce::String& hex)
     std::memcpy(raw, bytes.getData(), juce::jmin(bytes.getSize(), sizeof(raw)));
     return juce::Uuid(raw);
 }
+// Whether reading the tree migrated the preset: its stored version is not the one it now has.
+bool wasMigrated(const juce::ValueTree& tree, const Preset& preset)
+{
+    const auto metadata = tree.getChildWithName(metadataType);
+    return tree.hasType(presetType) && metadata.isValid() &&
+           preset.metadata.version != metadata.getProperty("version").toString();
+}
 } // namespace
 
 juce::ValueTree Preset::toValueTree() const
@@ -75,12 +82,9 @@ Preset Preset::readFromFile(const juce::File& file, const juce::File& writeBackJ
     if (xml != nullptr)
     {
         const auto tree = juce::ValueTree::fromXml(*xml);
-        const auto metadata = tree.getChildWithName(metadataType);
-        const auto storedVersion = metadata.getProperty("version").toString();
         preset = fromValueTree(tree);
 
-        if (writeBackJournal != juce::File() && tree.hasType(presetType) && metadata.isValid() &&
-            preset.metadata.version != storedVersion &&
+        if (writeBackJournal != juce::File() && wasMigrated(tree, preset) &&
             FileTransaction::run(writeBackJournal, [&](FileTransaction& change)
                                  { return preset.writeToFile(file, change); })
                 .done)
@@ -89,6 +93,44 @@ Preset Preset::readFromFile(const juce::File& file, const juce::File& writeBackJ
     preset.file = file;
     preset.stamp = stamp;
     return preset;
+}
+
+Preset Preset::readHeadFromFile(const juce::File& file, const juce::File& writeBackJournal)
+{
+    if (!file.existsAsFile())
+        return {};
+
+    const auto stamp = FileStamp::of(file);
+    Preset preset;
+    if (const auto xml = readBoundedXmlHead(file, metadataType.toString()))
+    {
+        auto tree = juce::ValueTree::fromXml(*xml);
+        // A file that stores its patch before its metadata gives the patch with its head.
+        tree.removeChild(tree.getChildWithName(presetDataType), nullptr);
+        preset = fromValueTree(tree);
+
+        // Read whole to be written back. Its metadata gives it a name whenever that read succeeds;
+        // one that fails (a damaged patch) leaves the head as read.
+        if (writeBackJournal != juce::File() && wasMigrated(tree, preset))
+            if (auto whole = readFromFile(file, writeBackJournal); whole.metadata.name.isNotEmpty())
+            {
+                whole.data = {};
+                return whole;
+            }
+    }
+    preset.file = file;
+    preset.stamp = stamp;
+    return preset;
+}
+
+std::optional<PresetData> Preset::readPatch() const
+{
+    if (file == juce::File())
+        return data;
+    const auto xml = file.existsAsFile() ? readBoundedXml(file) : nullptr;
+    if (xml == nullptr || !xml->hasTagName(presetType.toString()))
+        return std::nullopt;
+    return fromValueTree(juce::ValueTree::fromXml(*xml)).data;
 }
 
 juce::Uuid Preset::readUuidFromFile(const juce::File& file)

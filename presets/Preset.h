@@ -4,12 +4,16 @@
 #include "presets/FileStamp.h"
 #include "presets/PresetMetadata.h"
 
+#include <optional>
+
 class FileTransaction;
 
 // One preset: metadata, the patch and its unique id; stored as a ".preset" file ("PRESET").
 struct Preset
 {
     PresetMetadata metadata;
+    // Empty in a preset read from its file's head: the patch is then read when it is used
+    // (readPatch).
     PresetData data;
     juce::Uuid uuid;
 
@@ -34,6 +38,16 @@ struct Preset
     // `writeBackJournal`, only when that is given; factory files are read without it, so they are
     // never rewritten.
     static Preset readFromFile(const juce::File& file, const juce::File& writeBackJournal = {});
+
+    // As readFromFile, from the head of the file alone (its id and metadata, as far as the bounded
+    // reader's head read goes): what a list of presets needs, without the patch. A file whose
+    // version needs migrating is read whole, to be written back; its patch is dropped all the same.
+    static Preset readHeadFromFile(const juce::File& file, const juce::File& writeBackJournal = {});
+
+    // The patch: read from the file in full (and migrated), or, for a preset that is not on disk
+    // (the built-in "Init"), the one held. None when the file no longer reads as a preset: gone,
+    // damaged, cut short or too large.
+    std::optional<PresetData> readPatch() const;
 
     // The id stored in a preset file, or the null id when the file holds none or cannot be read.
     static juce::Uuid readUuidFromFile(const juce::File& file);

@@ -73,7 +73,7 @@ juce::Array<PresetImporter::BankPreset> PresetImporter::presetsIn(const juce::Fi
     for (const auto& file :
          bankFolder.findChildFiles(juce::File::findFiles, false, "*" + presetmanifest::presetExtension))
     {
-        const auto preset = Preset::readFromFile(file);
+        const auto preset = Preset::readHeadFromFile(file);
         presets.add({file, preset.metadata.name, preset.uuid});
     }
     return presets;

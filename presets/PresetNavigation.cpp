@@ -19,9 +19,6 @@ void sortLocations(juce::Array<PresetLocation>& locations)
 
 juce::Array<PresetLocation> buildList(const PresetStore& store)
 {
-    if (!store.browseList.isEmpty())
-        return store.browseList;
-
     juce::Array<PresetLocation> list;
     for (const auto& library : store.libraries)
         for (const auto& bank : library.banks)

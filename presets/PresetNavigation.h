@@ -10,7 +10,7 @@ namespace presetnavigation
 // order.
 void sortLocations(juce::Array<PresetLocation>& locations);
 
-// The browser window's last list while it has one, else every preset of the store, sorted.
+// Every preset of the store, sorted.
 juce::Array<PresetLocation> buildList(const PresetStore& store);
 
 // The position of `current` in the list: the entry of its names read from its file, else the

@@ -5,6 +5,7 @@
 #include "presets/PresetManifest.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 #include <string>
 #include <unordered_set>
@@ -107,7 +108,7 @@ void PresetBank::refresh(const juce::File& writeBackJournal)
         if (stamp->second == preset.stamp)
             take(std::move(preset));
         else
-            take(Preset::readFromFile(preset.file, writeBackJournal));
+            take(Preset::readHeadFromFile(preset.file, writeBackJournal));
     }
 
     for (const auto& [path, stamp] : onDisk)
@@ -124,7 +125,7 @@ void PresetBank::refresh(const juce::File& writeBackJournal)
         }
         else
         {
-            take(Preset::readFromFile(file, writeBackJournal));
+            take(Preset::readHeadFromFile(file, writeBackJournal));
         }
     }
 
@@ -209,6 +210,32 @@ PresetBank* PresetLibrary::addBank(const PresetBank& bank)
 {
     banks.add(bank);
     return &banks.getReference(banks.size() - 1);
+}
+
+std::shared_ptr<PresetStore> PresetStore::shared(const juce::File& factoryFolder, const juce::File& userFolder)
+{
+    static std::mutex registryLock;
+    static std::map<std::pair<juce::String, juce::String>, std::weak_ptr<PresetStore>> registry;
+
+    std::shared_ptr<PresetStore> store;
+    {
+        const std::lock_guard<std::mutex> lock(registryLock);
+        for (auto entry = registry.begin(); entry != registry.end();)
+            entry = entry->second.expired() ? registry.erase(entry) : std::next(entry);
+        auto& entry = registry[{factoryFolder.getFullPathName(), userFolder.getFullPathName()}];
+        store = entry.lock();
+        if (store == nullptr)
+        {
+            // Read under the lock, so an instance built at the same time on another thread waits
+            // for this store rather than reading a second one.
+            store = std::make_shared<PresetStore>();
+            store->initialise(factoryFolder, userFolder);
+            entry = store;
+            return store;
+        }
+    }
+    store->refresh();
+    return store;
 }
 
 void PresetStore::initialise(const juce::File& factoryFolder, const juce::File& userFolder)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/PresetLocation.h"
 #include "presets/Preset.h"
 
 #include <map>
+#include <memory>
 
 // A bank of presets; on disk a ".bank" folder with "manifest.xml" and one ".preset" file each.
 struct PresetBank
@@ -60,6 +60,8 @@ struct PresetLibrary
 };
 
 // The in-memory mirror of the factory and user preset folders. Factory libraries are only read.
+// It holds what a list of presets needs: each preset's id and metadata, read from the head of its
+// file; a preset's patch is read from its file when it is used (Preset::readPatch).
 // The disk is the truth: other instances of the program (tracks of a song, the standalone beside
 // the plug-in) change the same folders, so memory is brought up to date before and after every
 // change (UserPresetChange), which writes only what it changes. Message thread only.
@@ -70,8 +72,11 @@ class PresetStore
     juce::File userDir;
     juce::File factoryDir;
 
-    // The navigation order the preset browser window last built; the store never touches it.
-    juce::Array<PresetLocation> browseList;
+    // The store of these folders that every instance of the process shares: the first to ask has
+    // it made and read (initialise); each later one while it lives gets it brought up to date with
+    // the disk (refresh). It goes with its last holder. Instances may be built on any thread (a
+    // second one waits while the first reads); the store itself is used on the message thread.
+    static std::shared_ptr<PresetStore> shared(const juce::File& factoryFolder, const juce::File& userFolder);
 
     // Settles the changes that instances which crashed left half-done, then reads both folders.
     void initialise(const juce::File& factoryFolder, const juce::File& userFolder);

@@ -135,6 +135,11 @@ PresetTarget::Result PresetTarget::replaceMetadata(PresetStore& store, const Pre
     auto preset = place.bank->presets[place.index];
     if (metadata.name != preset.metadata.name && place.bank->findPreset(metadata.name) != nullptr)
         return refused(Outcome::nameTaken);
+    // The file is written whole, so its patch goes with the new metadata.
+    auto patch = preset.readPatch();
+    if (!patch)
+        return refused(Outcome::unreadable);
+    preset.data = std::move(*patch);
     preset.metadata = metadata;
 
     const auto folder = file != juce::File() ? file.getParentDirectory()

@@ -45,6 +45,8 @@ struct PresetTarget
         presetGone,
         changedOnDisk,
         nameTaken,
+        // The preset's file no longer reads in full (its patch is damaged): nothing was written.
+        unreadable,
         writeFailed
     };
 
@@ -64,8 +66,8 @@ struct PresetTarget
     // Sends the preset's file to the trash.
     Result remove(PresetStore& store) const;
 
-    // Gives the preset this metadata (its name becomes the metadata's) and writes its file only.
-    // A name another preset of its bank has is refused (nameTaken) and nothing changes: look-ups
-    // by name would find only one of the two.
+    // Gives the preset this metadata (its name becomes the metadata's) and writes its file only,
+    // with the patch read from it. A name another preset of its bank has is refused (nameTaken)
+    // and nothing changes: look-ups by name would find only one of the two.
     Result replaceMetadata(PresetStore& store, const PresetMetadata& metadata) const;
 };

@@ -66,15 +66,21 @@ class InstalledFactory
     }
     ~InstalledFactory() { root.deleteRecursively(); }
 
-    std::vector<const Preset*> presets() const
+    // Every preset of the library but "Init", with its patch read from its file.
+    std::vector<Preset> presets() const
     {
-        std::vector<const Preset*> all;
+        std::vector<Preset> all;
         for (const auto& library : store.libraries)
             if (library.name == FactoryLibrary::name)
                 for (const auto& bank : library.banks)
                     for (const auto& preset : bank.presets)
                         if (preset.metadata.name != "Init")
-                            all.push_back(&preset);
+                        {
+                            const auto patch = preset.readPatch();
+                            EXPECT_TRUE(patch) << preset.metadata.name;
+                            all.push_back(preset);
+                            all.back().data = patch.value_or(PresetData());
+                        }
         return all;
     }
 
@@ -139,9 +145,9 @@ TEST(FactoryLibrary, InstallsAndListsEveryPresetWithItsMetadata)
     const auto categories = wordList("categories.json", "categories");
     const auto descriptors = wordList("descriptors.json", "descriptors");
     std::set<juce::String> ids;
-    for (const auto* preset : presets)
+    for (const auto& preset : presets)
     {
-        const auto& m = preset->metadata;
+        const auto& m = preset.metadata;
         SCOPED_TRACE(m.name);
         EXPECT_EQ(m.author, "Brightmoor Audio");
         EXPECT_EQ(m.version, PresetMetadata::currentVersion);
@@ -150,7 +156,7 @@ TEST(FactoryLibrary, InstallsAndListsEveryPresetWithItsMetadata)
         for (const auto& d : m.descriptors)
             EXPECT_TRUE(descriptors.contains(d)) << d;
         EXPECT_TRUE(m.description.isNotEmpty());
-        EXPECT_TRUE(ids.insert(preset->uuid.toString()).second) << "id used twice";
+        EXPECT_TRUE(ids.insert(preset.uuid.toString()).second) << "id used twice";
     }
 }
 
@@ -159,11 +165,11 @@ TEST(FactoryLibrary, PresetsTogetherUseEveryModuleType)
     InstalledFactory factory;
     std::set<juce::String> used;
     std::set<juce::String> categories;
-    for (const auto* preset : factory.presets())
+    for (const auto& preset : factory.presets())
     {
-        used.merge(moduleTypes(preset->data.components));
-        used.merge(moduleTypes(preset->data.midiComponents));
-        categories.insert(preset->metadata.category);
+        used.merge(moduleTypes(preset.data.components));
+        used.merge(moduleTypes(preset.data.midiComponents));
+        categories.insert(preset.metadata.category);
     }
 
     std::set<juce::String> all;
@@ -180,20 +186,20 @@ TEST(FactoryLibrary, PresetsTogetherUseEveryModuleType)
 TEST(FactoryLibrary, EveryPresetAppliesWhole)
 {
     InstalledFactory factory;
-    for (const auto* preset : factory.presets())
+    for (const auto& preset : factory.presets())
     {
-        SCOPED_TRACE(preset->metadata.name);
+        SCOPED_TRACE(preset.metadata.name);
         HeadlessRenderer renderer;
         auto& processor = renderer.getProcessor();
-        renderer.applyPatch(preset->data);
+        renderer.applyPatch(preset.data);
 
-        EXPECT_EQ(processor.registry.components.size(), static_cast<size_t>(preset->data.components.size()));
-        EXPECT_EQ(processor.registry.midiComponents.size(), static_cast<size_t>(preset->data.midiComponents.size()));
+        EXPECT_EQ(processor.registry.components.size(), static_cast<size_t>(preset.data.components.size()));
+        EXPECT_EQ(processor.registry.midiComponents.size(), static_cast<size_t>(preset.data.midiComponents.size()));
 
         PresetData captured;
         captured.capture(&processor.registry);
-        EXPECT_EQ(captured.connections.size(), preset->data.connections.size());
-        EXPECT_EQ(captured.toValueTree().toXmlString(), preset->data.toValueTree().toXmlString());
+        EXPECT_EQ(captured.connections.size(), preset.data.connections.size());
+        EXPECT_EQ(captured.toValueTree().toXmlString(), preset.data.toValueTree().toXmlString());
     }
 }
 
@@ -202,15 +208,15 @@ TEST(FactoryLibrary, EveryPresetAppliesWhole)
 TEST(FactoryLibrary, EveryPresetPlaysAndDiesAway)
 {
     InstalledFactory factory;
-    for (const auto* preset : factory.presets())
+    for (const auto& preset : factory.presets())
     {
-        SCOPED_TRACE(preset->metadata.name);
-        const auto audition = Audition::play(preset->data);
+        SCOPED_TRACE(preset.metadata.name);
+        const auto audition = Audition::play(preset.data);
         EXPECT_TRUE(audition.finite);
         EXPECT_LT(audition.peak, 0.5f);
         EXPECT_GT(audition.peak, 0.05f);
         EXPECT_GT(audition.soundingRms, 0.01f);
-        if (preset->metadata.category != "Sequence")
+        if (preset.metadata.category != "Sequence")
         {
             EXPECT_LT(audition.finalPeak, 0.001f);
         }

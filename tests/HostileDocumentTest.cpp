@@ -398,7 +398,9 @@ TEST_F(HostileDocuments, EachReaderSkipsWhatIsBeyondItsBounds)
 }
 
 // A start with hostile files in the libraries: the processor starts with the empty patch, the good
-// presets are there, the hostile ones are skipped and no file changes.
+// presets are there and no file changes. A hostile preset is listed only when what lies beyond the
+// bounds comes after its head (the children nested too deep, and the names too many, which follow
+// its patch), and then its patch is refused when a load reads it; the others are skipped.
 TEST_F(HostileDocuments, TheProcessorStartsPastHostileFiles)
 {
     const auto user = presets.getChildFile("User");
@@ -428,14 +430,19 @@ TEST_F(HostileDocuments, TheProcessorStartsPastHostileFiles)
                 if (!library.isFactory)
                     for (const auto& b : library.banks)
                         for (const auto& preset : b.presets)
+                        {
                             names.add(library.name + "|" + b.name + "|" + preset.metadata.name);
+                            EXPECT_EQ(preset.readPatch().has_value(), preset.metadata.name.startsWith("Good"))
+                                << preset.file.getFileName();
+                        }
             for (const auto& library : p->presetStore.libraries)
                 if (!library.isFactory && library.banks.isEmpty())
                     names.add(library.name);
         });
 
     names.sort(false);
-    EXPECT_EQ(names, juce::StringArray({"Mine|Bank|Good One", "Mine|Bank|Good Two", "Other"}));
+    EXPECT_EQ(names, juce::StringArray({"Mine|Bank|Good One", "Mine|Bank|Good Two", "Mine|Bank|Hostile",
+                                        "Mine|Bank|Hostile", "Other"}));
     EXPECT_EQ(current, PresetLocation());
     EXPECT_TRUE(snapshotOf(presets) == before);
 }

@@ -262,7 +262,8 @@ TEST_F(PresetStoreTest, SavedPresetsComeBackFromDiskInTheirFileFormat)
     EXPECT_EQ(presetNamesOf(back, false), presetNamesOf(store, false));
     EXPECT_EQ(uuidsOf(back), uuidsOf(store));
     EXPECT_EQ(userPresetTexts(back), userPresetTexts(store));
-    EXPECT_EQ(back.findLibrary("User")->findBank("Default")->findPreset("Bass")->data.getBpm(), 100.0);
+    EXPECT_EQ(storebuilder::patchOf(*back.findLibrary("User")->findBank("Default")->findPreset("Bass")).getBpm(),
+              100.0);
 }
 
 TEST_F(PresetStoreTest, ADeletedPresetGoesToTheTrashWithARestorableRecordAndNothingElseIsWritten)
@@ -627,7 +628,6 @@ TEST_F(PresetStoreTest, AUserLibraryNamedFactoryGetsTheDefaultsWhichASaveOverIni
 
 TEST_F(PresetStoreTest, RescanReadsTheFoldersUnderTheApplicationDataFolder)
 {
-    store.browseList.add(PresetLocation("User", "Default", "Init"));
     writeText(user.getChildFile("Found.library/manifest.xml"), "<LIBRARY_MANIFEST name=\"Found\"/>");
     store.initialise(home.folder().getChildFile("elsewhere/F"), home.folder().getChildFile("elsewhere/U"));
     EXPECT_EQ(store.findLibrary("Found"), nullptr);
@@ -637,7 +637,6 @@ TEST_F(PresetStoreTest, RescanReadsTheFoldersUnderTheApplicationDataFolder)
     EXPECT_EQ(store.factoryDir, factory);
     EXPECT_NE(store.findLibrary("Found"), nullptr);
     EXPECT_NE(store.findLibrary("Factory"), nullptr);
-    EXPECT_EQ(store.browseList.size(), 1);
 }
 
 TEST_F(PresetStoreTest, BanksAreFoundAndAddedByExactName)

@@ -15,10 +15,6 @@ TEST(PresetNavigation, ListsEveryPresetByNameThenLibraryThenBankIgnoringCase)
 
     EXPECT_EQ(names(presetnavigation::buildList(store)),
               juce::StringArray("alpha|Two|arp", "alpha|one|Bass", "alpha|Two|Bass", "Zed|b|Bass", "Zed|b|pad"));
-
-    // Once the browser window has built its list, that list is the order.
-    store.browseList = {PresetLocation("User", "Default", "Init"), PresetLocation("Zed", "b", "pad")};
-    EXPECT_EQ(names(presetnavigation::buildList(store)), juce::StringArray("User|Default|Init", "Zed|b|pad"));
 }
 
 TEST(PresetNavigation, StepsWrapAroundAndStartFromTheEndsOutsideTheList)

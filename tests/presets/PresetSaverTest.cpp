@@ -87,7 +87,7 @@ TEST_F(PresetSaverTest, SavesIntoANewLibraryAndBankOnDisk)
     auto disk = reread();
     const auto* saved = find(disk, "Mine", "Pads", "Warm Pad");
     ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(static_cast<double>(saved->data.globalSettings["volume"]), 0.5);
+    EXPECT_EQ(static_cast<double>(patchOf(*saved).globalSettings["volume"]), 0.5);
 }
 
 TEST_F(PresetSaverTest, BlankLibraryAndBankSaveIntoUserCustomAndABlankNameSavesNothing)
@@ -155,7 +155,7 @@ TEST_F(PresetSaverTest, OverwritingKeepsIdAndMetadataAndReplacesThePatch)
     ASSERT_EQ(presets.size(), 1);
     EXPECT_EQ(presets[0].uuid, id);
     EXPECT_EQ(presets[0].metadata.author, "Ann");
-    EXPECT_EQ(static_cast<double>(presets[0].data.globalSettings["volume"]), 0.9);
+    EXPECT_EQ(static_cast<double>(patchOf(presets[0]).globalSettings["volume"]), 0.9);
 }
 
 TEST_F(PresetSaverTest, OverwritingTheSameFileUnderAnotherNameRenamesThatPreset)

@@ -192,9 +192,9 @@ TEST_F(PresetTargetTest, PresetsSharingAnIdAreEachActedOnAsChosen)
         ASSERT_NE(saved, nullptr);
         ASSERT_NE(untouched, nullptr);
         EXPECT_EQ(saved->metadata.author, "Di");
-        EXPECT_EQ(saved->data.getBpm(), 99.0);
+        EXPECT_EQ(patchOf(*saved).getBpm(), 99.0);
         EXPECT_EQ(untouched->metadata.author, "");
-        EXPECT_NE(untouched->data.getBpm(), 99.0);
+        EXPECT_NE(patchOf(*untouched).getBpm(), 99.0);
         EXPECT_EQ(onDisk(), withTwin);
 
         const auto trashed = home.trashFiles().getNumberOfChildFiles(juce::File::findFiles);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PresetLocation.h"
 #include "presets/PresetManifest.h"
 #include "presets/PresetStore.h"
 #include "presets/SafeFileName.h"
@@ -49,6 +50,13 @@ inline juce::File placeFor(const juce::File& folder, const juce::File& known, co
             return file;
 }
 
+// The preset's patch as a load reads it: from its file, or held for a preset that is not on disk.
+// An empty patch when it cannot be read, which the caller's expectations then fail on.
+inline PresetData patchOf(const Preset& p)
+{
+    return p.readPatch().value_or(PresetData());
+}
+
 // Writes what the store holds of user libraries in memory into its user folder, as the program lays
 // them out, then reads the store again from disk: a fixture for tests that start from presets on
 // disk (the program itself never writes a library whole).
@@ -70,8 +78,11 @@ inline bool writeUserLibraries(PresetStore& store)
             ok = bankFolder.createDirectory() &&
                  presetmanifest::writeManifest(bankFolder, presetmanifest::forBank(bank.name, bank.description)) &&
                  ok;
-            for (const auto& p : bank.presets)
+            for (auto p : bank.presets)
+            {
+                p.data = patchOf(p);
                 ok = p.writeToFile(placeFor(bankFolder, p.file, p.metadata.name, ".preset")) && ok;
+            }
         }
     }
     store.reload();

@@ -200,8 +200,20 @@ void PresetBrowser::showSettings(bool showDeviceSelector)
 void PresetBrowser::refreshPresetList()
 {
     presetList.clear();
-    if (processor != nullptr)
+    if (processor == nullptr)
+        return;
+    // What another instance saved, renamed or deleted since shows at once.
+    processor->presetStore.refresh();
+    if (browserWindow != nullptr)
+    {
+        auto& content = browserWindow->getContent();
+        content.refreshPresets();
+        presetList = content.browseList;
+    }
+    else
+    {
         presetList = presetnavigation::buildList(processor->presetStore);
+    }
 }
 
 void PresetBrowser::previousPreset()
@@ -225,11 +237,9 @@ void PresetBrowser::loadPreset(PresetLocation location)
     const auto result = loadPresetAt(*processor, mainLayout, location);
     if (result == PresetLoadResult::notFound)
         return;
-    if (result == PresetLoadResult::refused)
+    if (result == PresetLoadResult::unreadable || result == PresetLoadResult::refused)
     {
-        dialogs.showMessage("Load Failed",
-                            "Could not load the preset '" + location.preset +
-                                "'.\nThere is not enough memory for its modules.",
+        dialogs.showMessage("Load Failed", loadFailedText(location.preset, result),
                             juce::MessageBoxIconType::WarningIcon);
     }
     else
@@ -527,6 +537,7 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
     case PresetTarget::Outcome::presetGone:
     case PresetTarget::Outcome::factoryPreset:
     case PresetTarget::Outcome::nameTaken:
+    case PresetTarget::Outcome::unreadable:
         showPresetGone(target.name);
         break;
     }
@@ -577,6 +588,10 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
     case PresetTarget::Outcome::changedOnDisk:
         showPresetChanged(target.name);
         refreshPresetList();
+        return;
+    case PresetTarget::Outcome::unreadable:
+        dialogs.showMessage("Cannot Edit", "Could not edit the preset '" + target.name + "'.\n" + presetFileUnreadable,
+                            juce::MessageBoxIconType::WarningIcon);
         return;
     case PresetTarget::Outcome::nameTaken:
     case PresetTarget::Outcome::writeFailed:

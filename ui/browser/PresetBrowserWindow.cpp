@@ -129,21 +129,21 @@ PresetBrowserWindow::Content::Content(AudioPluginAudioProcessor* p, MainLayout* 
                 {
                     selectedBanks = bankModel.selected;
                     bankList.updateContent();
-                    refreshPresets();
+                    refreshStoreAndPresets();
                 }),
       categoryModel(this,
                     [this]
                     {
                         selectedCategories = categoryModel.selected;
                         categoryList.updateContent();
-                        refreshPresets();
+                        refreshStoreAndPresets();
                     }),
       descriptorModel(this,
                       [this]
                       {
                           selectedDescriptors = descriptorModel.selected;
                           descriptorList.updateContent();
-                          refreshPresets();
+                          refreshStoreAndPresets();
                       })
 {
     openFolder = [this](const juce::File& folder)
@@ -199,8 +199,6 @@ PresetBrowserWindow::Content::Content(AudioPluginAudioProcessor* p, MainLayout* 
         addAndMakeVisible(presetColumns[c]);
     }
 
-    reloadStore();
-    refreshBanks();
     refreshLibraries();
 }
 
@@ -214,17 +212,12 @@ PresetBrowserWindow::Content::~Content()
         column.setModel(nullptr);
 }
 
-void PresetBrowserWindow::Content::reloadStore()
-{
-    if (processor != nullptr)
-        presetStore->initialise(processor->factoryPresetDir, processor->userPresetDir);
-}
-
 void PresetBrowserWindow::Content::refreshLibraries()
 {
     if (processor == nullptr)
         return;
 
+    presetStore->refresh();
     libraryBox.clear(juce::dontSendNotification);
     libraryBox.addItem(allLibraries, 1);
     for (int i = 0; i < presetStore->libraries.size(); ++i)
@@ -249,6 +242,8 @@ void PresetBrowserWindow::Content::libraryChanged()
 {
     selectedLibrary = libraryBox.getSelectedId() == 1 ? juce::String() : libraryBox.getText();
     selectedBanks = bankModel.selected;
+    if (processor != nullptr)
+        presetStore->refresh();
     refreshBanks();
     refreshPresets();
 }
@@ -273,14 +268,22 @@ void PresetBrowserWindow::Content::refreshPresets()
     filter.banks = selectedBanks;
     filter.categories = selectedCategories;
     filter.descriptors = selectedDescriptors;
-    presetStore->browseList = filter.buildList(*presetStore);
+    browseList = filter.buildList(*presetStore);
 
     for (int c = 0; c < 3; ++c)
     {
-        columnModels[c].setEntries(presetStore->browseList);
+        columnModels[c].setEntries(browseList);
         presetColumns[c].updateContent();
         presetColumns[c].repaint();
     }
+}
+
+void PresetBrowserWindow::Content::refreshStoreAndPresets()
+{
+    if (processor == nullptr)
+        return;
+    presetStore->refresh();
+    refreshPresets();
 }
 
 void PresetBrowserWindow::Content::loadPresetOfRow(const PresetLocation& row)
@@ -295,8 +298,16 @@ void PresetBrowserWindow::Content::loadPresetOfRow(const PresetLocation& row)
         return;
     const auto location = target->location();
 
-    if (loadPresetAt(*processor, mainLayout, location) == PresetLoadResult::notFound)
+    const auto result = loadPresetAt(*processor, mainLayout, location);
+    if (result == PresetLoadResult::notFound)
+    {
+        // Gone from disk since the list was shown.
+        refreshStoreAndPresets();
         return;
+    }
+    if (result == PresetLoadResult::unreadable || result == PresetLoadResult::refused)
+        dialogs.showMessage("Load Failed", loadFailedText(location.preset, result),
+                            juce::MessageBoxIconType::WarningIcon);
     if (mainLayout != nullptr)
         mainLayout->presetBrowser.updateFromProcessor();
 }
@@ -428,7 +439,6 @@ void PresetBrowserWindow::Content::importItems(const juce::Array<juce::File>& it
         {
         case PresetImporter::Kind::library:
             showImportResult(item, importer.importLibrary(item));
-            reloadStore();
             break;
         case PresetImporter::Kind::bank:
             importBank(item);
@@ -443,7 +453,6 @@ void PresetBrowserWindow::Content::importItems(const juce::Array<juce::File>& it
             break;
         }
     }
-    reloadStore();
     refreshLibraries();
 }
 
@@ -464,7 +473,6 @@ void PresetBrowserWindow::Content::importBank(const juce::File& item)
                      if (result != 1 || self == nullptr)
                          return;
                      const auto imported = PresetImporter(*self->presetStore).importBank(item, library);
-                     self->reloadStore();
                      self->refreshLibraries();
                      self->showImportResult(item, imported);
                  });
@@ -490,7 +498,6 @@ void PresetBrowserWindow::Content::importPreset(const juce::File& item)
                          return;
                      const auto bank = box->getComboBoxComponent("bank")->getText();
                      const auto imported = PresetImporter(*self->presetStore).importPreset(item, library, bank);
-                     self->reloadStore();
                      self->refreshLibraries();
                      self->showImportResult(item, imported);
                  });
@@ -521,8 +528,8 @@ void PresetBrowserWindow::Content::openPresetFolderClicked()
 
 void PresetBrowserWindow::Content::reloadPresetsClicked()
 {
-    reloadStore();
-    refreshBanks();
+    if (processor != nullptr)
+        presetStore->reload();
     refreshLibraries();
 }
 

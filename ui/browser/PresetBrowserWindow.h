@@ -66,10 +66,14 @@ class PresetBrowserWindow : public juce::DocumentWindow
         Content(AudioPluginAudioProcessor* processor, MainLayout* mainLayout);
         ~Content() override;
 
+        // Each of these but refreshBanks and refreshPresets first brings the store up to date
+        // with the disk, so what another instance changed shows.
         void refreshLibraries();
         void libraryChanged();
         void refreshBanks();
+        // Builds browseList from the filters.
         void refreshPresets();
+        void refreshStoreAndPresets();
 
         // Loads the preset of a row: the one at its location, or, when none lies there (the
         // "Init" row naming User/Default/Init), the first preset of that name in store order.
@@ -113,6 +117,9 @@ class PresetBrowserWindow : public juce::DocumentWindow
             {&sharedScrollY, &scrollLeader}, {&sharedScrollY, &scrollLeader}, {&sharedScrollY, &scrollLeader}};
         PresetListModel columnModels[3]{{this, 0}, {this, 1}, {this, 2}};
 
+        // The filtered list the columns show, which the preset bar's next and previous follow.
+        juce::Array<PresetLocation> browseList;
+
         juce::String selectedLibrary;
         juce::StringArray selectedBanks;
         juce::StringArray selectedCategories;
@@ -135,7 +142,6 @@ class PresetBrowserWindow : public juce::DocumentWindow
         void importPreset(const juce::File& item);
         void showImportResult(const juce::File& item, const ChangeResult& result);
         void showWriteFailure(const juce::String& what, const juce::Array<MisplacedFile>& notPutBack);
-        void reloadStore();
         void selectLibrary(const juce::String& name);
 
         std::unique_ptr<juce::FileChooser> fileChooser;

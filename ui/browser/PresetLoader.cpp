@@ -16,15 +16,23 @@ PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* 
     if (preset == nullptr)
         return PresetLoadResult::notFound;
 
-    // The store may change while panels are rebuilt; apply a copy of the patch.
-    const auto patch = preset->data;
+    const auto patch = preset->readPatch();
+    if (!patch)
+        return preset->file.existsAsFile() ? PresetLoadResult::unreadable : PresetLoadResult::notFound;
     if (mainLayout != nullptr)
         mainLayout->clearPanels();
-    const bool taken = processor.replacePatch(patch, location);
+    const bool taken = processor.replacePatch(*patch, location);
     if (mainLayout != nullptr)
     {
         mainLayout->rebuildAudioGrid();
         mainLayout->rebuildMidiGrid();
     }
     return taken ? PresetLoadResult::loaded : PresetLoadResult::refused;
+}
+
+juce::String loadFailedText(const juce::String& presetName, PresetLoadResult result)
+{
+    return "Could not load the preset '" + presetName + "'.\n" +
+           (result == PresetLoadResult::unreadable ? presetFileUnreadable
+                                                   : juce::String("There is not enough memory for its modules."));
 }

@@ -135,7 +135,7 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
     EXPECT_EQ(question->getName(), "Overwrite Preset");
     EXPECT_EQ(question->getMessage(), "A preset named 'Pad' already exists. Overwrite it?");
     ASSERT_TRUE(browsertest::answer(question, 0));
-    EXPECT_FLOAT_EQ(static_cast<float>(find("A", "Bank", "Pad")->data.globalSettings["volume"]), 0.2f);
+    EXPECT_FLOAT_EQ(static_cast<float>(patchOf(*find("A", "Bank", "Pad")).globalSettings["volume"]), 0.2f);
 
     dialog = openSaveDialog();
     choose(dialog->librarySelector, "A");
@@ -143,7 +143,7 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
     ASSERT_TRUE(browsertest::answer(dialog, 1));
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     EXPECT_EQ(find("A", "Bank", "Pad")->uuid, id);
-    EXPECT_FLOAT_EQ(static_cast<float>(find("A", "Bank", "Pad")->data.globalSettings["volume"]), 0.9f);
+    EXPECT_FLOAT_EQ(static_cast<float>(patchOf(*find("A", "Bank", "Pad")).globalSettings["volume"]), 0.9f);
     EXPECT_EQ(browsertest::presetsOnDisk(*processor).size(), 4);
 
     // Two names that make one file name ask too, naming the preset that would be replaced.
@@ -256,7 +256,7 @@ TEST_F(PresetBarDialogsTest, OverwritingOnANearlyFullDiskSaysSoAndThePresetStill
     juce::MemoryBlock now;
     ASSERT_TRUE(file.loadFileAsData(now));
     EXPECT_TRUE(now == saved);
-    EXPECT_FLOAT_EQ(static_cast<float>(find("A", "Bank", "Pad")->data.globalSettings["volume"]), 0.2f);
+    EXPECT_FLOAT_EQ(static_cast<float>(patchOf(*find("A", "Bank", "Pad")).globalSettings["volume"]), 0.2f);
     ASSERT_TRUE(browsertest::answer(failure, 1));
 
     bar->loadPreset({"A", "Bank", "Lead"});
@@ -542,7 +542,7 @@ TEST_F(PresetBarDialogsTest, ThePresetButtonOpensOneBrowserWindowWhoseListTheArr
     auto& content = window->getContent();
     content.libraryBox.setSelectedItemIndex(content.libraryBox.getNumItems() - 1, juce::sendNotificationSync);
     bar->refreshPresetList();
-    EXPECT_EQ(bar->presetList, processor->presetStore.browseList);
+    EXPECT_EQ(bar->presetList, content.browseList);
 
     window->closeButtonPressed();
     bar->presetButton.onClick();

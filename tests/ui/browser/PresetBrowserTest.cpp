@@ -2,6 +2,7 @@
 #include "../editor/EditorFixture.h"
 #include "BrowserTestSupport.h"
 #include "support/PatchTestModules.h"
+#include "ui/browser/PresetBrowserWindow.h"
 #include "ui/editor/SettingsWindow.h"
 #include "ui/panels/MidiControl.h"
 
@@ -15,15 +16,27 @@ class PresetBrowserTest : public EditorFixture
         return browsertest::presetWithModule(name, type, slot, volume);
     }
 
-    void addLibrary(const juce::String& library, const juce::String& bank, juce::Array<Preset> presets)
+    // In memory, into the library and bank of those names when the store has them (the built-in
+    // "Factory" and "Default"): a second library of a name would not outlast a refresh.
+    void addLibrary(const juce::String& library, const juce::String& bank, const juce::Array<Preset>& presets)
     {
-        PresetLibrary lib;
-        lib.name = library;
-        PresetBank b;
-        b.name = bank;
-        b.presets = std::move(presets);
-        lib.banks.add(b);
-        processor->presetStore.libraries.add(lib);
+        auto& store = processor->presetStore;
+        auto* lib = store.findLibrary(library);
+        if (lib == nullptr)
+        {
+            PresetLibrary fresh;
+            fresh.name = library;
+            store.libraries.add(fresh);
+            lib = &store.libraries.getReference(store.libraries.size() - 1);
+        }
+        auto* b = lib->findBank(bank);
+        if (b == nullptr)
+        {
+            PresetBank fresh;
+            fresh.name = bank;
+            b = lib->addBank(fresh);
+        }
+        b->presets.addArray(presets);
     }
 
     PresetBrowser& bar() { return layout->presetBrowser; }
@@ -119,10 +132,10 @@ TEST_F(PresetBrowserTest, StepsThroughPresetsByNameAndWraps)
     layout->keyPressed(juce::KeyPress(juce::KeyPress::rightKey));
     EXPECT_EQ(b.currentLocation.preset, "pad");
 
-    // The browser window's list wins once it has built one.
-    processor->presetStore.browseList = {PresetLocation("User", "Mine", "Bass"),
-                                         PresetLocation("Factory", "Default", "pad")};
-    b.nextPreset();
+    // The browser window's list wins once it has built one: here its "Init" row, "arp" and "Bass".
+    b.showBrowserWindow();
+    b.browserWindow->getContent().selectedBanks = juce::StringArray("Mine");
+    b.previousPreset();
     EXPECT_EQ(b.currentLocation.preset, "Bass");
 }
 

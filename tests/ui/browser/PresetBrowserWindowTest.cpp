@@ -56,7 +56,7 @@ class PresetBrowserWindowTest : public ::testing::Test
         return items;
     }
 
-    static juce::StringArray shown(const Content& content) { return names(content.presetStore->browseList); }
+    static juce::StringArray shown(const Content& content) { return names(content.browseList); }
 
     static void click(PresetBrowserWindow::ListModel& model, const juce::String& text)
     {
