@@ -275,3 +275,106 @@ TEST(PresetFile, UnreadableFilesGiveADefaultPresetAndCreateNothing)
     EXPECT_FALSE(missing.exists());
     EXPECT_EQ(broken.loadFileAsString(), "<PRESET uuid=\"01\"><METADATA");
 }
+
+// A list reads each preset's head alone: it gives the id, metadata, file and stamp the whole read
+// gives, and holds no patch, which is read from the file as a load reads it.
+TEST(PresetFile, AHeadReadGivesWhatTheWholeReadGivesButThePatch)
+{
+    TempFolder dir;
+    Preset written;
+    written.metadata.name = "Written";
+    written.metadata.author = "Ann";
+    written.metadata.category = "Pad";
+    written.metadata.descriptors = {"Warm", "Airy"};
+    written.metadata.tags = {"one"};
+    written.metadata.description = "Soft <and> \"quoted\"";
+    written.data.components.add(moduleTree("Oscillator"));
+    written.data.globalSettings.setProperty("bpm", 99.0, nullptr);
+    const auto writtenFile = dir.folder.getChildFile("written.preset");
+    ASSERT_TRUE(written.writeToFile(writtenFile));
+
+    auto old = presetTree("00112233445566778899aabbccddeeff", "1.0.3");
+    old.getChildWithName("PRESET_DATA")
+        .getChildWithName("COMPONENTS")
+        .appendChild(moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
+    auto patchFirst = presetTree("01", nullptr);
+    patchFirst.moveChild(1, 0, nullptr);
+    const std::pair<const char*, juce::String> texts[] = {
+        {"an older version", old.createXml()->toString()},
+        {"the patch before the metadata", patchFirst.createXml()->toString()},
+        {"no id", presetTree(nullptr, "1.0.5").createXml()->toString()},
+        {"no metadata", "<PRESET uuid=\"01\"><PRESET_DATA/></PRESET>"},
+        {"another root", "<OTHER><METADATA name=\"x\"/></OTHER>"},
+    };
+    juce::Array<juce::File> files{writtenFile};
+    for (const auto& [name, text] : texts)
+    {
+        files.add(dir.folder.getChildFile(juce::String(name) + ".preset"));
+        writeText(files.getLast(), text);
+    }
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.getFileName());
+        const auto head = Preset::readHeadFromFile(file);
+        const auto whole = Preset::readFromFile(file);
+        // What has no name is not listed, and its other defaults (a new id, the time of the read)
+        // differ from read to read.
+        EXPECT_EQ(head.metadata.name, whole.metadata.name);
+        if (whole.metadata.name.isNotEmpty())
+        {
+            EXPECT_EQ(head.metadata.toValueTree().toXmlString(), whole.metadata.toValueTree().toXmlString());
+            EXPECT_EQ(head.uuid, whole.uuid);
+        }
+        EXPECT_EQ(head.file, whole.file);
+        EXPECT_EQ(head.stamp, whole.stamp);
+        EXPECT_TRUE(head.data.components.isEmpty());
+        EXPECT_EQ(head.data.globalSettings.getNumProperties(), 0);
+        const auto patch = head.readPatch();
+        EXPECT_EQ(patch.has_value(), !file.getFileName().startsWith("another root"));
+        if (patch)
+        {
+            EXPECT_EQ(patch->toValueTree().toXmlString(), whole.data.toValueTree().toXmlString());
+        }
+    }
+}
+
+// A head whose version needs migrating has its file read whole and written back, as the whole read
+// does, and is stamped as written; a factory file (no journal) is only read. One whose patch turns
+// out unreadable keeps its head and its file.
+TEST(PresetFile, AHeadOfAnOlderVersionHasItsFileMigratedAndWrittenBack)
+{
+    TempFolder dir;
+    auto tree = presetTree("00112233445566778899aabbccddeeff", nullptr);
+    tree.getChildWithName("PRESET_DATA")
+        .getChildWithName("COMPONENTS")
+        .appendChild(moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
+    const auto original = tree.createXml()->toString();
+    const auto user = dir.folder.getChildFile("user.preset");
+    const auto factory = dir.folder.getChildFile("factory.preset");
+    const auto damaged = dir.folder.getChildFile("damaged.preset");
+    writeText(user, original);
+    writeText(factory, original);
+    const auto cut = original.upToLastOccurrenceOf("<COMPONENTS", false, false);
+    writeText(damaged, cut);
+
+    const auto fromFactory = Preset::readHeadFromFile(factory);
+    EXPECT_EQ(fromFactory.metadata.version, "1.0.5");
+    EXPECT_EQ(factory.loadFileAsString(), original);
+    ASSERT_TRUE(fromFactory.readPatch().has_value());
+    EXPECT_DOUBLE_EQ(static_cast<double>(fromFactory.readPatch()->components[0]["time"]), 0.5);
+
+    const auto fromUser = Preset::readHeadFromFile(user, changeJournalFolder(dir.folder));
+    EXPECT_EQ(fromUser.metadata.version, "1.0.5");
+    EXPECT_TRUE(fromUser.data.components.isEmpty());
+    EXPECT_EQ(fromUser.stamp, FileStamp::of(user));
+    const auto rewritten = juce::parseXML(user);
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_EQ(rewritten->getChildByName("METADATA")->getStringAttribute("version"), "1.0.5");
+    EXPECT_DOUBLE_EQ(static_cast<double>(fromUser.readPatch()->components[0]["time"]), 0.5);
+
+    const auto fromDamaged = Preset::readHeadFromFile(damaged, changeJournalFolder(dir.folder));
+    EXPECT_EQ(fromDamaged.metadata.name, "Pad");
+    EXPECT_FALSE(fromDamaged.readPatch().has_value());
+    EXPECT_EQ(damaged.loadFileAsString(), cut);
+}

@@ -1,4 +1,5 @@
 #include "engine/BoundedReader.h"
+#include "engine/CheckedFileWriter.h"
 #include "engine/HeadlessRenderer.h"
 #include "engine/ModuleFactory.h"
 #include "engine/TemporaryFolder.h"
@@ -190,6 +191,33 @@ struct Case
     const char* name;
     std::string bytes;
 };
+
+// The root of the document as JUCE reads it whole, without its children after the first METADATA.
+juce::String headOf(const std::string& document)
+{
+    auto xml = juce::parseXML(juce::String::fromUTF8(document.data(), static_cast<int>(document.size())));
+    if (xml == nullptr)
+        return "(none)";
+    bool past = false;
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (past)
+            xml->removeChildElement(child, true);
+        past = past || child->hasTagName("METADATA");
+        child = next;
+    }
+    return xml->toString();
+}
+
+// Bytes the process has read so far, through any file.
+long long bytesReadSoFar()
+{
+    for (const auto& line : juce::StringArray::fromLines(juce::File("/proc/self/io").loadFileAsString()))
+        if (line.startsWith("rchar:"))
+            return line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue();
+    return -1;
+}
 } // namespace
 
 // What looks like markup inside comments, sections, values and text is not nesting, and a
@@ -336,4 +364,85 @@ TEST_F(BoundedReader, ShippedDocumentsAndAFullPatchReadAsJuceReadsThem)
         ASSERT_NE(xml, nullptr);
         EXPECT_LT(distinctNamesOf(*xml), static_cast<size_t>(maxDocumentNames / 4));
     }
+}
+
+// A head reads as the whole document's root up to its first METADATA child, wherever that ends;
+// without one, the whole document; and damage after the head does not keep the head from reading.
+TEST_F(BoundedReader, AHeadReadsAsTheDocumentUpToItsMetadata)
+{
+    Preset preset;
+    preset.metadata.name = "Written";
+    preset.metadata.descriptors = {"Warm", "Bright"};
+    preset.data.components.add(fullPatchOfEveryType().components.getFirst());
+    const auto written = xmlFileBytes(*preset.toValueTree().createXml());
+    const std::string head = "<PRESET uuid=\"01\"><METADATA name=\"a\"><x/></METADATA>";
+    const std::string good = head + "<PRESET_DATA><GLOBAL_SETTINGS volume=\"1\"/></PRESET_DATA></PRESET>";
+
+    const std::pair<Case, std::string> heads[] = {
+        {{"a preset as the program writes it",
+          std::string(static_cast<const char*>(written.getData()), written.getSize())},
+         {}},
+        {{"header, comments and a closing tag", "<?xml version=\"1.0\"?>\n<!-- <a> -->" + good}, {}},
+        {{"the patch before the metadata",
+          "<PRESET><PRESET_DATA><GLOBAL_SETTINGS volume=\"1\"/></PRESET_DATA><METADATA name=\"a\"/><B/></PRESET>"},
+         {}},
+        {{"a METADATA further down is no head",
+          "<PRESET><X><METADATA name=\"deep\"/></X><METADATA name=\"a\"/><Y/></PRESET>"},
+         {}},
+        {{"no metadata", "<PRESET uuid=\"01\"><PRESET_DATA/></PRESET>"}, {}},
+        {{"a byte-order mark", "\xEF\xBB\xBF" + good}, good},
+        {{"a head past the first kilobytes",
+          "<PRESET><METADATA description=\"" + std::string(20000, 'd') + "\"/><B/></PRESET>"},
+         {}},
+        {{"nested 30,000 deep after the head", head + nested(30000) + "</PRESET>"}, good},
+        {{"more names than allowed after the head", head + withDistinctNames(maxDocumentNames + 1) + "</PRESET>"},
+         good},
+        {{"cut short after the head", head + "<PRESET_DATA><GLOB"}, good},
+        {{"a zero byte after the head", head + std::string(1, '\0') + "</PRESET>"}, good},
+        {{"a stray byte after the head", head + "\xBC</PRESET>"}, good},
+    };
+    for (const auto& [c, whole] : heads)
+    {
+        SCOPED_TRACE(c.name);
+        const auto file = write(c.bytes);
+        runOnSmallStack(
+            [&]
+            { EXPECT_EQ(describe(readBoundedXmlHead(file, "METADATA")), headOf(whole.empty() ? c.bytes : whole)); });
+    }
+}
+
+// What the whole read would refuse within the head is refused, and so is a file larger than a
+// document may be, wherever its head ends.
+TEST_F(BoundedReader, AHeadIsRefusedAsTheWholeReadRefusesIt)
+{
+    const Case cases[] = {
+        {"nested too deep in the metadata", "<PRESET><METADATA>" + nested(maxDocumentDepth) + "</METADATA></PRESET>"},
+        {"cut short in the metadata", "<PRESET uuid=\"01\"><METADATA name=\"a\" auth"},
+        {"an unquoted value in the metadata", "<PRESET><METADATA name=a/></PRESET>"},
+        {"an overlong '<' in the metadata", "<PRESET><METADATA name=\"\xC0\xBC\"/></PRESET>"},
+        {"a zero byte in the metadata", "<PRESET><METADATA name=\"a" + std::string(1, '\0') + "\"/></PRESET>"},
+        {"larger than the cap",
+         "<PRESET><METADATA name=\"a\"/><D v=\"" + std::string(maxDocumentBytes, 'x') + "\"/></PRESET>"},
+        {"a document type", "<!DOCTYPE r><PRESET><METADATA/></PRESET>"},
+        {"no root", "just text"},
+        {"two bytes", "<a"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto file = write(c.bytes);
+        runOnSmallStack([&] { EXPECT_EQ(readBoundedXmlHead(file, "METADATA"), nullptr); });
+    }
+    EXPECT_EQ(readBoundedXmlHead(folder.getChildFile("missing"), "METADATA"), nullptr);
+}
+
+// A list of thousands of presets reads each one's head: the file's first few kilobytes, not all
+// of it.
+TEST_F(BoundedReader, AHeadIsReadWithoutTheRestOfTheFile)
+{
+    const auto file = write("<PRESET uuid=\"01\"><METADATA name=\"a\"/><PRESET_DATA v=\"" +
+                            std::string(maxDocumentBytes - 100, 'x') + "\"/></PRESET>");
+    const auto before = bytesReadSoFar();
+    ASSERT_NE(readBoundedXmlHead(file, "METADATA"), nullptr);
+    EXPECT_LT(bytesReadSoFar() - before, 16 * 1024);
 }
