@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 using namespace storebuilder;
 
@@ -214,4 +215,35 @@ TEST(PresetStoreSharing, ALibraryOrBankAnotherInstanceMadeIsUsedNotDoubled)
     auto libraries = PresetSaver(fresh).libraryNames();
     libraries.sort(false);
     EXPECT_EQ(libraries, juce::StringArray("Keys", "User"));
+}
+
+// Instances of one process over the same folders hold one store: a further one finds what another
+// process saved meanwhile in it, one that goes leaves it to the others, and the last frees it.
+TEST(PresetStoreSharing, OneStoreServesEveryInstanceOfAProcessUntilTheLastGoes)
+{
+    TemporaryHome home;
+    const auto factory = home.presets().getChildFile("Factory");
+    const auto user = home.presets().getChildFile("User");
+    // Two instances built at once, as a test or a host may do on two threads.
+    std::shared_ptr<PresetStore> first;
+    std::thread other([&] { first = PresetStore::shared(factory, user); });
+    auto second = PresetStore::shared(factory, user);
+    other.join();
+    EXPECT_EQ(first, second);
+    EXPECT_NE(PresetStore::shared(factory, home.folder().getChildFile("Other")), first);
+
+    PresetStore elsewhere;
+    elsewhere.initialise(factory, user);
+    ASSERT_EQ(PresetSaver(elsewhere).save({"Fresh", "User", "Custom", std::nullopt, {}}, {}).outcome,
+              PresetSaver::Outcome::saved);
+    auto third = PresetStore::shared(factory, user);
+    EXPECT_EQ(third, first);
+    EXPECT_TRUE(PresetTarget::locate(*third, {"User", "Custom", "Fresh"}).has_value());
+
+    const std::weak_ptr<PresetStore> store = first;
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(store.expired());
+    third.reset();
+    EXPECT_TRUE(store.expired());
 }

@@ -25,7 +25,7 @@ PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* 
                               const PresetLocation& location);
 
 // The second line of a message about a preset whose file cannot be read in full.
-inline const juce::String presetFileUnreadable{"Its file cannot be read: it is damaged, cut short or too large."};
+inline const juce::String presetFileUnreadable{"Its file is damaged, cut short or too large."};
 
 // The message of the "Load Failed" alert for a preset that was not loaded (unreadable or refused).
 juce::String loadFailedText(const juce::String& presetName, PresetLoadResult result);

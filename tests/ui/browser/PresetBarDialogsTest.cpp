@@ -434,6 +434,8 @@ TEST_F(PresetBarDialogsTest, EditRenamesTheChosenPresetOnDisk)
     EXPECT_EQ(bar->currentLocation, PresetLocation("B", "Bank", "Warm Pad"));
     EXPECT_EQ(bar->presetButton.getButtonText(), "Warm Pad (B/Bank)");
     EXPECT_EQ(find("B", "Bank", "Warm Pad")->metadata.author, "Bo");
+    // The file is written whole: its patch goes with the new metadata.
+    EXPECT_FLOAT_EQ(static_cast<float>(patchOf(*find("B", "Bank", "Warm Pad")).globalSettings["volume"]), 0.4f);
     EXPECT_EQ(find("A", "Bank", "Pad")->metadata.author, "");
     const auto disk = browsertest::presetsOnDisk(*processor);
     EXPECT_TRUE(disk.contains("B|Bank|Warm Pad") && disk.contains("A|Bank|Pad") && !disk.contains("B|Bank|Pad"));
@@ -501,6 +503,68 @@ TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPreset
     EXPECT_EQ(newest()->getName(), "Preset Not Found");
     EXPECT_EQ(browsertest::presetsOnDisk(*processor), before);
     EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
+}
+
+// A preset whose head reads but whose patch does not (its file cut short) is listed; loading it,
+// from the bar or from the browser window, says so there and the playing patch stays.
+TEST_F(PresetBarDialogsTest, APresetWhosePatchCannotBeReadIsListedAndRefusedWhereItIsLoaded)
+{
+    const auto broken = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead Broken.preset");
+    ASSERT_TRUE(withVolume("Lead Broken", 0.7f).writeToFile(broken));
+    ASSERT_TRUE(broken.replaceWithText(broken.loadFileAsString().upToFirstOccurrenceOf("<PRESET_DATA", false, false)));
+    const PresetLocation lead("A", "Bank", "Lead");
+    bar->loadPreset(lead);
+    PresetData playing;
+    playing.capture(&processor->registry);
+
+    const juce::String unreadable{
+        "Could not load the preset 'Lead Broken'.\nIts file is damaged, cut short or too large."};
+    bar->nextPreset();
+    EXPECT_TRUE(bar->presetList.contains(PresetLocation("A", "Bank", "Lead Broken")));
+    auto* failure = newest();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->getName(), "Load Failed");
+    EXPECT_EQ(failure->getMessage(), unreadable);
+    uitest::saveArtefact(uitest::snapshot(*failure), "browser-load-unreadable.png");
+    ASSERT_TRUE(browsertest::answer(failure, 1));
+
+    bar->presetButton.onClick();
+    auto& content = bar->browserWindow->getContent();
+    content.loadPresetOfRow({"A", "Bank", "Lead Broken", broken});
+    auto* inWindow = content.dialogs.newest();
+    ASSERT_NE(inWindow, nullptr);
+    EXPECT_EQ(inWindow->getName(), "Load Failed");
+    EXPECT_EQ(inWindow->getMessage(), unreadable);
+    ASSERT_TRUE(browsertest::answer(inWindow, 1));
+
+    EXPECT_EQ(bar->currentLocation, lead);
+    EXPECT_EQ(processor->currentPreset, lead);
+    EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), 0.3f);
+    PresetData still;
+    still.capture(&processor->registry);
+    EXPECT_EQ(still.toValueTree().toXmlString(), playing.toValueTree().toXmlString());
+}
+
+// The metadata editor rewrites the whole file, patch and all: when the patch of the preset no
+// longer reads (damaged on disk since it was loaded), nothing is written and the bar says why.
+TEST_F(PresetBarDialogsTest, AnEditOfAPresetWhosePatchNoLongerReadsWritesNothing)
+{
+    bar->loadPreset({"A", "Bank", "Lead"});
+    const auto lead = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset");
+    ASSERT_TRUE(lead.replaceWithText(lead.loadFileAsString().upToFirstOccurrenceOf("<PRESET_DATA", false, false)));
+    const auto before = folderSnapshot(home.presets());
+
+    bar->editButton.onClick();
+    auto* editor = dynamic_cast<MetadataEditorDialog*>(newest());
+    ASSERT_NE(editor, nullptr);
+    editor->getTextEditor("author")->setText("Bo");
+    ASSERT_TRUE(browsertest::answer(editor, 1));
+
+    auto* refusal = newest();
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->getName(), "Cannot Edit");
+    EXPECT_EQ(refusal->getMessage(), "Could not edit the preset 'Lead'.\nIts file is damaged, cut short or too large.");
+    EXPECT_EQ(folderSnapshot(home.presets()), before);
 }
 
 TEST_F(PresetBarDialogsTest, SidechainButtonShowsTheDestinationChosenInItsMenu)
