@@ -36,6 +36,16 @@ juce::ValueTree moduleTree(const char* type)
     return m;
 }
 
+// A preset of version 1.0.3 (none stored) with a reverb whose time migrating doubles to 0.5.
+juce::String olderPresetText()
+{
+    auto tree = presetTree("00112233445566778899aabbccddeeff", nullptr);
+    tree.getChildWithName("PRESET_DATA")
+        .getChildWithName("COMPONENTS")
+        .appendChild(moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
+    return tree.createXml()->toString();
+}
+
 void writeText(const juce::File& file, const juce::String& text)
 {
     ASSERT_TRUE(file.replaceWithText(text));
@@ -222,11 +232,7 @@ TEST(PresetFile, MigrationsDoubleReverbTimesAndDropColourAlphaDigits)
 TEST(PresetFile, MigratedFilesAreWrittenBackOnlyWhenAllowed)
 {
     TempFolder dir;
-    auto tree = presetTree("00112233445566778899aabbccddeeff", nullptr);
-    tree.getChildWithName("PRESET_DATA")
-        .getChildWithName("COMPONENTS")
-        .appendChild(moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
-    const auto original = tree.createXml()->toString();
+    const auto original = olderPresetText();
 
     const auto user = dir.folder.getChildFile("user.preset");
     const auto factory = dir.folder.getChildFile("factory.preset");
@@ -293,14 +299,10 @@ TEST(PresetFile, AHeadReadGivesWhatTheWholeReadGivesButThePatch)
     const auto writtenFile = dir.folder.getChildFile("written.preset");
     ASSERT_TRUE(written.writeToFile(writtenFile));
 
-    auto old = presetTree("00112233445566778899aabbccddeeff", "1.0.3");
-    old.getChildWithName("PRESET_DATA")
-        .getChildWithName("COMPONENTS")
-        .appendChild(moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
     auto patchFirst = presetTree("01", nullptr);
     patchFirst.moveChild(1, 0, nullptr);
     const std::pair<const char*, juce::String> texts[] = {
-        {"an older version", old.createXml()->toString()},
+        {"an older version", olderPresetText()},
         {"the patch before the metadata", patchFirst.createXml()->toString()},
         {"no id", presetTree(nullptr, "1.0.5").createXml()->toString()},
         {"no metadata", "<PRESET uuid=\"01\"><PRESET_DATA/></PRESET>"},
@@ -345,11 +347,7 @@ TEST(PresetFile, AHeadReadGivesWhatTheWholeReadGivesButThePatch)
 TEST(PresetFile, AHeadOfAnOlderVersionHasItsFileMigratedAndWrittenBack)
 {
     TempFolder dir;
-    auto tree = presetTree("00112233445566778899aabbccddeeff", nullptr);
-    tree.getChildWithName("PRESET_DATA")
-        .getChildWithName("COMPONENTS")
-        .appendChild(moduleTree("DigitalReverb").setProperty("time", "0.25", nullptr), nullptr);
-    const auto original = tree.createXml()->toString();
+    const auto original = olderPresetText();
     const auto user = dir.folder.getChildFile("user.preset");
     const auto factory = dir.folder.getChildFile("factory.preset");
     const auto damaged = dir.folder.getChildFile("damaged.preset");
