@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_map>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -78,15 +78,18 @@ void PresetBank::refresh(const juce::File& writeBackJournal)
     std::vector<std::pair<std::string, FileStamp>> onDisk;
     for (const auto& [fileName, stamp] : FileStamp::filesIn(folder, presetExtension))
         onDisk.emplace_back(prefix + fileName.toStdString(), stamp);
-    const std::unordered_map<std::string, FileStamp> stampOf(onDisk.begin(), onDisk.end());
+    // Each file's place in onDisk by its path, and whether a preset was taken from it.
+    std::unordered_map<std::string_view, size_t> placeOf;
+    for (size_t i = 0; i < onDisk.size(); ++i)
+        placeOf.emplace(onDisk[i].first, i);
+    std::vector<bool> seen(onDisk.size(), false);
 
     juce::Array<Preset> current;
     current.ensureStorageAllocated(static_cast<int>(onDisk.size()));
     std::map<juce::String, FileStamp> stillUnlisted;
-    std::unordered_set<std::string> seen;
-    const auto take = [&](Preset preset)
+    const auto take = [&](Preset preset, size_t place)
     {
-        seen.insert(preset.file.getFullPathName().toStdString());
+        seen[place] = true;
         if (isListed(preset))
             current.add(std::move(preset));
         else
@@ -102,30 +105,32 @@ void PresetBank::refresh(const juce::File& writeBackJournal)
             notOnDisk.add(std::move(preset));
             continue;
         }
-        const auto stamp = stampOf.find(preset.file.getFullPathName().toStdString());
-        if (stamp == stampOf.end())
+        // A juce::String holds UTF-8: its bytes are looked up where they lie.
+        const auto place = placeOf.find(preset.file.getFullPathName().toRawUTF8());
+        if (place == placeOf.end())
             continue; // gone
-        if (stamp->second == preset.stamp)
-            take(std::move(preset));
+        if (onDisk[place->second].second == preset.stamp)
+            take(std::move(preset), place->second);
         else
-            take(Preset::readHeadFromFile(preset.file, writeBackJournal));
+            take(Preset::readHeadFromFile(preset.file, writeBackJournal), place->second);
     }
 
-    for (const auto& [path, stamp] : onDisk)
+    for (size_t i = 0; i < onDisk.size(); ++i)
     {
-        if (seen.count(path) != 0)
+        if (seen[i])
             continue;
+        const auto& [path, stamp] = onDisk[i];
         const juce::File file(juce::String::fromUTF8(path.c_str()));
         if (const auto known = unlisted.find(file.getFullPathName()); known != unlisted.end() && known->second == stamp)
         {
             Preset unread;
             unread.file = file;
             unread.stamp = stamp;
-            take(std::move(unread));
+            take(std::move(unread), i);
         }
         else
         {
-            take(Preset::readHeadFromFile(file, writeBackJournal));
+            take(Preset::readHeadFromFile(file, writeBackJournal), i);
         }
     }
 
