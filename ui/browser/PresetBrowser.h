@@ -46,6 +46,8 @@ class PresetBrowser : public juce::Component
     // Steps through presetList, wrapping at both ends.
     void nextPreset();
     void previousPreset();
+    // The order the arrows follow, from the disk as it is now (the store is brought up to date
+    // first): the browser window's list while the bar has one, else every preset.
     void refreshPresetList();
     // Opens the signal-flow window, or shows it again; one per bar.
     void showGraphWindow();

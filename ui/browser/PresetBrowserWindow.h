@@ -66,13 +66,15 @@ class PresetBrowserWindow : public juce::DocumentWindow
         Content(AudioPluginAudioProcessor* processor, MainLayout* mainLayout);
         ~Content() override;
 
-        // Each of these but refreshBanks and refreshPresets first brings the store up to date
-        // with the disk, so what another instance changed shows.
+        // The library choice, the filter lists and the presets, the store first brought up to
+        // date with the disk so that what another instance changed shows; as the window is shown.
         void refreshLibraries();
+        // The banks and presets of the library chosen, the store first brought up to date.
         void libraryChanged();
         void refreshBanks();
-        // Builds browseList from the filters.
+        // Builds browseList from the filters, as the store holds the presets now.
         void refreshPresets();
+        // refreshPresets with the store first brought up to date: as a filter changes.
         void refreshStoreAndPresets();
 
         // Loads the preset of a row: the one at its location, or, when none lies there (the
