@@ -295,8 +295,12 @@ void PresetBrowserWindow::Content::loadPresetOfRow(const PresetLocation& row)
         return;
     const auto location = target->location();
 
-    if (loadPresetAt(*processor, mainLayout, location) == PresetLoadResult::notFound)
+    PresetTarget loaded;
+    const auto result = loadPresetAt(*processor, mainLayout, location, &loaded);
+    if (result == PresetLoadResult::notFound)
         return;
+    if (result == PresetLoadResult::loaded)
+        processor->setCurrentPreset(loaded.location(), loaded);
     if (mainLayout != nullptr)
         mainLayout->presetBrowser.updateFromProcessor();
 }

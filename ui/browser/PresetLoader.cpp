@@ -9,7 +9,7 @@ static_assert(MainLayout::numAudioSlots == PresetData::audioSlotCount &&
               MainLayout::numMidiSlots == PresetData::midiSlotCount);
 
 PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout,
-                              const PresetLocation& location)
+                              const PresetLocation& location, PresetTarget* loaded)
 {
     const auto target = PresetTarget::locate(processor.presetStore, location);
     const auto* preset = target ? target->find(processor.presetStore) : nullptr;
@@ -26,5 +26,9 @@ PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* 
         mainLayout->rebuildAudioGrid();
         mainLayout->rebuildMidiGrid();
     }
-    return taken ? PresetLoadResult::loaded : PresetLoadResult::refused;
+    if (!taken)
+        return PresetLoadResult::refused;
+    if (loaded != nullptr)
+        *loaded = *target;
+    return PresetLoadResult::loaded;
 }

@@ -4,6 +4,7 @@
 
 class AudioPluginAudioProcessor;
 class MainLayout;
+struct PresetTarget;
 
 enum class PresetLoadResult
 {
@@ -17,6 +18,7 @@ enum class PresetLoadResult
 
 // Replaces the patch with the preset at the location (found as PresetTarget::locate finds it):
 // the grid's panels are cleared before and rebuilt after, and the processor records the location
-// as its current preset.
+// as its current preset. When loaded, `loaded` (unless null) is set to the preset applied, as its
+// file looked when its patch was read.
 PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout,
-                              const PresetLocation& location);
+                              const PresetLocation& location, PresetTarget* loaded = nullptr);

@@ -5,6 +5,7 @@
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestModules.h"
 #include "presets/PresetNavigation.h"
+#include "presets/PresetSaver.h"
 #include "ui/browser/MetadataEditorDialog.h"
 #include "ui/browser/PresetBrowser.h"
 #include "ui/browser/PresetBrowserWindow.h"
@@ -86,6 +87,21 @@ class PresetBarDialogsTest : public ::testing::Test
         ASSERT_TRUE(processor->userPresetDir.deleteRecursively());
         ASSERT_TRUE(processor->userPresetDir.replaceWithText("not a folder"));
     }
+
+    // Another instance of the program saves over a preset of library A, through a store of its own.
+    void saveOverElsewhere(const juce::String& name, float volume) const
+    {
+        PresetStore other;
+        other.initialise(processor->factoryPresetDir, processor->userPresetDir);
+        PresetSaver saver(other);
+        const auto overwrite = saver.presetOverwrittenBy("A", "Bank", name);
+        ASSERT_TRUE(overwrite.has_value());
+        PresetData patch;
+        patch.globalSettings.setProperty("volume", volume, nullptr);
+        ASSERT_EQ(saver.save({name, "A", "Bank", std::nullopt, overwrite}, patch).outcome, PresetSaver::Outcome::saved);
+    }
+
+    int filesInTheTrash() const { return home.trashFiles().getNumberOfChildFiles(juce::File::findFiles); }
 };
 } // namespace
 
@@ -418,6 +434,101 @@ TEST_F(PresetBarDialogsTest, DeleteActsOnTheFileOfTheRowThatWasLoaded)
         ASSERT_TRUE(browsertest::answer(newest(), 1));
         EXPECT_FALSE(row.file.exists());
         EXPECT_EQ(browsertest::presetsOnDisk(*processor).contains("A|Bank|Pad"), row.file == rows[1].file);
+    }
+}
+
+// Delete acts on the preset as the user loaded it: a version another instance saved since then
+// stays, however the preset was loaded, also once the editor was closed and opened again.
+TEST_F(PresetBarDialogsTest, DeleteLeavesAVersionSavedElsewhereSinceThePresetWasLoaded)
+{
+    const auto lead = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset");
+    const auto refusedAfterTheirSave = [&](float volume)
+    {
+        saveOverElsewhere("Lead", volume);
+        const auto theirs = folderSnapshot(home.presets());
+        bar->deleteButton.onClick();
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+        ASSERT_NE(newest(), nullptr);
+        EXPECT_EQ(newest()->getName(), "Preset Changed");
+        EXPECT_EQ(newest()->getMessage(), presetChangedText("Lead"));
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+        EXPECT_EQ(changedPaths(theirs, folderSnapshot(home.presets())), "");
+        EXPECT_EQ(filesInTheTrash(), 0);
+        EXPECT_FLOAT_EQ(static_cast<float>(find("A", "Bank", "Lead")->data.globalSettings["volume"]), volume);
+    };
+
+    {
+        SCOPED_TRACE("loaded in the bar");
+        bar->loadPreset({"A", "Bank", "Lead"});
+        refusedAfterTheirSave(0.5f);
+    }
+    {
+        SCOPED_TRACE("loaded from a row of the browser window");
+        bar->presetButton.onClick();
+        ASSERT_TRUE(browsertest::clickPresetRow(bar->browserWindow->getContent(), "Lead"));
+        refusedAfterTheirSave(0.6f);
+    }
+    {
+        SCOPED_TRACE("the editor closed and opened again");
+        bar = std::make_unique<PresetBrowser>(processor.get(), nullptr);
+        refusedAfterTheirSave(0.7f);
+    }
+
+    // A state the host restored names the preset only: the version on disk when Delete is pressed goes.
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    bar->deleteButton.onClick();
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    EXPECT_EQ(newest(), nullptr);
+    EXPECT_FALSE(lead.exists());
+    EXPECT_TRUE(home.trashFiles().getChildFile("Lead.preset").existsAsFile());
+}
+
+// What this instance wrote itself (a new preset, one saved over, one renamed) is the version it
+// knows: Delete right after deletes it.
+TEST_F(PresetBarDialogsTest, APresetSavedOrEditedHereIsDeletedAtOnce)
+{
+    const auto saveFromTheDialog = [this](const juce::String& name, bool asked)
+    {
+        auto* dialog = openSaveDialog();
+        choose(dialog->librarySelector, "A");
+        choose(dialog->bankSelector, "Bank");
+        dialog->getTextEditor("presetName")->setText(name);
+        ASSERT_TRUE(browsertest::answer(dialog, 1));
+        if (asked)
+            ASSERT_TRUE(browsertest::answer(newest(), 1));
+    };
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"saved new", [&] { saveFromTheDialog("Fresh", false); }},
+        {"saved over",
+         [&]
+         {
+             bar->loadPreset({"A", "Bank", "Pad"});
+             saveFromTheDialog("Pad", true);
+         }},
+        {"renamed",
+         [&]
+         {
+             bar->loadPreset({"A", "Bank", "Lead"});
+             bar->editButton.onClick();
+             newest()->getTextEditor("presetName")->setText("Lead Renamed");
+             ASSERT_TRUE(browsertest::answer(newest(), 1));
+         }},
+    };
+
+    for (const auto& [what, write] : writes)
+    {
+        SCOPED_TRACE(what);
+        write();
+        ASSERT_EQ(newest(), nullptr);
+        const auto file = processor->currentPreset.file;
+        ASSERT_TRUE(file.existsAsFile());
+        bar->deleteButton.onClick();
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+        EXPECT_EQ(newest(), nullptr);
+        EXPECT_FALSE(file.exists());
+        EXPECT_TRUE(home.trashFiles().getChildFile(file.getFileName()).existsAsFile());
     }
 }
 
