@@ -19,6 +19,6 @@ enum class PresetLoadResult
 // Replaces the patch with the preset at the location (found as PresetTarget::locate finds it):
 // the grid's panels are cleared before and rebuilt after, and the processor records the location
 // as its current preset. When loaded, `loaded` (unless null) is set to the preset applied, as its
-// file looked when its patch was read.
+// file looked when its patch was read, for the caller to hand to the processor (setCurrentPreset).
 PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout,
                               const PresetLocation& location, PresetTarget* loaded = nullptr);
