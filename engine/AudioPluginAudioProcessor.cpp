@@ -372,15 +372,17 @@ bool AudioPluginAudioProcessor::replacePatch(const PresetData& patch, const Pres
     if (!patch.apply(&registry, &synth))
         return false;
     currentPreset = location;
+    currentTarget.reset();
     return true;
 }
 
-void AudioPluginAudioProcessor::setCurrentPreset(const PresetLocation& location)
+void AudioPluginAudioProcessor::setCurrentPreset(const PresetLocation& location, std::optional<PresetTarget> target)
 {
     const PatchEdit edit(&synth);
     if (location != currentPreset)
         edit.changed();
     currentPreset = location;
+    currentTarget = std::move(target);
 }
 
 void AudioPluginAudioProcessor::setPatchView(PatchView* view)

@@ -6,6 +6,7 @@
 #include "engine/PresetLocation.h"
 #include "engine/Synth.h"
 #include "presets/PresetStore.h"
+#include "presets/PresetTarget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -79,10 +80,16 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::Asy
     void clearPatchView(PatchView* view);
 
     // Replaces the patch and names the current preset, as one edit under the patch lock; a patch
-    // the engine refuses leaves both as they were. False when refused.
+    // the engine refuses leaves both as they were. False when refused. How the preset's file looked
+    // is not known until setCurrentPreset says so.
     bool replacePatch(const PresetData& patch, const PresetLocation& location);
-    // Names the current preset (the preset bar's saves, renames and deletes), under the patch lock.
-    void setCurrentPreset(const PresetLocation& location);
+    // Names the current preset (the preset bar's loads, saves, renames and deletes), under the patch
+    // lock, with the preset as this instance loaded or wrote it; none where that is not known.
+    void setCurrentPreset(const PresetLocation& location, std::optional<PresetTarget> target = std::nullopt);
+    // The current preset as this instance loaded, saved or edited it: its file and how that file
+    // looked then, so that acting on it later acts on that version only. None where that is not
+    // known (a state the host restored names the preset only). Message thread, as currentPreset.
+    const std::optional<PresetTarget>& currentPresetTarget() const { return currentTarget; }
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // Standalone only: enables the first MIDI input device when none is enabled. Needs the
@@ -117,6 +124,9 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::Asy
     void restoreStateAndView(const PluginState& state);
     // Message thread: restores a state that another thread handed over.
     void handleAsyncUpdate() override;
+
+    // Of currentPreset, set and cleared with it.
+    std::optional<PresetTarget> currentTarget;
 
     PatchView* patchView = nullptr;
     // A state restored off the message thread while a view was open, not yet applied.

@@ -8,8 +8,9 @@ class Component;
 // Keys typed into real windows through the X server, for the tests and the host check.
 namespace uitest
 {
-// The X key symbol of the right arrow key. A Latin-1 character's key symbol is its code.
+// The X key symbols of the right arrow and Return keys. A Latin-1 character's key symbol is its code.
 constexpr unsigned long rightArrowKeySymbol = 0xff53;
+constexpr unsigned long returnKeySymbol = 0xff0d;
 
 // Sends a press and a release of the key of `keySymbol` to the X window of `window`'s peer and,
 // with `toWindowsInside`, to every X window inside it (a plug-in's editor is embedded in one), as

@@ -50,6 +50,13 @@ juce::String orDefault(const juce::String& text, const char* fallback)
 {
     return text.isNotEmpty() ? text : juce::String(fallback);
 }
+
+// The preset this instance just wrote to the location's file, as the change read it back.
+std::optional<PresetTarget> writtenHere(PresetStore& store, const PresetLocation& location)
+{
+    auto target = PresetTarget::locate(store, location);
+    return target && target->file == location.file ? target : std::nullopt;
+}
 } // namespace
 
 PresetBrowser::PresetBrowser(AudioPluginAudioProcessor* p, MainLayout* layout) : processor(p), mainLayout(layout)
@@ -234,7 +241,8 @@ void PresetBrowser::loadPreset(PresetLocation location)
 {
     if (processor == nullptr)
         return;
-    const auto result = loadPresetAt(*processor, mainLayout, location);
+    PresetTarget loaded;
+    const auto result = loadPresetAt(*processor, mainLayout, location, &loaded);
     if (result == PresetLoadResult::notFound)
         return;
     if (result == PresetLoadResult::unreadable || result == PresetLoadResult::refused)
@@ -244,8 +252,9 @@ void PresetBrowser::loadPreset(PresetLocation location)
     }
     else
     {
-        currentLocation = location;
-        presetButton.setButtonText(presetDisplayText(location));
+        currentLocation = loaded.location();
+        processor->setCurrentPreset(currentLocation, loaded);
+        presetButton.setButtonText(presetDisplayText(currentLocation));
         volumeSlider.refreshFromModel();
         panSlider.refreshFromModel();
     }
@@ -442,12 +451,13 @@ void PresetBrowser::savePreset(const juce::String& name, const juce::String& lib
     if (metadata != nullptr)
         request.metadata = *metadata;
 
-    const auto result = PresetSaver(processor->presetStore).save(request, patch);
+    auto& store = processor->presetStore;
+    const auto result = PresetSaver(store).save(request, patch);
     switch (result.outcome)
     {
     case PresetSaver::Outcome::saved:
         currentLocation = result.location;
-        processor->setCurrentPreset(result.location);
+        processor->setCurrentPreset(result.location, writtenHere(store, result.location));
         presetButton.setButtonText(presetDisplayText(result.location));
         break;
     case PresetSaver::Outcome::writeFailed:
@@ -484,9 +494,14 @@ void PresetBrowser::deletePresetClicked()
     if (processor == nullptr)
         return;
 
-    processor->presetStore.refresh();
-    const auto target = PresetTarget::locate(processor->presetStore, currentLocation);
-    if (!target)
+    auto& store = processor->presetStore;
+    store.refresh();
+    // The preset as it was loaded, saved or edited here, so that a version another instance wrote
+    // since is never deleted unseen; only where that is not known, the one the name finds now.
+    auto target = processor->currentPresetTarget();
+    if (!target || target->location() != currentLocation)
+        target = PresetTarget::locate(store, currentLocation);
+    if (!target || target->find(store) == nullptr)
     {
         showPresetGone(name);
         return;
@@ -522,8 +537,6 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
     {
     case PresetTarget::Outcome::done:
         loadPreset(nextLocation);
-        presetButton.setButtonText(presetDisplayText(currentLocation));
-        processor->setCurrentPreset(currentLocation);
         break;
     case PresetTarget::Outcome::writeFailed:
         dialogs.showMessage("Delete Failed",
@@ -622,7 +635,7 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
     {
         currentLocation.preset = metadata.name;
         currentLocation.file = result.file;
-        processor->setCurrentPreset(currentLocation);
+        processor->setCurrentPreset(currentLocation, writtenHere(processor->presetStore, currentLocation));
         presetButton.setButtonText(presetDisplayText(currentLocation));
     }
     refreshPresetList();

@@ -74,7 +74,9 @@ class PresetBrowser : public juce::Component
     juce::StringArray libraryNamesForSave(const juce::StringArray& offered = {}) const;
     juce::StringArray bankNamesForSave(const juce::String& library, const juce::StringArray& offered = {}) const;
     // Asks, then deletes the current preset and moves on to the one after it; a delete that cannot
-    // be written says so and leaves the preset current.
+    // be written says so and leaves the preset current. The preset deleted is the version this
+    // instance loaded, saved or edited (see AudioPluginAudioProcessor::currentPresetTarget): one
+    // that changed on disk since is left alone, and the dialog says so.
     void deletePresetClicked();
     // Opens the metadata editor on a copy of the current preset's metadata; an edit that cannot be
     // written is not kept, and the editor is offered again with what was typed.

@@ -298,14 +298,17 @@ void PresetBrowserWindow::Content::loadPresetOfRow(const PresetLocation& row)
         return;
     const auto location = target->location();
 
-    const auto result = loadPresetAt(*processor, mainLayout, location);
+    PresetTarget loaded;
+    const auto result = loadPresetAt(*processor, mainLayout, location, &loaded);
     if (result == PresetLoadResult::notFound)
     {
         // Gone from disk since the list was shown.
         refreshStoreAndPresets();
         return;
     }
-    if (result == PresetLoadResult::unreadable || result == PresetLoadResult::refused)
+    if (result == PresetLoadResult::loaded)
+        processor->setCurrentPreset(loaded.location(), loaded);
+    else
         dialogs.showMessage("Load Failed", loadFailedText(location.preset, result),
                             juce::MessageBoxIconType::WarningIcon);
     if (mainLayout != nullptr)
@@ -403,7 +406,7 @@ void PresetBrowserWindow::Content::createBankClicked()
 }
 
 void PresetBrowserWindow::Content::showWriteFailure(const juce::String& what,
-                                                   const juce::Array<MisplacedFile>& notPutBack)
+                                                    const juce::Array<MisplacedFile>& notPutBack)
 {
     dialogs.showMessage("Write Failed", what + "\n" + checkThePresetFolder + notPutBackText(notPutBack),
                         juce::MessageBoxIconType::WarningIcon);

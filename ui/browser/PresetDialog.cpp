@@ -2,12 +2,34 @@
 
 #include "engine/ColourHex.h"
 
+namespace
+{
+class FirstFieldFirst : public juce::KeyboardFocusTraverser
+{
+  public:
+    juce::Component* getDefaultComponent(juce::Component* parent) override
+    {
+        if (parent != nullptr)
+            for (auto* child : parent->getChildren())
+                if (auto* field = dynamic_cast<juce::TextEditor*>(child);
+                    field != nullptr && field->getWantsKeyboardFocus() && field->isVisible() && field->isEnabled())
+                    return field;
+        return juce::KeyboardFocusTraverser::getDefaultComponent(parent);
+    }
+};
+} // namespace
+
 PresetDialog::PresetDialog(const juce::String& title, const juce::String& messageText, juce::MessageBoxIconType icon)
     : bma::ui::AlertWindow(title, messageText, icon), message(messageText)
 {
 }
 
 PresetDialog::~PresetDialog() = default;
+
+std::unique_ptr<juce::ComponentTraverser> PresetDialog::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FirstFieldFirst>();
+}
 
 std::unique_ptr<PresetDialog> PresetDialog::askingForName(const juce::String& title, const juce::String& message,
                                                           const juce::String& fieldName, const juce::String& fieldLabel,

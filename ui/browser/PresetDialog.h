@@ -35,6 +35,11 @@ class PresetDialog : public bma::ui::AlertWindow
 
     const juce::String& getMessage() const { return message; }
 
+    // Where the keyboard focus goes when the dialog gets it: into its first field, so a name is
+    // typed at once (the window's own choice is its first button, whose Return would act on the
+    // text already shown); without a field, as the window chooses.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
   private:
     juce::String message;
 };

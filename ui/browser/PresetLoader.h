@@ -4,6 +4,7 @@
 
 class AudioPluginAudioProcessor;
 class MainLayout;
+struct PresetTarget;
 
 enum class PresetLoadResult
 {
@@ -20,9 +21,11 @@ enum class PresetLoadResult
 
 // Replaces the patch with the preset at the location (found as PresetTarget::locate finds it,
 // its patch read from its file): the grid's panels are cleared before and rebuilt after, and the
-// processor records the location as its current preset.
+// processor records the location as its current preset. When loaded, `loaded` (unless null) is
+// set to the preset applied, as its file looked when its patch was read, for the caller to hand
+// to the processor (setCurrentPreset).
 PresetLoadResult loadPresetAt(AudioPluginAudioProcessor& processor, MainLayout* mainLayout,
-                              const PresetLocation& location);
+                              const PresetLocation& location, PresetTarget* loaded = nullptr);
 
 // The second line of a message about a preset whose file cannot be read in full.
 inline const juce::String presetFileUnreadable{"Its file is damaged, cut short or too large."};

@@ -4,6 +4,7 @@
 #include "engine/AudioPluginAudioProcessor.h"
 #include "engine/ModuleFactory.h"
 #include "support/UiTestSupport.h"
+#include "ui/browser/PresetBrowserWindow.h"
 #include "ui/browser/PresetDialog.h"
 
 #include <memory>
@@ -27,6 +28,21 @@ inline bool answer(PresetDialog* dialog, int result)
     juce::Component::SafePointer<PresetDialog> open(dialog);
     dialog->exitModalState(result);
     return uitest::pumpUntil([&open] { return open == nullptr; });
+}
+
+// Clicks the first row of the browser window's preset columns that names the preset; false when
+// none does.
+inline bool clickPresetRow(PresetBrowserWindow::Content& content, const juce::String& name)
+{
+    juce::Component dummy;
+    for (auto& column : content.columnModels)
+        for (int row = 0; row < column.entries.size(); ++row)
+            if (column.entries[row].preset == name)
+            {
+                column.listBoxItemClicked(row, uitest::mouseEvent(dummy, {}, {}));
+                return true;
+            }
+    return false;
 }
 
 // A preset whose patch holds one module of the type in the slot, at a master volume.

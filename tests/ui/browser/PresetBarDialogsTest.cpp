@@ -1,15 +1,19 @@
 #include "BrowserTestSupport.h"
 #include "JucePrinters.h"
+#include "presets/PresetNavigation.h"
+#include "presets/PresetSaver.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedUndeletableFile.h"
 #include "support/TestModules.h"
-#include "presets/PresetNavigation.h"
+#include "support/XlibKeys.h"
 #include "ui/browser/MetadataEditorDialog.h"
 #include "ui/browser/PresetBrowser.h"
 #include "ui/browser/PresetBrowserWindow.h"
 #include "ui/browser/SavePresetDialog.h"
 #include "ui/editor/MainLayout.h"
+#include "ui/editor/QueuedWindowEvents.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/UiFonts.h"
 
@@ -86,6 +90,57 @@ class PresetBarDialogsTest : public ::testing::Test
         ASSERT_TRUE(processor->userPresetDir.deleteRecursively());
         ASSERT_TRUE(processor->userPresetDir.replaceWithText("not a folder"));
     }
+
+    // Another instance of the program saves over a preset of library A, through a store of its own.
+    void saveOverElsewhere(const juce::String& name, float volume) const
+    {
+        PresetStore other;
+        other.initialise(processor->factoryPresetDir, processor->userPresetDir);
+        PresetSaver saver(other);
+        const auto overwrite = saver.presetOverwrittenBy("A", "Bank", name);
+        ASSERT_TRUE(overwrite.has_value());
+        PresetData patch;
+        patch.globalSettings.setProperty("volume", volume, nullptr);
+        ASSERT_EQ(saver.save({name, "A", "Bank", std::nullopt, overwrite}, patch).outcome, PresetSaver::Outcome::saved);
+    }
+
+    int filesInTheTrash() const { return home.trashFiles().getNumberOfChildFiles(juce::File::findFiles); }
+
+    // Presses the dialog's button of that text, with a click or with its key (Return) sent to the
+    // dialog's window through the X server, and waits until the dialog is gone.
+    static void press(PresetDialog* dialog, const juce::String& button, bool byKey)
+    {
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->findButton(button), nullptr) << button;
+        juce::Component::SafePointer<PresetDialog> open(dialog);
+        if (byKey)
+            ASSERT_TRUE(uitest::sendKey(*dialog, uitest::returnKeySymbol, false));
+        else
+            dialog->findButton(button)->triggerClick();
+        ASSERT_TRUE(uitest::pumpUntil([&open] { return open == nullptr; })) << button;
+    }
+};
+
+// A file of the test's own where the program wants a folder, for the lifetime of the object.
+class ScopedFileInTheWay
+{
+  public:
+    explicit ScopedFileInTheWay(juce::File place) : file(std::move(place))
+    {
+        if (file.isDirectory())
+            file.deleteFile();
+        placed = !file.exists() && file.getParentDirectory().createDirectory() && file.replaceWithText("in the way");
+    }
+    ~ScopedFileInTheWay()
+    {
+        if (placed)
+            file.deleteFile();
+    }
+    bool isActive() const { return placed; }
+
+  private:
+    juce::File file;
+    bool placed = false;
 };
 } // namespace
 
@@ -266,6 +321,77 @@ TEST_F(PresetBarDialogsTest, OverwritingOnANearlyFullDiskSaysSoAndThePresetStill
     EXPECT_TRUE(browsertest::presetsOnDisk(*processor).contains("A|Bank|Pad"));
 }
 
+// However the disk refuses an overwrite, and whether the dialogs are answered with clicks or keys,
+// the user is told, and every preset file stays as it was.
+TEST_F(PresetBarDialogsTest, AnOverwriteTheDiskRefusesAlwaysSaysSo)
+{
+    // Keys reach the dialogs as in the editor the bar lives in, which has JUCE read the events Xlib
+    // already queued; without it a Return sent to a dialog is lost in most runs.
+    const QueuedWindowEvents windowEvents;
+    // Pad is large enough that a change's journal fits where half of its bytes do not; Lead lies in
+    // a file of another name, which saving it under its name sends to the trash.
+    const auto bank = processor->userPresetDir.getChildFile("A.library/Bank.bank");
+    const auto pad = bank.getChildFile("Pad.preset");
+    auto large = Preset::readFromFile(pad);
+    large.metadata.description = juce::String::repeatedString("A slow pad. ", 400);
+    ASSERT_TRUE(large.writeToFile(pad));
+    ASSERT_TRUE(bank.getChildFile("Lead.preset").moveFileTo(bank.getChildFile("Old Lead.preset")));
+    processor->presetStore.reload();
+    const auto halfOfPad = static_cast<rlim_t>(pad.getSize() / 2);
+
+    struct Refusal
+    {
+        const char* what;
+        const char* preset;
+        // Keeps the disk refusing for as long as it lives; null where this machine cannot.
+        std::function<std::shared_ptr<void>()> begin;
+    };
+    const auto active = [](auto scoped) -> std::shared_ptr<void>
+    { return scoped->isActive() ? std::shared_ptr<void>(std::move(scoped)) : nullptr; };
+    const Refusal refusals[] = {
+        {"a full disk: not even the change's journal is written", "Pad",
+         [&] { return active(std::make_shared<ScopedFileSizeLimit>(0)); }},
+        {"no folder for the change's journal", "Pad",
+         [&] { return active(std::make_shared<ScopedFileInTheWay>(processor->presetStore.journalFolder())); }},
+        {"the preset's new bytes cut short", "Pad",
+         [&] { return active(std::make_shared<ScopedFileSizeLimit>(halfOfPad)); }},
+        // An immutable folder takes no new file: the checked writer's temporary one cannot be made.
+        {"no new file in the bank folder", "Pad",
+         [&] { return active(std::make_shared<ScopedUndeletableFile>(bank)); }},
+        {"the old file cannot go to the trash", "Lead",
+         [&] { return active(std::make_shared<ScopedFileInTheWay>(home.trashInfo())); }},
+    };
+
+    processor->synth.masterVolume.setValue(0.9f);
+    for (const auto& refusal : refusals)
+        for (const bool byKey : {false, true})
+        {
+            SCOPED_TRACE(std::string(refusal.what) + (byKey ? ", answered with keys" : ", answered with clicks"));
+            const auto before = folderSnapshot(home.presets());
+            {
+                const auto refusing = refusal.begin();
+                if (refusing == nullptr)
+                    continue; // A superuser that may not mark a folder immutable cannot make it refuse.
+                auto* dialog = openSaveDialog();
+                ASSERT_NE(dialog, nullptr);
+                choose(dialog->librarySelector, "A");
+                choose(dialog->bankSelector, "Bank");
+                dialog->getTextEditor("presetName")->setText(refusal.preset);
+                press(dialog, "Save", byKey);
+                ASSERT_NE(newest(), nullptr);
+                ASSERT_EQ(newest()->getName(), "Overwrite Preset");
+                press(newest(), "Overwrite", byKey);
+            }
+
+            auto* failure = newest();
+            ASSERT_NE(failure, nullptr);
+            EXPECT_EQ(failure->getName(), "Save Failed");
+            EXPECT_EQ(changedPaths(before, folderSnapshot(home.presets())), "");
+            press(failure, "OK", byKey);
+        }
+    EXPECT_EQ(filesInTheTrash(), 0);
+}
+
 TEST_F(PresetBarDialogsTest, AnEditThatCannotBeWrittenLeavesThePresetAsItIsOnDisk)
 {
     bar->loadPreset({"A", "Bank", "Lead"});
@@ -418,6 +544,102 @@ TEST_F(PresetBarDialogsTest, DeleteActsOnTheFileOfTheRowThatWasLoaded)
         ASSERT_TRUE(browsertest::answer(newest(), 1));
         EXPECT_FALSE(row.file.exists());
         EXPECT_EQ(browsertest::presetsOnDisk(*processor).contains("A|Bank|Pad"), row.file == rows[1].file);
+    }
+}
+
+// Delete acts on the preset as the user loaded it: a version another instance saved since then
+// stays, however the preset was loaded, also once the editor was closed and opened again.
+TEST_F(PresetBarDialogsTest, DeleteLeavesAVersionSavedElsewhereSinceThePresetWasLoaded)
+{
+    const auto lead = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset");
+    const auto refusedAfterTheirSave = [&](float volume)
+    {
+        saveOverElsewhere("Lead", volume);
+        const auto theirs = folderSnapshot(home.presets());
+        bar->deleteButton.onClick();
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+        ASSERT_NE(newest(), nullptr);
+        EXPECT_EQ(newest()->getName(), "Preset Changed");
+        EXPECT_EQ(newest()->getMessage(), presetChangedText("Lead"));
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+        EXPECT_EQ(changedPaths(theirs, folderSnapshot(home.presets())), "");
+        EXPECT_EQ(filesInTheTrash(), 0);
+        EXPECT_FLOAT_EQ(static_cast<float>(storebuilder::patchOf(*find("A", "Bank", "Lead")).globalSettings["volume"]),
+                        volume);
+    };
+
+    {
+        SCOPED_TRACE("loaded in the bar");
+        bar->loadPreset({"A", "Bank", "Lead"});
+        refusedAfterTheirSave(0.5f);
+    }
+    {
+        SCOPED_TRACE("loaded from a row of the browser window");
+        bar->presetButton.onClick();
+        ASSERT_TRUE(browsertest::clickPresetRow(bar->browserWindow->getContent(), "Lead"));
+        refusedAfterTheirSave(0.6f);
+    }
+    {
+        SCOPED_TRACE("the editor closed and opened again");
+        bar = std::make_unique<PresetBrowser>(processor.get(), nullptr);
+        refusedAfterTheirSave(0.7f);
+    }
+
+    // A state the host restored names the preset only: the version on disk when Delete is pressed goes.
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    bar->deleteButton.onClick();
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    EXPECT_EQ(newest(), nullptr);
+    EXPECT_FALSE(lead.exists());
+    EXPECT_TRUE(home.trashFiles().getChildFile("Lead.preset").existsAsFile());
+}
+
+// What this instance wrote itself (a new preset, one saved over, one renamed) is the version it
+// knows: Delete right after deletes it.
+TEST_F(PresetBarDialogsTest, APresetSavedOrEditedHereIsDeletedAtOnce)
+{
+    const auto saveFromTheDialog = [this](const juce::String& name, bool asked)
+    {
+        auto* dialog = openSaveDialog();
+        choose(dialog->librarySelector, "A");
+        choose(dialog->bankSelector, "Bank");
+        dialog->getTextEditor("presetName")->setText(name);
+        ASSERT_TRUE(browsertest::answer(dialog, 1));
+        if (asked)
+            ASSERT_TRUE(browsertest::answer(newest(), 1));
+    };
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"saved new", [&] { saveFromTheDialog("Fresh", false); }},
+        {"saved over",
+         [&]
+         {
+             bar->loadPreset({"A", "Bank", "Pad"});
+             saveFromTheDialog("Pad", true);
+         }},
+        {"renamed",
+         [&]
+         {
+             bar->loadPreset({"A", "Bank", "Lead"});
+             bar->editButton.onClick();
+             newest()->getTextEditor("presetName")->setText("Lead Renamed");
+             ASSERT_TRUE(browsertest::answer(newest(), 1));
+         }},
+    };
+
+    for (const auto& [what, write] : writes)
+    {
+        SCOPED_TRACE(what);
+        write();
+        ASSERT_EQ(newest(), nullptr);
+        const auto file = processor->currentPreset.file;
+        ASSERT_TRUE(file.existsAsFile());
+        bar->deleteButton.onClick();
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+        EXPECT_EQ(newest(), nullptr);
+        EXPECT_FALSE(file.exists());
+        EXPECT_TRUE(home.trashFiles().getChildFile(file.getFileName()).existsAsFile());
     }
 }
 

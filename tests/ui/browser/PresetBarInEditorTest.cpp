@@ -165,17 +165,7 @@ TEST_F(PresetBarInEditorTest, ASavedPatchComesBackThroughTheArrowsAndTheBrowserW
 
     // A row clicked in the browser window loads into this editor, and the bar follows.
     clickAndWait(bar.presetButton, [&bar] { return bar.browserWindow != nullptr; });
-    auto& content = bar.browserWindow->getContent();
-    juce::Component dummy;
-    bool clicked = false;
-    for (auto& column : content.columnModels)
-        for (int row = 0; row < column.entries.size(); ++row)
-            if (column.entries[row].preset == "Other")
-            {
-                column.listBoxItemClicked(row, uitest::mouseEvent(dummy, {}, {}));
-                clicked = true;
-            }
-    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(browsertest::clickPresetRow(bar.browserWindow->getContent(), "Other"));
     EXPECT_EQ(bar.presetButton.getButtonText(), "Other (Lib/Bank)");
     EXPECT_NE(panelAt(4), nullptr);
     EXPECT_EQ(bar.volumeSlider.valueLabel.getText(), volumeText(0.3f));

@@ -98,6 +98,33 @@ TEST(DialogTracker, ClosesWhatIsStillOpenAndHandlersSeeNoConfirmation)
     EXPECT_EQ(results, juce::Array<int>{0});
 }
 
+// When a dialog gets the keyboard focus, JUCE gives it to the dialog's default component: a name
+// typed at once must land in the dialog's first field, not on its first button, whose Return
+// would then save or create under the name already shown.
+TEST(PresetDialog, TheKeyboardFocusGoesToTheFirstField)
+{
+    Style style;
+    uitest::ScopedDefaultLookAndFeel scoped(style);
+    const auto names = [](const auto&...) { return juce::StringArray("User"); };
+    SavePresetDialog save("Glow", names, names);
+    const auto newBank = PresetDialog::askingForName("New Bank", "Enter a name", "bankName", "Bank Name", "OK");
+    MetadataEditorDialog metadata(PresetMetadata(), {}, {});
+    const auto confirm = PresetDialog::askingToConfirm("Delete Preset", "Delete 'Glow'?", "Delete");
+
+    const std::pair<PresetDialog*, juce::Component*> cases[] = {
+        {&save, save.getTextEditor("presetName")},
+        {newBank.get(), newBank->getTextEditor("bankName")},
+        {&metadata, metadata.getTextEditor("presetName")},
+        // Without a field, the confirming button as before.
+        {confirm.get(), confirm->findButton("Delete")},
+    };
+    for (const auto& [dialog, expected] : cases)
+    {
+        ASSERT_NE(expected, nullptr) << dialog->getName();
+        EXPECT_EQ(dialog->createKeyboardFocusTraverser()->getDefaultComponent(dialog), expected) << dialog->getName();
+    }
+}
+
 TEST(SavePresetDialog, OffersLibrariesAndTheBanksOfTheChosenOne)
 {
     Style style;
