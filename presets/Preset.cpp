@@ -4,6 +4,7 @@
 #include "engine/CheckedFileWriter.h"
 #include "presets/FileTransaction.h"
 #include "presets/PresetMigrations.h"
+#include "presets/PresetRootLock.h"
 
 namespace
 {
@@ -58,10 +59,10 @@ bool Preset::writeToFile(const juce::File& target) const
     return xml != nullptr && writeXmlChecked(target, *xml);
 }
 
-bool Preset::writeToFile(const juce::File& target, FileTransaction& change) const
+bool Preset::writeToFile(const juce::File& target, FileTransaction& change, FileStamp* written) const
 {
     const auto xml = toValueTree().createXml();
-    return xml != nullptr && change.writeXml(target, *xml);
+    return xml != nullptr && change.writeXml(target, *xml, written);
 }
 
 Preset Preset::readFromFile(const juce::File& file, const juce::File& writeBackJournal)
@@ -79,12 +80,20 @@ Preset Preset::readFromFile(const juce::File& file, const juce::File& writeBackJ
         const auto storedVersion = metadata.getProperty("version").toString();
         preset = fromValueTree(tree);
 
+        // Written back only while no other instance is changing the presets and the file is still
+        // as read; the stamp is then that of the bytes written here, so a save of another
+        // instance right after them is read again.
         if (writeBackJournal != juce::File() && tree.hasType(presetType) && metadata.isValid() &&
-            preset.metadata.version != storedVersion &&
-            FileTransaction::run(writeBackJournal, [&](FileTransaction& change)
-                                 { return preset.writeToFile(file, change); })
-                .done)
-            stamp = FileStamp::of(file);
+            preset.metadata.version != storedVersion)
+        {
+            const PresetRootLock lock(writeBackJournal.getParentDirectory(), PresetRootLock::Wait::none);
+            FileStamp written;
+            if (lock.isHeld() && FileStamp::of(file) == stamp &&
+                FileTransaction::run(writeBackJournal, [&](FileTransaction& change)
+                                     { return preset.writeToFile(file, change, &written); })
+                    .done)
+                stamp = written;
+        }
     }
     preset.file = file;
     preset.stamp = stamp;

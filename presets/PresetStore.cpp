@@ -1,13 +1,13 @@
 #include "presets/PresetStore.h"
 
-#include "presets/FileTransaction.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace
 {
@@ -56,16 +56,6 @@ Preset makeInitPreset()
     return init;
 }
 } // namespace
-
-PresetBank PresetBank::readFromFolder(const juce::File& bankFolder, const juce::File& writeBackJournal)
-{
-    PresetBank bank;
-    if (!bankFolder.isDirectory())
-        return bank;
-    bank.folder = bankFolder;
-    bank.refresh(writeBackJournal);
-    return bank;
-}
 
 void PresetBank::refresh(const juce::File& writeBackJournal)
 {
@@ -216,10 +206,20 @@ void PresetStore::initialise(const juce::File& factoryFolder, const juce::File& 
     libraries.clear();
     factoryDir = factoryFolder;
     userDir = userFolder;
-    FileTransaction::recover(journalFolder());
+    settleAbandonedChanges();
     scanFactoryFolder(factoryDir);
     scanUserFolder(userDir);
     ensureDefaults();
+}
+
+void PresetStore::settleAbandonedChanges()
+{
+    recoveryNotices.addArray(FileTransaction::recover(journalFolder()));
+}
+
+juce::Array<MisplacedFile> PresetStore::takeRecoveryNotices()
+{
+    return std::exchange(recoveryNotices, {});
 }
 
 void PresetStore::rescan()

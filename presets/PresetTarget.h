@@ -45,7 +45,9 @@ struct PresetTarget
         presetGone,
         changedOnDisk,
         nameTaken,
-        writeFailed
+        writeFailed,
+        // Another instance was changing the presets for longer than the wait: nothing was done.
+        busy
     };
 
     struct Result

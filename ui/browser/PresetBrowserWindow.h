@@ -135,6 +135,7 @@ class PresetBrowserWindow : public juce::DocumentWindow
         void importPreset(const juce::File& item);
         void showImportResult(const juce::File& item, const ChangeResult& result);
         void showWriteFailure(const juce::String& what, const juce::Array<MisplacedFile>& notPutBack);
+        void showPresetsBusy();
         void reloadStore();
         void selectLibrary(const juce::String& name);
 

@@ -1,10 +1,13 @@
 #include "BrowserTestSupport.h"
 #include "JucePrinters.h"
+#include "presets/PresetNavigation.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
+#include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedLockWait.h"
+#include "support/ScopedUndeletableFile.h"
 #include "support/TestModules.h"
-#include "presets/PresetNavigation.h"
 #include "ui/browser/MetadataEditorDialog.h"
 #include "ui/browser/PresetBrowser.h"
 #include "ui/browser/PresetBrowserWindow.h"
@@ -14,6 +17,9 @@
 #include "ui/kit/UiFonts.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace storebuilder;
 
@@ -328,6 +334,84 @@ TEST_F(PresetBarDialogsTest, ADeleteThatCannotBeWrittenKeepsThePresetCurrent)
     EXPECT_EQ(bar->currentLocation, PresetLocation("B", "Bank", "Pad"));
     EXPECT_EQ(processor->currentPreset, bar->currentLocation);
     EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), 0.4f);
+}
+
+TEST_F(PresetBarDialogsTest, ASaveDeleteOrEditWhileAnotherInstanceIsChangingThePresetsSaysTheyAreBusyAndChangesNothing)
+{
+    bar->loadPreset({"A", "Bank", "Lead"});
+    const auto before = folderSnapshot(processor->userPresetDir);
+    const ScopedLockWait shortWait(std::chrono::milliseconds(100));
+    const PresetsHeldElsewhere held(processor->userPresetDir.getParentDirectory());
+    ASSERT_TRUE(held.isHeld());
+    const auto expectBusy = [this](const char* artefact)
+    {
+        ASSERT_NE(newest(), nullptr);
+        EXPECT_EQ(newest()->getName(), "Presets Busy");
+        EXPECT_EQ(newest()->getMessage(),
+                  "Another instance of Morvane is changing the presets.\nNothing was changed; try again in a moment.");
+        if (artefact != nullptr)
+            uitest::saveArtefact(uitest::snapshot(*newest()), artefact);
+        ASSERT_TRUE(browsertest::answer(newest(), 1));
+    };
+
+    auto* dialog = openSaveDialog();
+    dialog->getTextEditor("presetName")->setText("Felt");
+    ASSERT_TRUE(browsertest::answer(dialog, 1));
+    expectBusy("browser-presets-busy.png");
+
+    bar->deleteButton.onClick();
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    expectBusy(nullptr);
+
+    // "OK" offers what was typed again, as for an edit that could not be written.
+    bar->editButton.onClick();
+    newest()->getTextEditor("author")->setText("Ann");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    expectBusy(nullptr);
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->getTextEditorContents("author"), "Ann");
+    ASSERT_TRUE(browsertest::answer(newest(), 0));
+
+    EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir)), "");
+    EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
+    EXPECT_EQ(find("User", "Custom", "Felt"), nullptr);
+}
+
+TEST_F(PresetBarDialogsTest, WhatAStartCouldNotPutBackIsToldOnceTheNextTimeTheBarActs)
+{
+    // Another instance's change of "Lead", cut short once written; the file cannot be replaced
+    // when this instance reads the presets again.
+    const auto lead = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset");
+    const auto journals = processor->presetStore.journalFolder();
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        FileTransaction change(journals);
+        ::_exit(change.writeFile(lead, "cut short", 9) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto kept = lead.getParentDirectory().findChildFiles(juce::File::findFiles, false, ".kept-*.tmp");
+    ASSERT_EQ(kept.size(), 1);
+    const ScopedUndeletableFile stuck(lead);
+    if (!stuck.isActive())
+        GTEST_SKIP() << "the preset cannot be made unreplaceable here";
+
+    processor->presetStore.reload();
+    bar->nextButton.onClick();
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->getName(), "Presets Not Restored");
+    EXPECT_EQ(newest()->getMessage(), "A change to the presets that was cut short could not be undone whole; it will "
+                                      "be tried again at the next start.\n'Lead.preset' could not be put back; it "
+                                      "lies at '" +
+                                          kept[0].getFullPathName() + "'.");
+    uitest::saveArtefact(uitest::snapshot(*newest()), "browser-presets-not-restored.png");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+
+    processor->presetStore.reload();
+    bar->nextButton.onClick();
+    EXPECT_EQ(newest(), nullptr);
 }
 
 TEST_F(PresetBarDialogsTest, DeleteRemovesTheCurrentPresetOnlyAfterMovingOn)
