@@ -343,31 +343,34 @@ TEST_F(PresetBarDialogsTest, ASaveDeleteOrEditWhileAnotherInstanceIsChangingTheP
     const ScopedLockWait shortWait(std::chrono::milliseconds(100));
     const PresetsHeldElsewhere held(processor->userPresetDir.getParentDirectory());
     ASSERT_TRUE(held.isHeld());
-    const auto expectBusy = [this](const char* artefact)
+    // The alert, dismissed; false when there was none.
+    const auto busyWasSaid = [this](const char* artefact)
     {
-        ASSERT_NE(newest(), nullptr);
-        EXPECT_EQ(newest()->getName(), "Presets Busy");
-        EXPECT_EQ(newest()->getMessage(),
+        auto* alert = newest();
+        if (alert == nullptr || alert->getName() != "Presets Busy")
+            return false;
+        EXPECT_EQ(alert->getMessage(),
                   "Another instance of Morvane is changing the presets.\nNothing was changed; try again in a moment.");
         if (artefact != nullptr)
-            uitest::saveArtefact(uitest::snapshot(*newest()), artefact);
-        ASSERT_TRUE(browsertest::answer(newest(), 1));
+            uitest::saveArtefact(uitest::snapshot(*alert), artefact);
+        return browsertest::answer(alert, 1);
     };
 
     auto* dialog = openSaveDialog();
     dialog->getTextEditor("presetName")->setText("Felt");
     ASSERT_TRUE(browsertest::answer(dialog, 1));
-    expectBusy("browser-presets-busy.png");
+    ASSERT_TRUE(busyWasSaid("browser-presets-busy.png"));
 
     bar->deleteButton.onClick();
     ASSERT_TRUE(browsertest::answer(newest(), 1));
-    expectBusy(nullptr);
+    ASSERT_TRUE(busyWasSaid(nullptr));
 
     // "OK" offers what was typed again, as for an edit that could not be written.
     bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("author")->setText("Ann");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
-    expectBusy(nullptr);
+    ASSERT_TRUE(busyWasSaid(nullptr));
     ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getTextEditorContents("author"), "Ann");
     ASSERT_TRUE(browsertest::answer(newest(), 0));

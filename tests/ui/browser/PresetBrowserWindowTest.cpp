@@ -302,11 +302,13 @@ TEST_F(PresetBrowserWindowTest, ANewLibraryOrAnImportWhileAnotherInstanceIsChang
     content.newLibraryButton.onClick();
     content.dialogs.newest()->getTextEditor("libraryName")->setText("Library L0");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     ASSERT_EQ(content.dialogs.newest()->getName(), "Presets Busy");
     EXPECT_EQ(content.dialogs.newest()->getMessage(), presetsBusyText());
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
 
     content.importItems({source});
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     ASSERT_EQ(content.dialogs.newest()->getName(), "Presets Busy");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
 
