@@ -17,6 +17,8 @@ bool holdsExactly(const juce::File& file, const void* data, size_t numBytes)
            std::memcmp(existing.getData(), data, numBytes) == 0;
 }
 
+void (*folderSyncObserver)(const juce::File&) = nullptr;
+
 const juce::String temporaryPrefix{".write-"};
 const juce::String keptPrefix{".kept-"};
 const juce::String hiddenSuffix{".tmp"};
@@ -80,23 +82,21 @@ bool keepOld(const juce::File& target, const juce::File& kept, bool& moved)
 }
 
 bool writeChecked(const juce::File& target, const void* data, size_t numBytes, const CheckedWriteNames& names,
-                  bool* replaced)
+                  bool* replaced, struct stat* written)
 {
     if (target == juce::File() || (numBytes > 0 && data == nullptr) || (numBytes == 0 && target.exists()))
         return false;
     if (holdsExactly(target, data, numBytes))
-        return true;
+        return written == nullptr || ::stat(target.getFullPathName().toRawUTF8(), written) == 0;
 
     const int fd = createTemporary(names.temporary);
     if (fd < 0)
         return false;
 
-    const bool complete =
-        writeAll(fd, static_cast<const char*>(data), numBytes) && sizeOnDiskIs(fd, numBytes) && ::fsync(fd) == 0;
+    const bool complete = writeAll(fd, static_cast<const char*>(data), numBytes) && sizeOnDiskIs(fd, numBytes) &&
+                          ::fsync(fd) == 0 && (written == nullptr || ::fstat(fd, written) == 0);
     const bool closed = ::close(fd) == 0;
 
-    // The folder is not synced after the rename: until it is, a power cut leaves the old file or
-    // the new one, each of them whole.
     if (complete && closed)
     {
         bool moved = false;
@@ -138,14 +138,31 @@ bool CheckedWriteNames::isKeptOf(const juce::File& file, const juce::File& targe
 
 bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes)
 {
-    return writeChecked(target, data, numBytes, CheckedWriteNames::beside(target), nullptr);
+    return writeChecked(target, data, numBytes, CheckedWriteNames::beside(target), nullptr, nullptr);
 }
 
 bool writeFileChecked(const juce::File& target, const void* data, size_t numBytes, const CheckedWriteNames& names,
-                      bool& replaced)
+                      bool& replaced, struct stat* written)
 {
     replaced = false;
-    return writeChecked(target, data, numBytes, names, &replaced);
+    return writeChecked(target, data, numBytes, names, &replaced, written);
+}
+
+bool syncFolder(const juce::File& folder)
+{
+    if (folderSyncObserver != nullptr)
+        folderSyncObserver(folder);
+    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void setFolderSyncObserver(void (*observer)(const juce::File& folder))
+{
+    folderSyncObserver = observer;
 }
 
 bool writeXmlChecked(const juce::File& target, const juce::XmlElement& xml)

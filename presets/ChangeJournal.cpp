@@ -1,6 +1,10 @@
 #include "presets/ChangeJournal.h"
 
+#include "engine/CheckedFileWriter.h"
+#include "presets/RegularFile.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +16,7 @@ const juce::String header{"MORVANE-CHANGE 1"};
 const juce::String journalExtension{".journal"};
 const juce::String pendingExtension{".pending"};
 // Far beyond any real change (an import of a whole library takes a few hundred kilobytes).
-constexpr juce::int64 maxJournalBytes = 16 * 1024 * 1024;
+constexpr size_t maxJournalBytes = 16 * 1024 * 1024;
 
 const char* kindNames[] = {"madeFolder", "wroteFile", "movedFile", "trashedFile"};
 
@@ -47,16 +51,6 @@ bool writeAll(int fd, const juce::String& text)
         left -= static_cast<size_t>(n);
     }
     return true;
-}
-
-bool syncFolder(const juce::File& folder)
-{
-    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 juce::File fileFrom(const juce::String& field)
@@ -117,15 +111,15 @@ bool sameFile(int fd, const juce::File& file)
     struct stat named
     {
     };
-    return ::fstat(fd, &open) == 0 && ::stat(file.getFullPathName().toRawUTF8(), &named) == 0 &&
+    return ::fstat(fd, &open) == 0 && ::lstat(file.getFullPathName().toRawUTF8(), &named) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-// The journal's file opened and locked, while its process is gone and it is still in place; -1
-// otherwise.
-int lockAbandoned(const juce::File& file)
+// The journal's file opened and locked, while it is a regular file, its process is gone and it is
+// still in place; else -1, with `other` set when it is not a regular file.
+int lockAbandoned(const juce::File& file, bool& other)
 {
-    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    const int fd = openRegularFile(file, O_RDONLY, other);
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !sameFile(fd, file))
@@ -135,11 +129,25 @@ int lockAbandoned(const juce::File& file)
     }
     return fd;
 }
+
+// The entries of the folder with names ending so, whatever they are (links included, never
+// followed).
+juce::Array<juce::File> entriesNamed(const juce::File& folder, const juce::String& extension)
+{
+    return folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*" + extension,
+                                 juce::File::FollowSymlinks::no);
+}
+
+// Never read again: only names ending in a journal's extensions are read.
+void setAside(const juce::File& entry)
+{
+    std::rename(entry.getFullPathName().toRawUTF8(), (entry.getFullPathName() + ".unreadable").toRawUTF8());
+}
 } // namespace
 
 ChangeJournal::ChangeJournal(juce::File f, int d, bool made) : file(std::move(f)), fd(d), madeFolder(made) {}
 
-std::unique_ptr<ChangeJournal> ChangeJournal::create(const juce::File& folder)
+std::unique_ptr<ChangeJournal> ChangeJournal::create(const juce::File& folder, const std::function<void()>& pendingMade)
 {
     if (folder == juce::File())
         return nullptr;
@@ -167,17 +175,22 @@ std::unique_ptr<ChangeJournal> ChangeJournal::create(const juce::File& folder)
         return nullptr;
 
     std::unique_ptr<ChangeJournal> created(new ChangeJournal(pending, fd, madeFolder));
+    if (pendingMade)
+        pendingMade();
+    // The journal's name is durable before any step relies on it, and so is the folder's.
     const bool ready = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && writeAll(fd, header + "\n") && ::fsync(fd) == 0 &&
                        ::rename(pending.getFullPathName().toRawUTF8(), journal.getFullPathName().toRawUTF8()) == 0;
     if (!ready)
         return nullptr;
     created->file = journal;
-    return syncFolder(folder) ? std::move(created) : nullptr;
+    const bool durable = syncFolder(folder) && (!madeFolder || syncFolder(folder.getParentDirectory()));
+    return durable ? std::move(created) : nullptr;
 }
 
 ChangeJournal::~ChangeJournal()
 {
-    file.deleteFile();
+    if (!kept)
+        file.deleteFile();
     ::close(fd);
     // Left only while empty: a journal of another instance keeps it.
     if (madeFolder)
@@ -207,33 +220,56 @@ bool ChangeJournal::markCommitted()
     return appendLine("commit");
 }
 
-void ChangeJournal::settleAbandoned(const juce::File& folder, const std::function<bool(const Abandoned&)>& settle)
+void ChangeJournal::settleAbandoned(const juce::File& folder, const std::function<Settled(const Abandoned&)>& settle)
 {
-    if (!folder.isDirectory())
+    // A link in the folder's place leads elsewhere: nothing there is ours.
+    struct stat status
+    {
+    };
+    if (::lstat(folder.getFullPathName().toRawUTF8(), &status) != 0 || !S_ISDIR(status.st_mode))
         return;
 
     // A pending journal holds no step yet: one whose process is gone is simply removed.
-    for (const auto& pending : folder.findChildFiles(juce::File::findFiles, false, "*" + pendingExtension))
-        if (const int fd = lockAbandoned(pending); fd >= 0)
+    for (const auto& pending : entriesNamed(folder, pendingExtension))
+    {
+        bool other = false;
+        if (const int fd = lockAbandoned(pending, other); fd >= 0)
         {
             pending.deleteFile();
             ::close(fd);
         }
+        else if (other)
+        {
+            setAside(pending);
+        }
+    }
 
-    for (const auto& journal : folder.findChildFiles(juce::File::findFiles, false, "*" + journalExtension))
+    for (const auto& journal : entriesNamed(folder, journalExtension))
     {
-        const int fd = lockAbandoned(journal);
+        bool other = false;
+        const int fd = lockAbandoned(journal, other);
         if (fd < 0)
+        {
+            if (other)
+                setAside(journal);
             continue;
+        }
 
         Abandoned abandoned;
+        abandoned.file = journal;
         juce::MemoryBlock bytes;
-        const bool readable = journal.getSize() <= maxJournalBytes && journal.loadFileAsData(bytes) &&
-                              parse(bytes.toString(), abandoned);
-        if (readable && settle(abandoned))
+        const bool readable = readAtMost(fd, maxJournalBytes, bytes) && parse(bytes.toString(), abandoned);
+        switch (readable ? settle(abandoned) : Settled::refused)
+        {
+        case Settled::whole:
             journal.deleteFile();
-        else
-            journal.moveFileTo(journal.getSiblingFile(journal.getFileName() + ".unreadable"));
+            break;
+        case Settled::refused:
+            setAside(journal);
+            break;
+        case Settled::notYet:
+            break;
+        }
         ::close(fd);
     }
 

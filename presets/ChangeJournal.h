@@ -42,16 +42,36 @@ class ChangeJournal
     // What a journal left by a process that is gone holds.
     struct Abandoned
     {
+        juce::File file;
         juce::Array<Step> steps;
         bool committed = false;
     };
 
-    // A new journal in the folder, locked while the object lives; null when it cannot be made or
-    // written. A folder it makes goes with it once empty.
-    static std::unique_ptr<ChangeJournal> create(const juce::File& folder);
+    // What settling an abandoned journal came to: every step settled (the journal goes), a journal
+    // refused as not ours (set aside), or steps that could not be settled yet (the journal stays,
+    // for the next settling to try again).
+    enum class Settled
+    {
+        whole,
+        refused,
+        notYet
+    };
 
-    // Removes the journal, then drops its lock.
+    // A new journal in the folder, locked while the object lives; null when it cannot be made or
+    // written. A folder it makes goes with it once empty. `pendingMade` runs once the journal's
+    // file exists under its pending name, before it is locked: a point where a crash can stop a
+    // change.
+    static std::unique_ptr<ChangeJournal> create(const juce::File& folder,
+                                                 const std::function<void()>& pendingMade = {});
+
+    // Removes the journal (unless kept), then drops its lock.
     ~ChangeJournal();
+
+    const juce::File& getFile() const { return file; }
+
+    // Leaves the journal on disk when the object goes, for the next settling to finish what this
+    // process could not.
+    void keep() { kept = true; }
 
     // True once the step is on the disk; false when the journal could not take it.
     bool append(const Step& step);
@@ -60,11 +80,12 @@ class ChangeJournal
     // undoing them.
     bool markCommitted();
 
-    // Hands each journal in the folder whose process is gone to `settle`; one it settles (true) is
-    // removed, one it refuses or that cannot be read is renamed with ".unreadable" appended and
-    // never read again. A record cut short by the crash ends the journal: its step was never taken.
-    // The folder goes once empty.
-    static void settleAbandoned(const juce::File& folder, const std::function<bool(const Abandoned&)>& settle);
+    // Hands each journal in the folder whose process is gone to `settle`, and removes it, sets it
+    // aside or leaves it as that says. One that cannot be read as a journal (not ours, larger than
+    // any journal, or not a regular file: a link, a FIFO, a device) is set aside too: renamed with
+    // ".unreadable" appended and never read again. A record cut short by the crash ends the
+    // journal: its step was never taken. The folder goes once empty.
+    static void settleAbandoned(const juce::File& folder, const std::function<Settled(const Abandoned&)>& settle);
 
     // A 64-bit hash of the bytes (FNV-1a): to tell contents apart, not to guard against anyone.
     static juce::uint64 hashOf(const void* data, size_t numBytes);
@@ -79,4 +100,5 @@ class ChangeJournal
     juce::File file;
     int fd;
     bool madeFolder;
+    bool kept = false;
 };

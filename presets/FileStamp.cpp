@@ -4,15 +4,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace
-{
-FileStamp stampOf(const struct stat& status)
+FileStamp FileStamp::of(const struct stat& status)
 {
     return {static_cast<juce::int64>(status.st_size),
             static_cast<juce::int64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
             static_cast<juce::uint64>(status.st_ino)};
 }
-} // namespace
 
 FileStamp FileStamp::of(const juce::File& file)
 {
@@ -21,7 +18,7 @@ FileStamp FileStamp::of(const juce::File& file)
     };
     if (file == juce::File() || ::stat(file.getFullPathName().toRawUTF8(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
-    return stampOf(status);
+    return of(status);
 }
 
 std::vector<std::pair<juce::String, FileStamp>> FileStamp::filesIn(const juce::File& folder,
@@ -39,7 +36,7 @@ std::vector<std::pair<juce::String, FileStamp>> FileStamp::filesIn(const juce::F
         {
         };
         if (name.endsWith(extension) && ::fstatat(fd, entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode))
-            files.emplace_back(name, stampOf(status));
+            files.emplace_back(name, of(status));
     }
     ::closedir(directory);
     return files;

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/stat.h>
+
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,8 @@ struct FileStamp
     juce::uint64 inode = 0;
 
     static FileStamp of(const juce::File& file);
+    // From a status the caller took (of a file it wrote, say).
+    static FileStamp of(const struct stat& status);
 
     // The names of the files directly in the folder whose names end with the extension, in the
     // order the file system lists them, each with its stamp: one look at each file.

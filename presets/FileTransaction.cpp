@@ -1,10 +1,14 @@
 #include "presets/FileTransaction.h"
 
 #include "engine/CheckedFileWriter.h"
+#include "presets/RegularFile.h"
 #include "presets/SafeFileName.h"
 #include "presets/Trash.h"
 
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <set>
 
 namespace
 {
@@ -13,17 +17,32 @@ using Step = ChangeJournal::Step;
 
 void (*crashPointHook)() = nullptr;
 
+// Journals whose files not put back this process has told of.
+std::mutex toldLock;
+std::set<juce::String> toldJournals;
+
+// True the first time for a journal.
+bool firstTelling(const juce::File& journal)
+{
+    const std::lock_guard<std::mutex> guard(toldLock);
+    return toldJournals.insert(journal.getFullPathName()).second;
+}
+
 bool renameFile(const juce::File& from, const juce::File& to)
 {
     return std::rename(from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
 
-// Whether the file holds the bytes a step wrote, and not what a later writer put there.
-bool holdsWritten(const juce::File& file, const Step& step)
+// Whether the file holds the bytes a step wrote, and not what a later writer put there; none when
+// that cannot be told (the file cannot be read, or is not a regular file).
+std::optional<bool> holdsWritten(const juce::File& file, const Step& step)
 {
+    // Far beyond any file a change writes.
+    constexpr size_t maxWrittenBytes = 16 * 1024 * 1024;
     juce::MemoryBlock bytes;
-    return file.existsAsFile() && file.loadFileAsData(bytes) &&
-           ChangeJournal::hashOf(bytes.getData(), bytes.getSize()) == step.hash;
+    if (!readRegularFile(file, maxWrittenBytes, bytes))
+        return std::nullopt;
+    return ChangeJournal::hashOf(bytes.getData(), bytes.getSize()) == step.hash;
 }
 
 // A step only ever names places the change may touch: inside the preset root, or the trash. A
@@ -52,65 +71,97 @@ bool isAllowed(const Step& step, const juce::File& root)
 }
 
 // Puts back what the step did, from what it recorded and what the disk shows now, so it serves a
-// step cut short as well as a finished one, in this process or after a crash. What it cannot put
-// back is added to `misplaced`.
-void undoStep(const Step& step, juce::Array<MisplacedFile>& misplaced)
+// step cut short as well as a finished one, in this process or after a crash, and a step undone
+// before as well. What it cannot put back is added to `misplaced`. True when the step is settled
+// whole; false when something stays to be tried again (nothing is then deleted that could still
+// be put back).
+bool undoStep(const Step& step, juce::Array<MisplacedFile>& misplaced)
 {
     switch (step.kind)
     {
     case Kind::madeFolder:
         // A folder goes only while empty: whatever another program put there stays.
-        if (step.file.isDirectory())
-            step.file.deleteFile();
-        break;
+        return !step.file.isDirectory() || step.file.deleteFile() ||
+               step.file.getNumberOfChildFiles(juce::File::findFilesAndDirectories) > 0;
     case Kind::wroteFile:
     {
-        step.temporary.deleteFile();
-        const bool ours = !step.file.exists() || holdsWritten(step.file, step);
+        const bool settled = step.temporary.deleteFile();
+        const auto ours = step.file.exists() ? holdsWritten(step.file, step) : std::optional<bool>(true);
+        if (!ours.has_value())
+            return false;
         if (step.other.existsAsFile())
         {
-            if (!ours)
-                step.other.deleteFile(); // another writer replaced it since; its bytes stand
-            else if (!renameFile(step.other, step.file))
-                misplaced.add({step.file, step.other});
+            if (!*ours)
+                return step.other.deleteFile() && settled; // another writer replaced it since; its bytes stand
+            if (renameFile(step.other, step.file))
+                return settled;
+            misplaced.add({step.file, step.other});
+            return false;
         }
-        else if (!step.existed && step.file.existsAsFile() && ours)
-        {
-            step.file.deleteFile();
-        }
-        break;
+        if (!step.existed && *ours && step.file.existsAsFile())
+            return step.file.deleteFile() && settled;
+        return settled;
     }
     case Kind::movedFile:
         if (step.file.exists() && !step.other.exists() && !renameFile(step.file, step.other))
+        {
             misplaced.add({step.other, step.file});
-        break;
+            return false;
+        }
+        return true;
     case Kind::trashedFile:
-        step.temporary.deleteFile();
+    {
+        const bool settled = step.temporary.deleteFile();
         if (step.other.exists() && !step.file.exists())
         {
-            if (!restoreFromTrash(step.other, step.file))
-                misplaced.add({step.file, step.other});
-        }
-        else if (!step.other.exists())
-        {
-            releaseTrashSlot({step.other, step.temporary});
+            if (restoreFromTrash(step.other, step.file))
+                return settled;
+            misplaced.add({step.file, step.other});
+            return false;
         }
         // Else a file lies in the place again (another writer's): what the trash holds stays there.
-        break;
+        return (step.other.exists() || releaseTrashSlot(step.file, {step.other, step.temporary})) && settled;
     }
+    }
+    return true;
 }
 
-// After the commit: what was kept for undoing the step goes.
-void forgetStep(const Step& step)
+// After the commit: what was kept for undoing the step goes. True once it is gone.
+bool forgetStep(const Step& step)
 {
+    bool forgotten = true;
     if (step.kind == Kind::wroteFile)
-        step.other.deleteFile();
+        forgotten = step.other.deleteFile();
     if (step.kind == Kind::wroteFile || step.kind == Kind::trashedFile)
-        step.temporary.deleteFile();
+        forgotten = step.temporary.deleteFile() && forgotten;
+    return forgotten;
+}
+
+// Syncs each folder whose entries the steps made, renamed or removed, once. A file system that
+// cannot sync a folder is no reason to fail a change: this only orders what a power cut keeps.
+template <typename Steps> void syncFoldersOf(const Steps& steps)
+{
+    std::set<juce::String> synced;
+    const auto sync = [&synced](const juce::File& folder)
+    {
+        if (synced.insert(folder.getFullPathName()).second)
+            syncFolder(folder);
+    };
+    for (const auto& step : steps)
+    {
+        sync(step.file.getParentDirectory());
+        if (step.kind == Kind::movedFile || step.kind == Kind::trashedFile)
+            sync(step.other.getParentDirectory());
+        if (step.kind == Kind::trashedFile)
+            sync(trashInfoOf(step.other).getParentDirectory());
+    }
 }
 } // namespace
 
-FileTransaction::FileTransaction(juce::File folder) : journalFolder(std::move(folder)) {}
+FileTransaction::FileTransaction(juce::File folder)
+    : journalFolder(std::move(folder)), lock(journalFolder.getParentDirectory())
+{
+}
 
 FileTransaction::~FileTransaction()
 {
@@ -121,6 +172,8 @@ ChangeResult FileTransaction::run(const juce::File& journalFolder,
                                   const std::function<bool(FileTransaction&)>& steps)
 {
     FileTransaction change(journalFolder);
+    if (!change.holdsLock())
+        return {false, {}, change.lockIsBusy()};
     if (steps(change) && change.commit())
         return {true, {}};
     change.undo();
@@ -140,10 +193,10 @@ void FileTransaction::passed() const
 
 bool FileTransaction::record(const Step& step)
 {
-    if (!isAllowed(step, journalFolder.getParentDirectory()))
+    if (!lock.isHeld() || !isAllowed(step, journalFolder.getParentDirectory()))
         return false;
     if (journal == nullptr)
-        journal = ChangeJournal::create(journalFolder);
+        journal = ChangeJournal::create(journalFolder, [this] { passed(); });
     if (journal == nullptr || !journal->append(step))
         return false;
     steps.push_back(step);
@@ -165,22 +218,27 @@ bool FileTransaction::createDirectory(const juce::File& folder)
     return folder.isDirectory();
 }
 
-bool FileTransaction::writeFile(const juce::File& target, const void* data, size_t numBytes)
+bool FileTransaction::writeFile(const juce::File& target, const void* data, size_t numBytes, FileStamp* written)
 {
     const auto names = CheckedWriteNames::beside(target);
     const Step step{Kind::wroteFile,        target, names.kept, names.temporary, target.existsAsFile(),
                     ChangeJournal::hashOf(data, numBytes)};
     bool replaced = false;
-    if (!record(step) || !writeFileChecked(target, data, numBytes, names, replaced))
+    struct stat status
+    {
+    };
+    if (!record(step) || !writeFileChecked(target, data, numBytes, names, replaced, &status))
         return false;
+    if (written != nullptr)
+        *written = FileStamp::of(status);
     passed();
     return true;
 }
 
-bool FileTransaction::writeXml(const juce::File& target, const juce::XmlElement& xml)
+bool FileTransaction::writeXml(const juce::File& target, const juce::XmlElement& xml, FileStamp* written)
 {
     const auto bytes = xmlFileBytes(xml);
-    return writeFile(target, bytes.getData(), bytes.getSize());
+    return writeFile(target, bytes.getData(), bytes.getSize(), written);
 }
 
 bool FileTransaction::copyFile(const juce::File& source, const juce::File& target)
@@ -202,15 +260,10 @@ bool FileTransaction::moveToTrash(const juce::File& file)
 {
     if (!file.exists())
         return true;
+    // The place is recorded before its record is made, so undoing the step removes the record.
     TrashSlot slot;
-    if (!reserveTrashSlot(file, slot))
-        return false;
-    if (!record({Kind::trashedFile, file, slot.trashed, slot.temporary, false, 0}))
-    {
-        releaseTrashSlot(slot);
-        return false;
-    }
-    if (!moveIntoTrash(file, slot))
+    if (!findTrashSlot(file, slot) || !record({Kind::trashedFile, file, slot.trashed, slot.temporary, false, 0}) ||
+        !reserveTrashSlot(file, slot) || !moveIntoTrash(file, slot))
         return false;
     passed();
     return true;
@@ -218,14 +271,19 @@ bool FileTransaction::moveToTrash(const juce::File& file)
 
 bool FileTransaction::commit()
 {
+    syncFoldersOf(steps);
     if (journal != nullptr && !journal->markCommitted())
     {
         undo();
         return false;
     }
     passed();
+    bool forgotten = true;
     for (const auto& step : steps)
-        forgetStep(step);
+        forgotten = forgetStep(step) && forgotten;
+    // What could not be removed is removed by the next settling.
+    if (!forgotten && journal != nullptr)
+        journal->keep();
     steps.clear();
     journal.reset();
     return true;
@@ -233,28 +291,51 @@ bool FileTransaction::commit()
 
 void FileTransaction::undo()
 {
+    bool settled = true;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-        undoStep(*step, misplaced);
+        settled = undoStep(*step, misplaced) && settled;
+    syncFoldersOf(steps);
+    if (!settled && journal != nullptr)
+    {
+        // The change's own result tells what lies elsewhere; the next settling tries again.
+        journal->keep();
+        if (!misplaced.isEmpty())
+            firstTelling(journal->getFile());
+    }
     steps.clear();
     journal.reset();
 }
 
-void FileTransaction::recover(const juce::File& journalFolder)
+juce::Array<MisplacedFile> FileTransaction::recover(const juce::File& journalFolder)
 {
+    juce::Array<MisplacedFile> notices;
+    if (!journalFolder.isDirectory())
+        return notices;
     const auto root = journalFolder.getParentDirectory();
+    const PresetRootLock rootLock(root);
+    if (!rootLock.isHeld())
+        return notices;
+
     ChangeJournal::settleAbandoned(journalFolder,
-                                   [&root](const ChangeJournal::Abandoned& change)
+                                   [&root, &notices](const ChangeJournal::Abandoned& change)
                                    {
                                        for (const auto& step : change.steps)
                                            if (!isAllowed(step, root))
-                                               return false;
-                                       juce::Array<MisplacedFile> leftInTheTrash;
+                                               return ChangeJournal::Settled::refused;
+                                       bool settled = true;
+                                       juce::Array<MisplacedFile> misplaced;
                                        if (change.committed)
                                            for (const auto& step : change.steps)
-                                               forgetStep(step);
+                                               settled = forgetStep(step) && settled;
                                        else
                                            for (int i = change.steps.size(); --i >= 0;)
-                                               undoStep(change.steps.getReference(i), leftInTheTrash);
-                                       return true;
+                                               settled = undoStep(change.steps.getReference(i), misplaced) && settled;
+                                       syncFoldersOf(change.steps);
+                                       if (settled)
+                                           return ChangeJournal::Settled::whole;
+                                       if (!misplaced.isEmpty() && firstTelling(change.file))
+                                           notices.addArray(misplaced);
+                                       return ChangeJournal::Settled::notYet;
                                    });
+    return notices;
 }

@@ -4,6 +4,7 @@
 #include "engine/CheckedFileWriter.h"
 #include "presets/FileTransaction.h"
 #include "presets/PresetMigrations.h"
+#include "presets/PresetRootLock.h"
 
 namespace
 {
@@ -65,10 +66,10 @@ bool Preset::writeToFile(const juce::File& target) const
     return xml != nullptr && writeXmlChecked(target, *xml);
 }
 
-bool Preset::writeToFile(const juce::File& target, FileTransaction& change) const
+bool Preset::writeToFile(const juce::File& target, FileTransaction& change, FileStamp* written) const
 {
     const auto xml = toValueTree().createXml();
-    return xml != nullptr && change.writeXml(target, *xml);
+    return xml != nullptr && change.writeXml(target, *xml, written);
 }
 
 Preset Preset::readFromFile(const juce::File& file, const juce::File& writeBackJournal)
@@ -84,11 +85,19 @@ Preset Preset::readFromFile(const juce::File& file, const juce::File& writeBackJ
         const auto tree = juce::ValueTree::fromXml(*xml);
         preset = fromValueTree(tree);
 
-        if (writeBackJournal != juce::File() && wasMigrated(tree, preset) &&
-            FileTransaction::run(writeBackJournal, [&](FileTransaction& change)
-                                 { return preset.writeToFile(file, change); })
-                .done)
-            stamp = FileStamp::of(file);
+        // Written back only while no other instance is changing the presets and the file is still
+        // as read; the stamp is then that of the bytes written here, so a save of another
+        // instance right after them is read again.
+        if (writeBackJournal != juce::File() && wasMigrated(tree, preset))
+        {
+            const PresetRootLock lock(writeBackJournal.getParentDirectory(), PresetRootLock::Wait::none);
+            FileStamp written;
+            if (lock.isHeld() && FileStamp::of(file) == stamp &&
+                FileTransaction::run(writeBackJournal, [&](FileTransaction& change)
+                                     { return preset.writeToFile(file, change, &written); })
+                    .done)
+                stamp = written;
+        }
     }
     preset.file = file;
     preset.stamp = stamp;

@@ -30,13 +30,15 @@ struct Preset
 
     // Atomic: the file is replaced only by a completely written one.
     bool writeToFile(const juce::File& target) const;
-    // As one step of a change of several files.
-    bool writeToFile(const juce::File& target, FileTransaction& change) const;
+    // As one step of a change of several files; `written`, when given, gets the stamp of the bytes
+    // written.
+    bool writeToFile(const juce::File& target, FileTransaction& change, FileStamp* written = nullptr) const;
 
     // Never fails: a missing or unreadable file gives a default preset; `file` and `stamp` tell
     // what was read. A migrated file is written back in the current form, as a change recorded in
-    // `writeBackJournal`, only when that is given; factory files are read without it, so they are
-    // never rewritten.
+    // `writeBackJournal`, only when that is given, and not while another instance holds the preset
+    // root's lock (a later read does it); factory files are read without it, so they are never
+    // rewritten.
     static Preset readFromFile(const juce::File& file, const juce::File& writeBackJournal = {});
 
     // As readFromFile, from the head of the file alone (its id and metadata, as far as the bounded

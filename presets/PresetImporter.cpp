@@ -142,6 +142,8 @@ ChangeResult PresetImporter::importLibrary(const juce::File& item)
         return {};
 
     UserPresetChange change(store);
+    if (change.isRefused())
+        return change.finish(false);
     const auto manifest = presetmanifest::readManifest(item);
     const auto name = presetmanifest::nameOf(item, manifest, presetmanifest::untitledLibrary);
     const auto libraryFolder = change.libraryFolder(name, presetmanifest::descriptionOf(manifest));
@@ -168,6 +170,8 @@ ChangeResult PresetImporter::importBank(const juce::File& item, const juce::Stri
         return {};
 
     UserPresetChange change(store);
+    if (change.isRefused())
+        return change.finish(false);
     const auto manifest = presetmanifest::readManifest(item);
     const auto bankName = presetmanifest::nameOf(item, manifest, presetmanifest::untitledBank);
     const auto target =
@@ -183,6 +187,8 @@ ChangeResult PresetImporter::importPreset(const juce::File& item, const juce::St
         return {};
 
     UserPresetChange change(store);
+    if (change.isRefused())
+        return change.finish(false);
     const auto bankFolder =
         change.bankFolder(change.libraryFolder(library), bank.isNotEmpty() ? bank : defaultBank);
     if (bankFolder == juce::File())
@@ -206,29 +212,33 @@ ChangeResult PresetImporter::importModulePreset(const juce::File& item)
     if (folder == juce::File() || !folder.isDirectory())
         return {};
 
-    // As for presets, a re-import is an update: applying finds only the first preset of a name, so
-    // the new one replaces those of its name and type.
-    const auto name = xml->getStringAttribute("name");
-    ModulePresetList list;
-    list.moduleType = moduleType;
-    list.load();
-    juce::Array<juce::File> replaced;
-    for (const auto& entry : list.presets)
-    {
-        if (name.isEmpty() || entry.name != name)
-            continue;
-        if (resolvedFile(entry.file) == resolvedFile(item))
-            return {true, {}};
-        replaced.add(entry.file);
-    }
+    // What the folder holds is looked at under the change's lock, as every change does.
+    return FileTransaction::run(changeJournalFolder(presets),
+                                [&](FileTransaction& change)
+                                {
+                                    // As for presets, a re-import is an update: applying finds only the first preset of
+                                    // a name, so the new one replaces those of its name and type.
+                                    const auto name = xml->getStringAttribute("name");
+                                    ModulePresetList list;
+                                    list.moduleType = moduleType;
+                                    list.load();
+                                    juce::Array<juce::File> replaced;
+                                    for (const auto& entry : list.presets)
+                                    {
+                                        if (name.isEmpty() || entry.name != name)
+                                            continue;
+                                        if (resolvedFile(entry.file) == resolvedFile(item))
+                                            return true;
+                                        replaced.add(entry.file);
+                                    }
 
-    const auto stem =
-        modulePresetFileName(item.getFileNameWithoutExtension()).dropLastCharacters(modulePresetExtension.length());
-    const auto fresh = freeChild(folder, stem, modulePresetExtension);
-    if (fresh == juce::File() || !staysInside(fresh, root))
-        return {};
-    return FileTransaction::run(changeJournalFolder(presets), [&](FileTransaction& change)
-                                { return change.copyFile(item, fresh) && replaceFiles(fresh, replaced, change) != juce::File(); });
+                                    const auto stem = modulePresetFileName(item.getFileNameWithoutExtension())
+                                                          .dropLastCharacters(modulePresetExtension.length());
+                                    const auto fresh = freeChild(folder, stem, modulePresetExtension);
+                                    return fresh != juce::File() && staysInside(fresh, root) &&
+                                           change.copyFile(item, fresh) &&
+                                           replaceFiles(fresh, replaced, change) != juce::File();
+                                });
 }
 
 juce::StringArray PresetImporter::bankChoices(const juce::String& library)

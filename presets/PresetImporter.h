@@ -15,7 +15,8 @@ class UserPresetChange;
 // the next save. Libraries and banks merge into the user library or bank of the same name (one
 // another instance made meanwhile included); those an import creates keep the description of the
 // imported one. Each import lands whole or not at all: one that fails puts every file back as it
-// was, and the result says what could not be put back. Message thread only.
+// was, and the result says what could not be put back. One refused because another instance kept
+// changing the presets past the wait (busy) changes nothing. Message thread only.
 class PresetImporter
 {
   public:

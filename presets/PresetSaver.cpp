@@ -18,6 +18,13 @@ bool notSet(const juce::Time& time)
 {
     return time.toMilliseconds() <= 0;
 }
+
+PresetSaver::Outcome outcomeOf(const ChangeResult& result)
+{
+    if (result.done)
+        return PresetSaver::Outcome::saved;
+    return result.busy ? PresetSaver::Outcome::busy : PresetSaver::Outcome::writeFailed;
+}
 } // namespace
 
 PresetSaver::PresetSaver(PresetStore& s) : store(s) {}
@@ -75,6 +82,8 @@ PresetSaver::Result PresetSaver::save(const SaveRequest& request, const PresetDa
         return {Outcome::nothingToSave, location, {}};
 
     UserPresetChange change(store);
+    if (change.isRefused())
+        return {outcomeOf(change.finish(false)), location, {}};
     if (request.overwrite)
     {
         const auto checked = request.overwrite->check(store);
@@ -122,7 +131,7 @@ PresetSaver::Result PresetSaver::save(const SaveRequest& request, const PresetDa
     const auto result = change.finish(location.file != juce::File());
     if (!result.done)
         location.file = juce::File();
-    return {result.done ? Outcome::saved : Outcome::writeFailed, location, result.notPutBack};
+    return {outcomeOf(result), location, result.notPutBack};
 }
 
 bool PresetSaver::isFactoryOnly(const juce::String& library) const
@@ -134,21 +143,25 @@ PresetSaver::Result PresetSaver::createLibrary(const juce::String& name)
 {
     const PresetLocation location(name, {}, {});
     UserPresetChange change(store);
+    if (change.isRefused())
+        return {outcomeOf(change.finish(false)), location, {}};
     if (name.isEmpty() || store.findLibrary(name) != nullptr)
         return {Outcome::exists, location, {}};
     const auto result = change.finish(change.libraryFolder(name) != juce::File());
-    return {result.done ? Outcome::saved : Outcome::writeFailed, location, result.notPutBack};
+    return {outcomeOf(result), location, result.notPutBack};
 }
 
 PresetSaver::Result PresetSaver::createBank(const juce::String& library, const juce::String& bank)
 {
     const PresetLocation location(library, bank, {});
     UserPresetChange change(store);
+    if (change.isRefused())
+        return {outcomeOf(change.finish(false)), location, {}};
     if (isFactoryOnly(library))
         return {Outcome::factoryLibrary, location, {}};
     auto* lib = store.findUserLibrary(library);
     if (bank.isEmpty() || (lib != nullptr && lib->findBank(bank) != nullptr))
         return {Outcome::exists, location, {}};
     const auto result = change.finish(change.bankFolder(change.libraryFolder(library), bank) != juce::File());
-    return {result.done ? Outcome::saved : Outcome::writeFailed, location, result.notPutBack};
+    return {outcomeOf(result), location, result.notPutBack};
 }

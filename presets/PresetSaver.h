@@ -51,7 +51,9 @@ class PresetSaver
         writeFailed,
         // Creating: the library or bank exists already, or the library is a factory one.
         exists,
-        factoryLibrary
+        factoryLibrary,
+        // Another instance was changing the presets for longer than the wait: nothing was written.
+        busy
     };
 
     struct Result

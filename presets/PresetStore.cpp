@@ -1,6 +1,5 @@
 #include "presets/PresetStore.h"
 
-#include "presets/FileTransaction.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManifest.h"
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -26,8 +26,7 @@ bool isListed(const Preset& preset)
 
 // Reads the folder's manifest into the record's name and description, unless it is as it was
 // when last read.
-template <typename Record>
-void readManifestIfChanged(Record& record, const juce::String& defaultName)
+template <typename Record> void readManifestIfChanged(Record& record, const juce::String& defaultName)
 {
     const auto stamp = FileStamp::of(record.folder.getChildFile(presetmanifest::fileName));
     if (stamp == record.manifestStamp && record.name.isNotEmpty())
@@ -57,16 +56,6 @@ Preset makeInitPreset()
     return init;
 }
 } // namespace
-
-PresetBank PresetBank::readFromFolder(const juce::File& bankFolder, const juce::File& writeBackJournal)
-{
-    PresetBank bank;
-    if (!bankFolder.isDirectory())
-        return bank;
-    bank.folder = bankFolder;
-    bank.refresh(writeBackJournal);
-    return bank;
-}
 
 void PresetBank::refresh(const juce::File& writeBackJournal)
 {
@@ -248,10 +237,20 @@ void PresetStore::initialise(const juce::File& factoryFolder, const juce::File& 
     libraries.clear();
     factoryDir = factoryFolder;
     userDir = userFolder;
-    FileTransaction::recover(journalFolder());
+    settleAbandonedChanges();
     scanFactoryFolder(factoryDir);
     scanUserFolder(userDir);
     ensureDefaults();
+}
+
+void PresetStore::settleAbandonedChanges()
+{
+    recoveryNotices.addArray(FileTransaction::recover(journalFolder()));
+}
+
+juce::Array<MisplacedFile> PresetStore::takeRecoveryNotices()
+{
+    return std::exchange(recoveryNotices, {});
 }
 
 void PresetStore::rescan()

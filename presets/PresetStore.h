@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/FileTransaction.h"
 #include "presets/Preset.h"
 
 #include <map>
@@ -19,9 +20,6 @@ struct PresetBank
     // The ".preset" files of the folder that hold no preset to list (unreadable, or without a name
     // or an id), by path, as they looked when read: they are read again only once they change.
     std::map<juce::String, FileStamp> unlisted;
-
-    // Migrated preset files are written back only with a journal folder (user banks).
-    static PresetBank readFromFolder(const juce::File& bankFolder, const juce::File& writeBackJournal);
 
     // Brings the bank up to date with its folder: the manifest and every preset file that changed,
     // appeared or vanished since they were read are read again, or dropped; the others are not
@@ -81,6 +79,14 @@ class PresetStore
     // Settles the changes that instances which crashed left half-done, then reads both folders.
     void initialise(const juce::File& factoryFolder, const juce::File& userFolder);
 
+    // Settles the changes that instances which crashed left half-done (FileTransaction::recover),
+    // keeping what they could not put back for takeRecoveryNotices().
+    void settleAbandonedChanges();
+
+    // The files that settling abandoned changes could not put back since last asked, each told
+    // once: where they lie instead.
+    juce::Array<MisplacedFile> takeRecoveryNotices();
+
     // initialise() with the folders under the application-data folder; keeps the current folders
     // when that folder cannot be determined.
     void rescan();
@@ -109,4 +115,6 @@ class PresetStore
 
   private:
     void scanFolder(const juce::File& folder, bool isFactory);
+
+    juce::Array<MisplacedFile> recoveryNotices;
 };

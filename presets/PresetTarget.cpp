@@ -39,6 +39,13 @@ PresetTarget::Result refused(PresetTarget::Outcome outcome)
 {
     return {outcome, {}, {}};
 }
+
+PresetTarget::Outcome outcomeOf(const ChangeResult& result)
+{
+    if (result.done)
+        return PresetTarget::Outcome::done;
+    return result.busy ? PresetTarget::Outcome::busy : PresetTarget::Outcome::writeFailed;
+}
 } // namespace
 
 PresetTarget PresetTarget::of(const PresetLibrary& library, const PresetBank& bank, const Preset& preset)
@@ -109,6 +116,8 @@ PresetTarget::Result PresetTarget::remove(PresetStore& store) const
     if (isFactory)
         return refused(Outcome::factoryPreset);
     UserPresetChange change(store);
+    if (change.isRefused())
+        return refused(outcomeOf(change.finish(false)));
     if (const auto outcome = check(store); outcome != Outcome::done)
         return refused(outcome);
 
@@ -120,7 +129,7 @@ PresetTarget::Result PresetTarget::remove(PresetStore& store) const
     }
 
     const auto result = change.finish(change.trash(file));
-    return {result.done ? Outcome::done : Outcome::writeFailed, {}, result.notPutBack};
+    return {outcomeOf(result), {}, result.notPutBack};
 }
 
 PresetTarget::Result PresetTarget::replaceMetadata(PresetStore& store, const PresetMetadata& metadata) const
@@ -128,6 +137,8 @@ PresetTarget::Result PresetTarget::replaceMetadata(PresetStore& store, const Pre
     if (isFactory)
         return refused(Outcome::factoryPreset);
     UserPresetChange change(store);
+    if (change.isRefused())
+        return refused(outcomeOf(change.finish(false)));
     if (const auto outcome = check(store); outcome != Outcome::done)
         return refused(outcome);
 
@@ -146,5 +157,5 @@ PresetTarget::Result PresetTarget::replaceMetadata(PresetStore& store, const Pre
                                              : change.bankFolder(change.libraryFolder(library), bank);
     const auto written = change.writePreset(folder, preset, file);
     const auto result = change.finish(written != juce::File());
-    return {result.done ? Outcome::done : Outcome::writeFailed, written, result.notPutBack};
+    return {outcomeOf(result), written, result.notPutBack};
 }

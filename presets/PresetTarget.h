@@ -47,7 +47,9 @@ struct PresetTarget
         nameTaken,
         // The preset's file no longer reads in full (its patch is damaged): nothing was written.
         unreadable,
-        writeFailed
+        writeFailed,
+        // Another instance was changing the presets for longer than the wait: nothing was done.
+        busy
     };
 
     struct Result

@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX || JUCE_BSD
 #include "engine/CheckedFileWriter.h"
+#include "presets/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,15 +29,34 @@ juce::String escapedPath(const juce::String& path)
     return out;
 }
 
+juce::String recordOf(const juce::File& file)
+{
+    return "[Trash Info]\nPath=" + escapedPath(file.getFullPathName()) +
+           "\nDeletionDate=" + juce::Time::getCurrentTime().formatted("%Y-%m-%dT%H:%M:%S") + "\n";
+}
+
+// Whether the record names the file, or is empty (cut short as it was made): another program may
+// have taken the place since.
+bool isRecordOf(const juce::File& info, const juce::File& file)
+{
+    // Far more than a record holds.
+    constexpr size_t maxRecordBytes = 64 * 1024;
+    juce::MemoryBlock bytes;
+    if (!readRegularFile(info, maxRecordBytes, bytes))
+        return false;
+    return bytes.isEmpty() ||
+           juce::StringArray::fromLines(bytes.toString()).contains("Path=" + escapedPath(file.getFullPathName()));
+}
+
 // Creates the info record exclusively, which reserves the name in the trash.
 bool createInfoFile(const juce::File& info, const juce::String& text)
 {
-    const int fd = ::open(info.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int fd = ::open(info.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     const auto* data = text.toRawUTF8();
     const auto size = text.getNumBytesAsUTF8();
-    const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
+    const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!(written && closed))
         info.deleteFile();
@@ -79,30 +99,30 @@ juce::File trashInfoOf(const juce::File& trashed)
     return trashed.getParentDirectory().getSiblingFile("info").getChildFile(trashed.getFileName() + ".trashinfo");
 }
 
-bool reserveTrashSlot(const juce::File& file, TrashSlot& slot)
+bool findTrashSlot(const juce::File& file, TrashSlot& slot)
 {
     const auto trash = trashFolder();
     const auto files = trash.getChildFile("files");
     if (!files.createDirectory() || !trash.getChildFile("info").createDirectory())
         return false;
 
-    const auto record = "[Trash Info]\nPath=" + escapedPath(file.getFullPathName()) +
-                        "\nDeletionDate=" + juce::Time::getCurrentTime().formatted("%Y-%m-%dT%H:%M:%S") + "\n";
     const auto stem = file.getFileNameWithoutExtension();
     const auto extension = file.getFileExtension();
     for (int n = 1; n < 10000; ++n)
     {
         const auto name = n > 1 ? stem + "." + juce::String(n) + extension : file.getFileName();
         const auto trashed = files.getChildFile(name);
-        const auto info = trashInfoOf(trashed);
-        if (trashed.exists() || info.exists())
+        if (trashed.exists() || trashInfoOf(trashed).exists())
             continue;
-        if (!createInfoFile(info, record))
-            return false;
         slot = {trashed, CheckedWriteNames::beside(trashed).temporary};
         return true;
     }
     return false;
+}
+
+bool reserveTrashSlot(const juce::File& file, const TrashSlot& slot)
+{
+    return createInfoFile(trashInfoOf(slot.trashed), recordOf(file));
 }
 
 bool moveIntoTrash(const juce::File& file, const TrashSlot& slot)
@@ -110,11 +130,11 @@ bool moveIntoTrash(const juce::File& file, const TrashSlot& slot)
     return !slot.trashed.exists() && moveFile(file, slot.trashed, slot.temporary);
 }
 
-void releaseTrashSlot(const TrashSlot& slot)
+bool releaseTrashSlot(const juce::File& file, const TrashSlot& slot)
 {
-    slot.temporary.deleteFile();
-    if (!slot.trashed.exists())
-        trashInfoOf(slot.trashed).deleteFile();
+    const auto info = trashInfoOf(slot.trashed);
+    const bool ours = !slot.trashed.exists() && isRecordOf(info, file);
+    return slot.temporary.deleteFile() && (!ours || info.deleteFile());
 }
 
 bool restoreFromTrash(const juce::File& trashed, const juce::File& original)
@@ -138,7 +158,12 @@ juce::File trashInfoOf(const juce::File&)
     return {};
 }
 
-bool reserveTrashSlot(const juce::File&, TrashSlot&)
+bool findTrashSlot(const juce::File&, TrashSlot&)
+{
+    return false;
+}
+
+bool reserveTrashSlot(const juce::File&, const TrashSlot&)
 {
     return false;
 }
@@ -148,7 +173,10 @@ bool moveIntoTrash(const juce::File&, const TrashSlot&)
     return false;
 }
 
-void releaseTrashSlot(const TrashSlot&) {}
+bool releaseTrashSlot(const juce::File&, const TrashSlot&)
+{
+    return true;
+}
 
 bool restoreFromTrash(const juce::File&, const juce::File&)
 {

@@ -17,9 +17,13 @@ struct TrashSlot
     juce::File temporary;
 };
 
-// Reserves a free place for the file by making its record there (exclusively, so no other
-// program takes the same place). False when the trash cannot be written.
-bool reserveTrashSlot(const juce::File& file, TrashSlot& slot);
+// A place for the file that is free now, so that it can be recorded before its record is made.
+// False when the trash cannot be written.
+bool findTrashSlot(const juce::File& file, TrashSlot& slot);
+
+// Reserves the place by making the file's record there, exclusively: false when another program
+// took the place meanwhile, or the record cannot be written.
+bool reserveTrashSlot(const juce::File& file, const TrashSlot& slot);
 
 // Moves the file into its reserved place; between file systems a whole, checked copy is made
 // through slot.temporary before the file goes. False when the file is still where it was.
@@ -28,8 +32,9 @@ bool moveIntoTrash(const juce::File& file, const TrashSlot& slot);
 // The record of a file lying in the trash.
 juce::File trashInfoOf(const juce::File& trashed);
 
-// Gives the place back while the file never arrived there: its record goes.
-void releaseTrashSlot(const TrashSlot& slot);
+// Gives the place back while the file never arrived there: its record goes, when it is the file's
+// (another program's record of the place stays). False when a record of the file stays.
+bool releaseTrashSlot(const juce::File& file, const TrashSlot& slot);
 
 // Undoes a move into the trash: the trashed file goes back to `original`, which must not exist,
 // and its record goes. False when it cannot.

@@ -43,7 +43,9 @@ juce::File stillThere(const juce::File& folder, const juce::File& parent, const 
 
 UserPresetChange::UserPresetChange(PresetStore& s) : store(s), change(s.journalFolder())
 {
-    FileTransaction::recover(store.journalFolder());
+    if (isRefused())
+        return;
+    store.settleAbandonedChanges();
     store.refresh();
 }
 
@@ -107,6 +109,9 @@ bool UserPresetChange::trash(const juce::File& file)
 
 ChangeResult UserPresetChange::finish(bool succeeded)
 {
+    finished = true;
+    if (isRefused())
+        return {false, {}, change.lockIsBusy()};
     ChangeResult result;
     if (succeeded && change.commit())
     {
@@ -117,7 +122,6 @@ ChangeResult UserPresetChange::finish(bool succeeded)
         change.undo();
         result.notPutBack = change.notPutBack();
     }
-    finished = true;
     store.refresh();
     return result;
 }

@@ -4,16 +4,20 @@
 #include "presets/PresetStore.h"
 
 // One change to the user presets on disk (a save, an edit, a rename, a delete, an import, a new
-// library or bank), made as one FileTransaction. It starts from the disk: what crashed instances
-// left half-done is settled and the store's memory brought up to date first. It writes only the
-// files it changes. When it ends, done or undone, memory is brought up to date again, so it holds
-// what is on disk. Message thread only.
+// library or bank), made as one FileTransaction. It holds the preset root's lock from start to
+// end, so its checks and its steps see no other instance's change in between. It starts from the
+// disk: what crashed instances left half-done is settled and the store's memory brought up to date
+// first. It writes only the files it changes. When it ends, done or undone, memory is brought up
+// to date again (still under the lock), so it holds what is on disk. Message thread only.
 class UserPresetChange
 {
   public:
     explicit UserPresetChange(PresetStore& store);
     // Undone unless finished.
     ~UserPresetChange();
+
+    // The lock could not be taken: the change must not act, and finish() says why.
+    bool isRefused() const { return !change.holdsLock(); }
 
     // The folder of the user library of that name: the one the store holds, or else a new folder
     // with a manifest of that name and description. A folder of that name that another instance
@@ -37,7 +41,8 @@ class UserPresetChange
     FileTransaction& files() { return change; }
 
     // Keeps the change when `succeeded` (and its commit could be recorded), else undoes it; then
-    // reads memory again from disk.
+    // reads memory again from disk. A refused change is not done, and busy when another instance
+    // kept the lock.
     ChangeResult finish(bool succeeded);
 
     UserPresetChange(const UserPresetChange&) = delete;

@@ -1,5 +1,6 @@
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
+#include "engine/CheckedFileWriter.h"
 #include "presets/FileTransaction.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetImporter.h"
@@ -8,12 +9,18 @@
 #include "presets/PresetTarget.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
+#include "support/ScopedUndeletableFile.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace storebuilder;
@@ -29,6 +36,11 @@ void crashHere()
         ::kill(::getpid(), SIGKILL);
 }
 
+void countHere()
+{
+    ++crashPointsPassed;
+}
+
 // The preset folders and the files in the trash (whose folders stay once made), as one map of
 // relative paths to contents.
 std::map<juce::String, juce::String> everything(const TemporaryHome& home)
@@ -40,6 +52,26 @@ std::map<juce::String, juce::String> everything(const TemporaryHome& home)
     return all;
 }
 
+// Records in the trash whose file is not there.
+juce::StringArray strayTrashRecords(const TemporaryHome& home)
+{
+    juce::StringArray stray;
+    for (const auto& info : home.trashInfo().findChildFiles(juce::File::findFiles, false, "*.trashinfo"))
+        if (!home.trashFiles().getChildFile(info.getFileNameWithoutExtension()).exists())
+            stray.add(info.getFileName());
+    return stray;
+}
+
+// A journal record: tab-separated fields ending in a checksum of the rest.
+juce::String journalLine(const juce::StringArray& fields)
+{
+    const auto text = fields.joinIntoString("\t");
+    return text + "\t" +
+           juce::String::toHexString(
+               static_cast<juce::int64>(ChangeJournal::hashOf(text.toRawUTF8(), text.getNumBytesAsUTF8()))) +
+           "\n";
+}
+const juce::String journalHeader = "MORVANE-CHANGE 1\n";
 
 // Files that no finished or undone change leaves: what a write or a change keeps on the side.
 juce::StringArray leftovers(const std::map<juce::String, juce::String>& snapshot)
@@ -76,6 +108,8 @@ struct Fixture
         EXPECT_TRUE(update.writeToFile(source.getChildFile("Pads.bank/Warm.preset")));
         EXPECT_TRUE(preset("Saw").writeToFile(source.getChildFile("Leads.bank/Saw.preset")));
     }
+
+    juce::File warm() const { return user.getChildFile("User.library/Pads.bank/Warm.preset"); }
 };
 
 struct Change
@@ -128,6 +162,7 @@ bool runKilledAt(Fixture& fixture, const Change& change, int point)
     if (child == 0)
     {
         crashAt = point;
+        crashPointsPassed = 0;
         FileTransaction::setCrashPointHook(crashHere);
         const bool done = change.run(fixture);
         ::_exit(done ? 0 : 1);
@@ -144,10 +179,15 @@ TEST(ChangeRecovery, AChangeKilledAtAnyStepReadsAsBeforeOrAsAfterOnceAnInstanceS
     {
         SCOPED_TRACE(change.name);
 
-        // The change whole, for what it leaves.
+        // The change whole, for what it leaves and for its crash points, the last of which comes
+        // once its commit is recorded.
         Fixture reference;
         const auto referenceBefore = everything(reference.home);
+        crashPointsPassed = 0;
+        FileTransaction::setCrashPointHook(countHere);
         ASSERT_TRUE(change.run(reference));
+        FileTransaction::setCrashPointHook(nullptr);
+        const int committedAt = crashPointsPassed;
         const auto after = everything(reference.home);
         const auto namesAfter = sortedContents(reference.store);
         ASSERT_TRUE(leftovers(after).isEmpty()) << leftovers(after).joinIntoString(", ");
@@ -165,8 +205,10 @@ TEST(ChangeRecovery, AChangeKilledAtAnyStepReadsAsBeforeOrAsAfterOnceAnInstanceS
             next.initialise(fixture.factory, fixture.user);
             const auto now = everything(fixture.home);
             EXPECT_TRUE(leftovers(now).isEmpty()) << leftovers(now).joinIntoString(", ");
+            EXPECT_EQ(strayTrashRecords(fixture.home).joinIntoString(", "), "");
             if (changedPaths(before, now).empty())
             {
+                EXPECT_LT(point, committedAt) << "a committed change was rolled back";
                 ++sawBefore;
             }
             else
@@ -220,16 +262,8 @@ TEST(ChangeRecovery, AJournalFromOutsideActsOnNothingOutsideThePresetFoldersAndT
     const auto warm = f.user.getChildFile("User.library/Pads.bank/Warm.preset");
     const auto warmText = warm.loadFileAsString();
 
-    // A record is a line of tab-separated fields ending in a checksum of the rest.
-    const auto line = [](const juce::StringArray& fields)
-    {
-        const auto text = fields.joinIntoString("\t");
-        return text + "\t" +
-               juce::String::toHexString(static_cast<juce::int64>(
-                   ChangeJournal::hashOf(text.toRawUTF8(), text.getNumBytesAsUTF8()))) +
-               "\n";
-    };
-    const juce::String header = "MORVANE-CHANGE 1\n";
+    const auto& line = journalLine;
+    const auto& header = journalHeader;
     const auto write = [&journal](const juce::String& name, const juce::String& text)
     { ASSERT_TRUE(journal.getChildFile(name).replaceWithText(text, false, false, nullptr)); };
 
@@ -268,4 +302,207 @@ TEST(ChangeRecovery, AJournalFromOutsideActsOnNothingOutsideThePresetFoldersAndT
     }
     expected.erase(".journal/torn.journal");
     EXPECT_EQ(changedPaths(expected, everything(f.home)), "");
+}
+
+TEST(ChangeRecovery, ARecoveryThatCannotPutAFileBackKeepsItsJournalSaysWhereItLiesOnceAndFinishesLater)
+{
+    for (const bool crashed : {true, false})
+    {
+        SCOPED_TRACE(crashed ? "an overwrite killed once written" : "an overwrite undone in this process");
+        Fixture f;
+        const auto warm = f.warm();
+        const auto oldBytes = warm.loadFileAsString();
+        std::optional<ScopedUndeletableFile> stuck;
+        juce::Array<MisplacedFile> toldByTheChange;
+        if (crashed)
+        {
+            // Crash points: the journal made, the step recorded, the file written.
+            ASSERT_FALSE(runKilledAt(f, changes[1], 3));
+            stuck.emplace(warm);
+        }
+        else
+        {
+            FileTransaction change(f.store.journalFolder());
+            ASSERT_TRUE(change.writeFile(warm, "new", 3));
+            stuck.emplace(warm);
+            change.undo();
+            toldByTheChange = change.notPutBack();
+        }
+        if (!stuck->isActive())
+            GTEST_SKIP() << "the preset cannot be made unreplaceable here";
+
+        const auto newBytes = warm.loadFileAsString();
+        ASSERT_NE(newBytes, oldBytes);
+        const auto kept = warm.getParentDirectory().findChildFiles(juce::File::findFiles, false, ".kept-*.tmp");
+        ASSERT_EQ(kept.size(), 1);
+        ASSERT_EQ(kept[0].loadFileAsString(), oldBytes);
+        if (!crashed)
+        {
+            EXPECT_EQ(toldByTheChange, (juce::Array<MisplacedFile>{MisplacedFile{warm, kept[0]}}));
+        }
+
+        // Each start tries again and keeps the journal and both copies; only the first start after a
+        // crash says where the old bytes lie (an undo in this process said it itself).
+        for (int start = 1; start <= 2; ++start)
+        {
+            SCOPED_TRACE("start " + juce::String(start));
+            PresetStore next;
+            next.initialise(f.factory, f.user);
+            const auto journals = f.store.journalFolder().findChildFiles(juce::File::findFiles, false, "*");
+            ASSERT_EQ(journals.size(), 1);
+            EXPECT_EQ(journals[0].getFileExtension(), ".journal");
+            EXPECT_EQ(warm.loadFileAsString(), newBytes);
+            EXPECT_EQ(kept[0].loadFileAsString(), oldBytes);
+            const auto notices = next.takeRecoveryNotices();
+            if (crashed && start == 1)
+            {
+                EXPECT_EQ(notices, (juce::Array<MisplacedFile>{MisplacedFile{warm, kept[0]}}));
+            }
+            else
+            {
+                EXPECT_TRUE(notices.isEmpty());
+            }
+        }
+
+        // Once the file can be replaced, the next start finishes the undo.
+        stuck.reset();
+        PresetStore later;
+        later.initialise(f.factory, f.user);
+        EXPECT_EQ(warm.loadFileAsString(), oldBytes);
+        EXPECT_FALSE(kept[0].exists());
+        EXPECT_FALSE(f.store.journalFolder().exists());
+        EXPECT_TRUE(later.takeRecoveryNotices().isEmpty());
+    }
+}
+
+TEST(ChangeRecovery, AnAbandonedChangeIsSettledBeforeAChangeChecksWhatItActsOn)
+{
+    Fixture f;
+    PresetSaver saver(f.store);
+    const auto overwrite = saver.presetOverwrittenBy("User", "Pads", "Warm");
+    ASSERT_TRUE(overwrite.has_value());
+    // Another instance's overwrite of the same preset, killed once written: rolled back, the file
+    // is again the one this instance was asked about.
+    ASSERT_FALSE(runKilledAt(f, changes[1], 3));
+
+    PresetData patch;
+    patch.globalSettings.setProperty("bpm", 140.0, nullptr);
+    EXPECT_EQ(saver.save({"Warm", "User", "Pads", std::nullopt, overwrite}, patch).outcome,
+              PresetSaver::Outcome::saved);
+    EXPECT_EQ(static_cast<double>(Preset::readFromFile(f.warm()).data.globalSettings["bpm"]), 140.0);
+    EXPECT_TRUE(leftovers(everything(f.home)).isEmpty());
+}
+
+namespace
+{
+// A start in a child process, which must end within the time.
+bool startEnds(const Fixture& f, std::chrono::seconds within)
+{
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        PresetStore store;
+        store.initialise(f.factory, f.user);
+        ::_exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+TEST(ChangeRecovery, AStartReadsOnlyRegularFilesFromTheJournalFolderAndTouchesNothingOutsideIt)
+{
+    Fixture f;
+    const auto journals = f.store.journalFolder();
+    ASSERT_TRUE(journals.createDirectory());
+    for (const char* name : {"x.journal", "y.pending"})
+        ASSERT_EQ(::mkfifo(journals.getChildFile(name).getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(journals.getChildFile("zero.journal"), true));
+    // Far past any journal, without taking the room.
+    ASSERT_TRUE(journals.getChildFile("large.journal").replaceWithText(journalHeader, false, false, nullptr));
+    ASSERT_EQ(::truncate(journals.getChildFile("large.journal").getFullPathName().toRawUTF8(), 64 << 20), 0);
+
+    // A journal elsewhere that, acted on, would remove an empty library folder of the user's.
+    const auto empty = f.user.getChildFile("Empty.library");
+    ASSERT_TRUE(empty.createDirectory());
+    const auto elsewhere = f.home.folder().getChildFile("elsewhere/real.journal");
+    ASSERT_TRUE(elsewhere.getParentDirectory().createDirectory());
+    const auto text = journalHeader + journalLine({"step", "madeFolder", "0", "0", empty.getFullPathName(), "", ""});
+    ASSERT_TRUE(elsewhere.replaceWithText(text, false, false, nullptr));
+    ASSERT_TRUE(elsewhere.createSymbolicLink(journals.getChildFile("link.journal"), true));
+
+    ASSERT_TRUE(startEnds(f, std::chrono::seconds(30))) << "a start hung or crashed on the journal folder";
+    EXPECT_TRUE(startEnds(f, std::chrono::seconds(30)));
+    EXPECT_TRUE(empty.isDirectory());
+    EXPECT_EQ(elsewhere.loadFileAsString(), text);
+    // Each is set aside under a name no start reads.
+    juce::StringArray left;
+    for (const auto& entry :
+         journals.findChildFiles(juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        left.add(entry.getFileName());
+    left.sort(false);
+    EXPECT_EQ(left, juce::StringArray({"large.journal.unreadable", "link.journal.unreadable", "x.journal.unreadable",
+                                       "y.pending.unreadable", "zero.journal.unreadable"}));
+}
+
+namespace
+{
+// Each folder sync seen, and whether a commit was recorded in the watched journal folder by then.
+struct SyncSeen
+{
+    juce::String folder;
+    bool committed;
+};
+std::vector<SyncSeen> syncsSeen;
+juce::File watchedJournals;
+
+void noteSync(const juce::File& folder)
+{
+    bool committed = false;
+    for (const auto& journal : watchedJournals.findChildFiles(juce::File::findFiles, false, "*.journal"))
+        committed = committed || journal.loadFileAsString().contains("\ncommit\t");
+    syncsSeen.push_back({folder.getFullPathName(), committed});
+}
+} // namespace
+
+TEST(ChangeRecovery, EveryFolderWhoseEntriesAChangeMadeReplacedOrRemovedIsSyncedBeforeItsCommit)
+{
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        Fixture f;
+        const auto before = everything(f.home);
+        syncsSeen.clear();
+        watchedJournals = f.store.journalFolder();
+        setFolderSyncObserver(noteSync);
+        ASSERT_TRUE(change.run(f));
+        setFolderSyncObserver(nullptr);
+
+        std::set<juce::String> synced;
+        for (const auto& sync : syncsSeen)
+            if (!sync.committed)
+                synced.insert(sync.folder);
+        const auto trash = f.home.trashFiles().getParentDirectory();
+        for (const auto& path : changedPathList(before, everything(f.home)))
+        {
+            const auto entry = path.startsWith("Trash/")
+                                   ? trash.getChildFile(path.fromFirstOccurrenceOf("/", false, false))
+                                   : f.home.presets().getChildFile(path);
+            EXPECT_EQ(synced.count(entry.getParentDirectory().getFullPathName()), 1u) << path;
+        }
+        // The journal's name, and the journal folder the change made, before any step relies on them.
+        EXPECT_EQ(synced.count(watchedJournals.getFullPathName()), 1u);
+        EXPECT_EQ(synced.count(f.home.presets().getFullPathName()), 1u);
+    }
 }

@@ -1,7 +1,8 @@
 #include "presets/FileTransaction.h"
-#include "presets/PresetFolders.h"
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
+#include "engine/CheckedFileWriter.h"
+#include "presets/PresetFolders.h"
 #include "support/FolderSnapshot.h"
 #include "support/ScopedFileSizeLimit.h"
 
@@ -50,4 +51,24 @@ TEST(FileTransaction, EveryStepIsUndoneUnlessCommittedAndUndoingTakesNoRoom)
     EXPECT_EQ(folder.getChildFile("old.txt").loadFileAsString(), "new");
     EXPECT_EQ(folder.getChildFile("renamed.txt").loadFileAsString(), "moved.txt");
     EXPECT_EQ(home.trashFiles().getChildFile("gone.txt").loadFileAsString(), "gone.txt");
+}
+
+TEST(FileTransaction, AnUndoLeavesWhatAnotherWriterPutInAFilesPlaceSince)
+{
+    TemporaryHome home;
+    const auto folder = home.folder().getChildFile("Presets");
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_TRUE(folder.getChildFile("old.txt").replaceWithText("old"));
+
+    for (const char* name : {"old.txt", "made.txt"})
+    {
+        SCOPED_TRACE(name);
+        const auto file = folder.getChildFile(name);
+        FileTransaction change(changeJournalFolder(folder));
+        ASSERT_TRUE(change.writeFile(file, "ours", 4));
+        ASSERT_TRUE(writeFileChecked(file, "theirs", 6));
+        change.undo();
+        EXPECT_EQ(file.loadFileAsString(), "theirs");
+    }
+    EXPECT_EQ(snapshotPaths(folderSnapshot(folder)), juce::StringArray({"made.txt", "old.txt"}));
 }

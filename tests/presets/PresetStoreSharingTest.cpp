@@ -1,16 +1,20 @@
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
+#include "engine/CheckedFileWriter.h"
 #include "presets/PresetImporter.h"
 #include "presets/PresetManifest.h"
 #include "presets/PresetSaver.h"
 #include "presets/PresetTarget.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
+#include "support/ScopedLockWait.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace storebuilder;
 
@@ -55,9 +59,14 @@ PresetData patchAt(double bpm)
     return patch;
 }
 
+std::optional<PresetTarget> sharedPresetIn(PresetStore& store, const juce::String& bank, const juce::String& name)
+{
+    return PresetTarget::locate(store, {"User", bank, name});
+}
+
 std::optional<PresetTarget> sharedPreset(PresetStore& store, const juce::String& name)
 {
-    return PresetTarget::locate(store, {"User", "Shared", name});
+    return sharedPresetIn(store, "Shared", name);
 }
 
 const Action actions[] = {
@@ -72,8 +81,9 @@ const Action actions[] = {
      {
          PresetSaver saver(store);
          const auto name = who + " Pad";
-         return saver.save({name, "User", "Shared", std::nullopt, saver.presetOverwrittenBy("User", "Shared", name)},
-                           patchAt(92))
+         return saver
+                    .save({name, "User", "Shared", std::nullopt, saver.presetOverwrittenBy("User", "Shared", name)},
+                          patchAt(92))
                     .outcome == PresetSaver::Outcome::saved;
      }},
     {"edit",
@@ -92,8 +102,7 @@ const Action actions[] = {
          metadata.name = who + " Keys Renamed";
          return target->replaceMetadata(store, metadata).outcome == PresetTarget::Outcome::done;
      }},
-    {"delete",
-     [](TwoStores&, PresetStore& store, const juce::String& who)
+    {"delete", [](TwoStores&, PresetStore& store, const juce::String& who)
      { return sharedPreset(store, who + " Bass")->remove(store).outcome == PresetTarget::Outcome::done; }},
     {"import",
      [](TwoStores& stores, PresetStore& store, const juce::String& who)
@@ -103,11 +112,9 @@ const Action actions[] = {
          EXPECT_TRUE(preset(who + " Imported").writeToFile(bank.getChildFile(who + " Imported.preset")));
          return PresetImporter(store).importBank(bank, "User").done;
      }},
-    {"new bank",
-     [](TwoStores&, PresetStore& store, const juce::String& who)
+    {"new bank", [](TwoStores&, PresetStore& store, const juce::String& who)
      { return PresetSaver(store).createBank("User", who + " Bank").outcome == PresetSaver::Outcome::saved; }},
-    {"new library",
-     [](TwoStores&, PresetStore& store, const juce::String& who)
+    {"new library", [](TwoStores&, PresetStore& store, const juce::String& who)
      { return PresetSaver(store).createLibrary(who + " Library").outcome == PresetSaver::Outcome::saved; }},
 };
 
@@ -139,7 +146,175 @@ juce::StringArray undone(const std::map<juce::String, juce::String>& result,
     return paths;
 }
 
+// Another instance acting at a point inside this one's change: at the crash point of that number
+// this process forks, and the child acts as a fresh instance over the same folders. This process
+// waits for it there, or goes on beside it.
+namespace gap
+{
+enum Other
+{
+    done,
+    busy,
+    refused
+};
+
+int point = 0;
+int passed = 0;
+bool waitThere = true;
+std::function<Other()> act;
+pid_t child = -1;
+int childStatus = 0;
+
+void actHere()
+{
+    if (++passed != point)
+        return;
+    child = ::fork();
+    if (child == 0)
+    {
+        FileTransaction::setCrashPointHook(nullptr);
+        ::_exit(act());
+    }
+    if (waitThere)
+        ::waitpid(child, &childStatus, 0);
+}
+
+// What the other instance reported.
+Other finish()
+{
+    if (!waitThere)
+        ::waitpid(child, &childStatus, 0);
+    return WIFEXITED(childStatus) ? static_cast<Other>(WEXITSTATUS(childStatus)) : refused;
+}
+} // namespace gap
+
+gap::Other otherOutcome(PresetSaver::Outcome outcome)
+{
+    using Outcome = PresetSaver::Outcome;
+    return outcome == Outcome::saved ? gap::done : outcome == Outcome::busy ? gap::busy : gap::refused;
+}
+
+double bpmOf(const juce::File& file)
+{
+    return static_cast<double>(Preset::readFromFile(file).data.globalSettings.getProperty("bpm", 0.0));
+}
+
+// A user bank "Pads" holding "Warm" on disk.
+struct OneBank
+{
+    TemporaryHome home;
+    juce::File factory = home.presets().getChildFile("Factory");
+    juce::File user = home.presets().getChildFile("User");
+    juce::File bank = user.getChildFile("User.library/Pads.bank");
+    PresetStore store;
+
+    OneBank()
+    {
+        store.initialise(factory, user);
+        addBank(addLibrary(store, "User"), "Pads", {"Warm"});
+        EXPECT_TRUE(writeUserLibraries(store));
+    }
+
+    // The other instance: started afresh, it saves the name into "Pads" at 222 BPM, over the preset
+    // of that name it finds there.
+    gap::Other saveAsAnotherInstance(const juce::String& name) const
+    {
+        PresetStore other;
+        other.initialise(factory, user);
+        PresetSaver saver(other);
+        return otherOutcome(
+            saver
+                .save({name, "User", "Pads", std::nullopt, saver.presetOverwrittenBy("User", "Pads", name)},
+                      patchAt(222))
+                .outcome);
+    }
+};
+
+struct GapCase
+{
+    const char* name;
+    // This instance's change, at whose crash point the other one acts.
+    std::function<bool(OneBank&)> change;
+    int point;
+    std::function<gap::Other(OneBank&)> other;
+    // What the other instance reports when this change waits for it: it cannot get the lock.
+    gap::Other whileWaited;
+    // The file both act on, and how it reads when this change's result stands, and when the other
+    // one's does (made after this one).
+    const char* file;
+    std::function<bool(const juce::File&)> thisStands;
+    std::function<bool(const juce::File&)> otherStands;
+};
+
+const GapCase gapCases[] = {
+    {"an edit of Warm, and a save over it after the edit's check",
+     [](OneBank& f)
+     {
+         const auto target = sharedPresetIn(f.store, "Pads", "Warm");
+         auto metadata = target->find(f.store)->metadata;
+         metadata.description = "Edited here";
+         return target->replaceMetadata(f.store, metadata).outcome == PresetTarget::Outcome::done;
+     },
+     2, [](OneBank& f) { return f.saveAsAnotherInstance("Warm"); }, gap::busy, "Warm.preset",
+     [](const juce::File& file) { return Preset::readFromFile(file).metadata.description == "Edited here"; },
+     [](const juce::File& file)
+     { return Preset::readFromFile(file).metadata.description == "Edited here" && bpmOf(file) == 222.0; }},
+    {"two new saves of one name",
+     [](OneBank& f)
+     {
+         return PresetSaver(f.store).save({"Fresh", "User", "Pads", std::nullopt, {}}, patchAt(99)).outcome ==
+                PresetSaver::Outcome::saved;
+     },
+     2, [](OneBank& f) { return f.saveAsAnotherInstance("Fresh"); }, gap::busy, "Fresh.preset",
+     [](const juce::File& file) { return bpmOf(file) == 99.0; },
+     [](const juce::File& file) { return bpmOf(file) == 222.0; }},
+    {"a save, and a start settling journals just as the save's journal is made",
+     [](OneBank& f)
+     {
+         return PresetSaver(f.store).save({"Fresh", "User", "Pads", std::nullopt, {}}, patchAt(99)).outcome ==
+                PresetSaver::Outcome::saved;
+     },
+     1,
+     [](OneBank& f)
+     {
+         PresetStore other;
+         other.initialise(f.factory, f.user);
+         return gap::done;
+     },
+     gap::done, "Fresh.preset", [](const juce::File& file) { return bpmOf(file) == 99.0; },
+     [](const juce::File& file) { return bpmOf(file) == 99.0; }},
+};
 } // namespace
+
+TEST(PresetStoreSharing, AnotherInstanceActingInsideAChangeIsRefusedOrActsAfterItAndNoChangeReportedDoneIsLost)
+{
+    for (const bool waitThere : {true, false})
+        for (const auto& c : gapCases)
+        {
+            SCOPED_TRACE(juce::String(c.name) +
+                         (waitThere ? ", this change waiting for the other instance" : ", both going on"));
+            OneBank f;
+            // Waiting there, the other instance cannot get the lock before this change lets it go.
+            const ScopedLockWait wait(waitThere ? std::chrono::milliseconds(300) : PresetRootLock::defaultMaximumWait);
+            gap::point = c.point;
+            gap::passed = 0;
+            gap::waitThere = waitThere;
+            gap::act = [&f, &c] { return c.other(f); };
+            FileTransaction::setCrashPointHook(gap::actHere);
+            const bool thisDone = c.change(f);
+            FileTransaction::setCrashPointHook(nullptr);
+            ASSERT_GE(gap::passed, c.point);
+            const auto other = gap::finish();
+
+            const auto file = f.bank.getChildFile(c.file);
+            EXPECT_TRUE(thisDone);
+            if (waitThere)
+            {
+                EXPECT_EQ(other, c.whileWaited);
+            }
+            EXPECT_TRUE(other == gap::done ? c.otherStands(file) : c.thisStands(file));
+        }
+}
 
 TEST(PresetStoreSharing, EachInstancesChangeStandsWhateverTheOtherOneDoesAfter)
 {
@@ -201,8 +376,8 @@ TEST(PresetStoreSharing, ALibraryOrBankAnotherInstanceMadeIsUsedNotDoubled)
     // A folder made by another instance between the look in memory and the write is taken too.
     b.initialise(factory, user);
     ASSERT_TRUE(user.getChildFile("Keys.library").createDirectory());
-    ASSERT_TRUE(presetmanifest::writeManifest(user.getChildFile("Keys.library"),
-                                              presetmanifest::forLibrary("Keys", "")));
+    ASSERT_TRUE(
+        presetmanifest::writeManifest(user.getChildFile("Keys.library"), presetmanifest::forLibrary("Keys", "")));
     ASSERT_EQ(PresetSaver(b).save({"Piano", "Keys", "Custom", std::nullopt, {}}, {}).outcome,
               PresetSaver::Outcome::saved);
 
@@ -210,8 +385,8 @@ TEST(PresetStoreSharing, ALibraryOrBankAnotherInstanceMadeIsUsedNotDoubled)
     EXPECT_EQ(user.getChildFile("User.library").findChildFiles(juce::File::findDirectories, false, "*").size(), 2);
     PresetStore fresh;
     fresh.initialise(factory, user);
-    EXPECT_EQ(sortedContents(fresh), juce::StringArray("Factory|Default|Init", "Keys|Custom|Piano", "User|Custom|Made In First",
-                                               "User|Custom|Made In Second"));
+    EXPECT_EQ(sortedContents(fresh), juce::StringArray("Factory|Default|Init", "Keys|Custom|Piano",
+                                                       "User|Custom|Made In First", "User|Custom|Made In Second"));
     auto libraries = PresetSaver(fresh).libraryNames();
     libraries.sort(false);
     EXPECT_EQ(libraries, juce::StringArray("Keys", "User"));
@@ -246,4 +421,50 @@ TEST(PresetStoreSharing, OneStoreServesEveryInstanceOfAProcessUntilTheLastGoes)
     EXPECT_FALSE(store.expired());
     third.reset();
     EXPECT_TRUE(store.expired());
+}
+
+namespace
+{
+// Another instance's save of a preset, right after this one wrote it back migrated: at the crash
+// point of the write-back's commit.
+juce::File savedOver;
+juce::MemoryBlock theirBytes;
+int writeBackPoints = 0;
+
+void saveOverOnceWrittenBack()
+{
+    if (++writeBackPoints == 4)
+    {
+        EXPECT_TRUE(writeFileChecked(savedOver, theirBytes.getData(), theirBytes.getSize()));
+    }
+}
+} // namespace
+
+TEST(PresetStoreSharing, AnotherInstancesSaveRightAfterAMigratedPresetIsWrittenBackIsReadAgainAndNotEditedOver)
+{
+    OneBank f;
+    const auto warm = f.bank.getChildFile("Warm.preset");
+    auto older = Preset::readFromFile(warm).toValueTree();
+    older.getChildWithName("METADATA").setProperty("version", "1.0.4", nullptr);
+    ASSERT_TRUE(writeXmlChecked(warm, *older.createXml()));
+    auto theirs = Preset::readFromFile(warm);
+    theirs.metadata.description = "Saved by another instance";
+    theirBytes = xmlFileBytes(*theirs.toValueTree().createXml());
+    savedOver = warm;
+
+    PresetStore store;
+    writeBackPoints = 0;
+    FileTransaction::setCrashPointHook(saveOverOnceWrittenBack);
+    store.initialise(f.factory, f.user);
+    FileTransaction::setCrashPointHook(nullptr);
+    ASSERT_GE(writeBackPoints, 4);
+    const auto target = sharedPresetIn(store, "Pads", "Warm");
+
+    store.refresh();
+    EXPECT_EQ(sharedPresetIn(store, "Pads", "Warm")->find(store)->metadata.description, "Saved by another instance");
+    auto edited = theirs.metadata;
+    edited.author = "Here";
+    EXPECT_EQ(target->replaceMetadata(store, edited).outcome, PresetTarget::Outcome::changedOnDisk);
+    EXPECT_EQ(Preset::readFromFile(warm).metadata.description, "Saved by another instance");
+    EXPECT_EQ(Preset::readFromFile(warm).metadata.author, "");
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace storebuilder;
 
 namespace
@@ -258,4 +261,30 @@ TEST_F(PresetTargetTest, PresetsOfOneNameInOneBankAreEachTheirOwnRowAndTarget)
     ASSERT_EQ(PresetTarget::locate(store, rows[1])->remove(store).outcome, PresetTarget::Outcome::done);
     EXPECT_FALSE(second.exists());
     EXPECT_TRUE(rows[0].file.existsAsFile());
+}
+
+TEST_F(PresetTargetTest, AFileReplacedByOneOfTheSameSizeAndTimeIsSeenAsChanged)
+{
+    const auto pad = PresetTarget::locate(store, {"A", "Bank", "Pad"});
+    const auto file = pad->file;
+    struct stat old
+    {
+    };
+    ASSERT_EQ(::stat(file.getFullPathName().toRawUTF8(), &old), 0);
+
+    // Another program puts a preset of another id in its place, as long, with the same time.
+    auto text = file.loadFileAsString();
+    const int id = text.indexOf("uuid=\"") + 6;
+    text = text.replaceSection(id, 1, text[id] == 'a' ? "b" : "a");
+    const auto copy = file.getSiblingFile("copy");
+    ASSERT_TRUE(copy.replaceWithText(text, false, false, nullptr));
+    ASSERT_TRUE(copy.moveFileTo(file));
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+    const auto now = FileStamp::of(file);
+    ASSERT_EQ(now.size, pad->stamp.size);
+    ASSERT_EQ(now.modifiedNs, pad->stamp.modifiedNs);
+
+    EXPECT_EQ(pad->remove(store).outcome, PresetTarget::Outcome::changedOnDisk);
+    EXPECT_EQ(file.loadFileAsString(), text);
 }

@@ -21,9 +21,9 @@ inline std::map<juce::String, juce::String> folderSnapshot(const juce::File& roo
     return entries;
 }
 
-// The paths that differ between two snapshots (changed, added or gone), joined with ", ".
-inline std::string changedPaths(const std::map<juce::String, juce::String>& before,
-                                const std::map<juce::String, juce::String>& after)
+// The paths that differ between two snapshots (changed, added or gone).
+inline juce::StringArray changedPathList(const std::map<juce::String, juce::String>& before,
+                                         const std::map<juce::String, juce::String>& after)
 {
     juce::StringArray paths;
     for (const auto& [path, content] : before)
@@ -32,7 +32,14 @@ inline std::string changedPaths(const std::map<juce::String, juce::String>& befo
     for (const auto& [path, content] : after)
         if (before.find(path) == before.end())
             paths.add(path);
-    return paths.joinIntoString(", ").toStdString();
+    return paths;
+}
+
+// The same, joined with ", ".
+inline std::string changedPaths(const std::map<juce::String, juce::String>& before,
+                                const std::map<juce::String, juce::String>& after)
+{
+    return changedPathList(before, after).joinIntoString(", ").toStdString();
 }
 
 // The relative paths of a snapshot, in order.

@@ -107,6 +107,15 @@ PresetBrowser::PresetBrowser(AudioPluginAudioProcessor* p, MainLayout* layout) :
 
     updateSidechainButton(false);
     refreshPresetList();
+
+    // What the start could not put back is told once the bar is on screen.
+    juce::Component::SafePointer<PresetBrowser> self(this);
+    juce::MessageManager::callAsync(
+        [self]
+        {
+            if (self != nullptr)
+                self->showRecoveryNotices();
+        });
 }
 
 PresetBrowser::~PresetBrowser()
@@ -225,6 +234,7 @@ void PresetBrowser::refreshPresetList()
 
 void PresetBrowser::previousPreset()
 {
+    showRecoveryNotices();
     refreshPresetList();
     if (const int i = presetnavigation::previousIndex(presetList, currentLocation); i >= 0)
         loadPreset(presetList[i]);
@@ -232,6 +242,7 @@ void PresetBrowser::previousPreset()
 
 void PresetBrowser::nextPreset()
 {
+    showRecoveryNotices();
     refreshPresetList();
     if (const int i = presetnavigation::nextIndex(presetList, currentLocation); i >= 0)
         loadPreset(presetList[i]);
@@ -264,6 +275,7 @@ void PresetBrowser::loadPreset(PresetLocation location)
 
 void PresetBrowser::showBrowserWindow()
 {
+    showRecoveryNotices();
     if (browserWindow == nullptr)
     {
         browserWindow = std::make_unique<PresetBrowserWindow>(processor, mainLayout);
@@ -316,6 +328,7 @@ juce::StringArray PresetBrowser::bankNamesForSave(const juce::String& library, c
 
 void PresetBrowser::savePresetClicked()
 {
+    showRecoveryNotices();
     juce::Component::SafePointer<PresetBrowser> self(this);
     if (processor != nullptr)
         processor->presetStore.refresh();
@@ -472,11 +485,15 @@ void PresetBrowser::savePreset(const juce::String& name, const juce::String& lib
     case PresetSaver::Outcome::changedOnDisk:
         showPresetChanged(request.overwrite->name);
         break;
+    case PresetSaver::Outcome::busy:
+        showPresetsBusy();
+        break;
     case PresetSaver::Outcome::nothingToSave:
     case PresetSaver::Outcome::exists:
     case PresetSaver::Outcome::factoryLibrary:
         break;
     }
+    showRecoveryNotices();
     refreshPresetList();
 }
 
@@ -484,6 +501,7 @@ void PresetBrowser::savePreset(const juce::String& name, const juce::String& lib
 
 void PresetBrowser::deletePresetClicked()
 {
+    showRecoveryNotices();
     updateFromProcessor();
     const auto name = currentLocation.preset;
     if (name == "Init" || currentLocation.isEmpty())
@@ -547,6 +565,9 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
     case PresetTarget::Outcome::changedOnDisk:
         showPresetChanged(target.name);
         break;
+    case PresetTarget::Outcome::busy:
+        showPresetsBusy();
+        break;
     case PresetTarget::Outcome::presetGone:
     case PresetTarget::Outcome::factoryPreset:
     case PresetTarget::Outcome::nameTaken:
@@ -554,11 +575,13 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
         showPresetGone(target.name);
         break;
     }
+    showRecoveryNotices();
     refreshPresetList();
 }
 
 void PresetBrowser::editMetadataClicked()
 {
+    showRecoveryNotices();
     if (processor == nullptr || currentLocation.isEmpty() || currentLocation.preset == "Init")
         return;
     auto& store = processor->presetStore;
@@ -592,6 +615,7 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
         return;
     const auto& metadata = *edited;
     const auto result = target.replaceMetadata(processor->presetStore, metadata);
+    showRecoveryNotices();
     switch (result.outcome)
     {
     case PresetTarget::Outcome::presetGone:
@@ -608,16 +632,24 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
         return;
     case PresetTarget::Outcome::nameTaken:
     case PresetTarget::Outcome::writeFailed:
+    case PresetTarget::Outcome::busy:
     {
         // The preset stays as it is on disk; "OK" brings the editor back with what was typed.
-        const bool taken = result.outcome == PresetTarget::Outcome::nameTaken;
+        juce::String title = "Save Failed";
+        juce::String message = "Could not save the metadata of '" + target.name + "'.\n" + checkThePresetFolder +
+                               notPutBackText(result.notPutBack);
+        if (result.outcome == PresetTarget::Outcome::nameTaken)
+        {
+            title = "Cannot Rename";
+            message = "A preset named '" + metadata.name + "' already exists in this bank. Choose another name.";
+        }
+        else if (result.outcome == PresetTarget::Outcome::busy)
+        {
+            title = "Presets Busy";
+            message = presetsBusyText();
+        }
         juce::Component::SafePointer<PresetBrowser> self(this);
-        dialogs.showMessage(taken ? "Cannot Rename" : "Save Failed",
-                            taken ? "A preset named '" + metadata.name +
-                                        "' already exists in this bank. Choose another name."
-                                  : "Could not save the metadata of '" + target.name + "'.\n" +
-                                        checkThePresetFolder + notPutBackText(result.notPutBack),
-                            juce::MessageBoxIconType::WarningIcon,
+        dialogs.showMessage(title, message, juce::MessageBoxIconType::WarningIcon,
                             [self, target, edited](int answer)
                             {
                                 if (answer == 1 && self != nullptr)
@@ -650,6 +682,20 @@ void PresetBrowser::showPresetGone(const juce::String& name)
 void PresetBrowser::showPresetChanged(const juce::String& name)
 {
     dialogs.showMessage("Preset Changed", presetChangedText(name), juce::MessageBoxIconType::WarningIcon);
+}
+
+void PresetBrowser::showPresetsBusy()
+{
+    dialogs.showMessage("Presets Busy", presetsBusyText(), juce::MessageBoxIconType::WarningIcon);
+}
+
+void PresetBrowser::showRecoveryNotices()
+{
+    if (processor == nullptr)
+        return;
+    if (const auto notices = processor->presetStore.takeRecoveryNotices(); !notices.isEmpty())
+        dialogs.showMessage("Presets Not Restored", presetsNotRestoredText(notices),
+                            juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetBrowser::showMetadataEditor(std::shared_ptr<PresetMetadata> metadata, std::function<void()> onDone)

@@ -122,6 +122,9 @@ class PresetBrowser : public juce::Component
     void applyMetadataEdit(const PresetTarget& target, const std::shared_ptr<PresetMetadata>& edited);
     void showPresetGone(const juce::String& name);
     void showPresetChanged(const juce::String& name);
+    void showPresetsBusy();
+    // What settling changes cut short could not put back, once, when the store has any to tell.
+    void showRecoveryNotices();
 
     bool standalone = false;
 

@@ -356,6 +356,11 @@ void PresetBrowserWindow::Content::createLibraryClicked()
                      if (name.isEmpty())
                          return;
                      const auto created = PresetSaver(*self->presetStore).createLibrary(name);
+                     if (created.outcome == PresetSaver::Outcome::busy)
+                     {
+                         self->showPresetsBusy();
+                         return;
+                     }
                      if (created.outcome == PresetSaver::Outcome::writeFailed)
                      {
                          self->showWriteFailure("Could not create the library '" + name + "'.", created.notPutBack);
@@ -390,6 +395,11 @@ void PresetBrowserWindow::Content::createBankClicked()
                      const auto created = PresetSaver(*self->presetStore).createBank(library, name);
                      if (created.outcome == PresetSaver::Outcome::factoryLibrary)
                          return;
+                     if (created.outcome == PresetSaver::Outcome::busy)
+                     {
+                         self->showPresetsBusy();
+                         return;
+                     }
                      if (created.outcome == PresetSaver::Outcome::writeFailed)
                      {
                          self->showWriteFailure("Could not create the bank '" + name + "'.", created.notPutBack);
@@ -410,6 +420,11 @@ void PresetBrowserWindow::Content::showWriteFailure(const juce::String& what,
 {
     dialogs.showMessage("Write Failed", what + "\n" + checkThePresetFolder + notPutBackText(notPutBack),
                         juce::MessageBoxIconType::WarningIcon);
+}
+
+void PresetBrowserWindow::Content::showPresetsBusy()
+{
+    dialogs.showMessage("Presets Busy", presetsBusyText(), juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetBrowserWindow::Content::importPresetsClicked()
@@ -512,6 +527,8 @@ void PresetBrowserWindow::Content::showImportResult(const juce::File& item, cons
     if (result.done)
         dialogs.showMessage("Import Successful", "Imported \"" + name + "\" successfully.",
                             juce::MessageBoxIconType::InfoIcon);
+    else if (result.busy)
+        showPresetsBusy();
     else
         dialogs.showMessage("Import Failed",
                             "Could not import \"" + name +

@@ -144,6 +144,7 @@ class PresetBrowserWindow : public juce::DocumentWindow
         void importPreset(const juce::File& item);
         void showImportResult(const juce::File& item, const ChangeResult& result);
         void showWriteFailure(const juce::String& what, const juce::Array<MisplacedFile>& notPutBack);
+        void showPresetsBusy();
         void selectLibrary(const juce::String& name);
 
         std::unique_ptr<juce::FileChooser> fileChooser;

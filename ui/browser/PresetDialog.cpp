@@ -95,6 +95,18 @@ juce::String presetChangedText(const juce::String& name)
            "presets have been read again.";
 }
 
+juce::String presetsBusyText()
+{
+    return "Another instance of Morvane is changing the presets.\nNothing was changed; try again in a moment.";
+}
+
+juce::String presetsNotRestoredText(const juce::Array<MisplacedFile>& files)
+{
+    return "A change to the presets that was cut short could not be undone whole; it will be tried again at "
+           "the next start." +
+           notPutBackText(files);
+}
+
 DialogTracker::DialogTracker() = default;
 
 DialogTracker::~DialogTracker()

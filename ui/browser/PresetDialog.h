@@ -56,6 +56,14 @@ juce::String notPutBackText(const juce::Array<MisplacedFile>& files);
 // shown, which was therefore left alone.
 juce::String presetChangedText(const juce::String& name);
 
+// The message for a change refused because another instance kept changing the presets for longer
+// than a change waits ("Presets Busy").
+juce::String presetsBusyText();
+
+// The message for files that settling a change cut short could not put back ("Presets Not
+// Restored"), with where they lie.
+juce::String presetsNotRestoredText(const juce::Array<MisplacedFile>& files);
+
 // The dialogs one owner has open. Each is shown modally and asynchronously and deletes itself
 // when dismissed, after its result handler has run. The dialogs still open when the tracker goes
 // (the editor closes) are closed with it, and their handlers then see a result of 0.

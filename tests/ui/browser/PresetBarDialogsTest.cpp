@@ -4,7 +4,9 @@
 #include "presets/PresetSaver.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
+#include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedLockWait.h"
 #include "support/ScopedUndeletableFile.h"
 #include "support/TestModules.h"
 #include "support/XlibKeys.h"
@@ -18,6 +20,9 @@
 #include "ui/kit/UiFonts.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace storebuilder;
 
@@ -456,6 +461,87 @@ TEST_F(PresetBarDialogsTest, ADeleteThatCannotBeWrittenKeepsThePresetCurrent)
     EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), 0.4f);
 }
 
+TEST_F(PresetBarDialogsTest, ASaveDeleteOrEditWhileAnotherInstanceIsChangingThePresetsSaysTheyAreBusyAndChangesNothing)
+{
+    bar->loadPreset({"A", "Bank", "Lead"});
+    const auto before = folderSnapshot(processor->userPresetDir);
+    const ScopedLockWait shortWait(std::chrono::milliseconds(100));
+    const PresetsHeldElsewhere held(processor->userPresetDir.getParentDirectory());
+    ASSERT_TRUE(held.isHeld());
+    // The alert, dismissed; false when there was none.
+    const auto busyWasSaid = [this](const char* artefact)
+    {
+        auto* alert = newest();
+        if (alert == nullptr || alert->getName() != "Presets Busy")
+            return false;
+        EXPECT_EQ(alert->getMessage(),
+                  "Another instance of Morvane is changing the presets.\nNothing was changed; try again in a moment.");
+        if (artefact != nullptr)
+            uitest::saveArtefact(uitest::snapshot(*alert), artefact);
+        return browsertest::answer(alert, 1);
+    };
+
+    auto* dialog = openSaveDialog();
+    dialog->getTextEditor("presetName")->setText("Felt");
+    ASSERT_TRUE(browsertest::answer(dialog, 1));
+    ASSERT_TRUE(busyWasSaid("browser-presets-busy.png"));
+
+    bar->deleteButton.onClick();
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_TRUE(busyWasSaid(nullptr));
+
+    // "OK" offers what was typed again, as for an edit that could not be written.
+    bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
+    newest()->getTextEditor("author")->setText("Ann");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_TRUE(busyWasSaid(nullptr));
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->getTextEditorContents("author"), "Ann");
+    ASSERT_TRUE(browsertest::answer(newest(), 0));
+
+    EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir)), "");
+    EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
+    EXPECT_EQ(find("User", "Custom", "Felt"), nullptr);
+}
+
+TEST_F(PresetBarDialogsTest, WhatAStartCouldNotPutBackIsToldOnceTheNextTimeTheBarActs)
+{
+    // Another instance's change of "Lead", cut short once written; the file cannot be replaced
+    // when this instance reads the presets again.
+    const auto lead = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset");
+    const auto journals = processor->presetStore.journalFolder();
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        FileTransaction change(journals);
+        ::_exit(change.writeFile(lead, "cut short", 9) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto kept = lead.getParentDirectory().findChildFiles(juce::File::findFiles, false, ".kept-*.tmp");
+    ASSERT_EQ(kept.size(), 1);
+    const ScopedUndeletableFile stuck(lead);
+    if (!stuck.isActive())
+        GTEST_SKIP() << "the preset cannot be made unreplaceable here";
+
+    processor->presetStore.reload();
+    bar->nextButton.onClick();
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->getName(), "Presets Not Restored");
+    EXPECT_EQ(newest()->getMessage(), "A change to the presets that was cut short could not be undone whole; it will "
+                                      "be tried again at the next start.\n'Lead.preset' could not be put back; it "
+                                      "lies at '" +
+                                          kept[0].getFullPathName() + "'.");
+    uitest::saveArtefact(uitest::snapshot(*newest()), "browser-presets-not-restored.png");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+
+    processor->presetStore.reload();
+    bar->nextButton.onClick();
+    EXPECT_EQ(newest(), nullptr);
+}
+
 TEST_F(PresetBarDialogsTest, DeleteRemovesTheCurrentPresetOnlyAfterMovingOn)
 {
     bar->loadPreset({"B", "Bank", "Pad"});
@@ -608,7 +694,9 @@ TEST_F(PresetBarDialogsTest, APresetSavedOrEditedHereIsDeletedAtOnce)
         dialog->getTextEditor("presetName")->setText(name);
         ASSERT_TRUE(browsertest::answer(dialog, 1));
         if (asked)
+        {
             ASSERT_TRUE(browsertest::answer(newest(), 1));
+        }
     };
     const std::pair<const char*, std::function<void()>> writes[] = {
         {"saved new", [&] { saveFromTheDialog("Fresh", false); }},

@@ -5,7 +5,9 @@
 #include "presets/PresetSaver.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
+#include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedLockWait.h"
 #include "support/TrashElsewhere.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/UiFonts.h"
@@ -284,6 +286,35 @@ TEST_F(PresetBrowserWindowTest, ALibraryOrBankThatCannotBeMadeIsNeitherListedNor
               PresetSaver::Outcome::saved);
     EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir.getParentDirectory())),
               "User/Pads.library/Warm.bank/Later.preset");
+}
+
+TEST_F(PresetBrowserWindowTest, ANewLibraryOrAnImportWhileAnotherInstanceIsChangingThePresetsSaysTheyAreBusy)
+{
+    Content content(processor.get(), nullptr);
+    const auto source = home.folder().getChildFile("Downloads/Strings.library");
+    ASSERT_TRUE(source.getChildFile("Bowed.bank").createDirectory());
+    ASSERT_TRUE(presetWithVolume("Cello", 0.5f, {}, {}).writeToFile(source.getChildFile("Bowed.bank/Cello.preset")));
+    const ScopedLockWait shortWait(std::chrono::milliseconds(100));
+    const PresetsHeldElsewhere held(processor->userPresetDir.getParentDirectory());
+    ASSERT_TRUE(held.isHeld());
+    const auto before = folderSnapshot(processor->userPresetDir.getParentDirectory());
+
+    content.newLibraryButton.onClick();
+    content.dialogs.newest()->getTextEditor("libraryName")->setText("Library L0");
+    ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
+    ASSERT_NE(content.dialogs.newest(), nullptr);
+    ASSERT_EQ(content.dialogs.newest()->getName(), "Presets Busy");
+    EXPECT_EQ(content.dialogs.newest()->getMessage(), presetsBusyText());
+    ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
+
+    content.importItems({source});
+    ASSERT_NE(content.dialogs.newest(), nullptr);
+    ASSERT_EQ(content.dialogs.newest()->getName(), "Presets Busy");
+    ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
+
+    EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir.getParentDirectory())), "");
+    EXPECT_EQ(processor->presetStore.findLibrary("Library L0"), nullptr);
+    EXPECT_EQ(processor->presetStore.findLibrary("Strings"), nullptr);
 }
 
 namespace

@@ -1,0 +1,149 @@
+#include "presets/PresetRootLock.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using std::chrono::milliseconds;
+
+std::atomic<milliseconds::rep> maximumWaitMs{PresetRootLock::defaultMaximumWait.count()};
+constexpr milliseconds pollInterval{10};
+
+// The locks this thread holds, by lock file, with how often each was taken. A forked child gets a
+// copy of the table from the thread that forked, but holds none of those locks: the process id
+// tells such an entry.
+struct Held
+{
+    int fd = -1;
+    int count = 0;
+    pid_t pid = 0;
+};
+thread_local std::map<std::string, Held> heldHere;
+
+// Opened without following a link and without blocking, created when missing and never truncated;
+// read-only when the root cannot be written, which flock does not mind. -1 when it cannot be
+// opened or is not a regular file.
+int openLockFile(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status
+    {
+    };
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the open file is still the one of that name: its holder removes it before letting go, so
+// a lock taken on a file just removed is no lock on the root.
+bool stillNamed(int fd, const std::string& path)
+{
+    struct stat open
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+enum class Taking
+{
+    taken,
+    timedOut,
+    failed
+};
+
+Taking lockBefore(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;)
+    {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return Taking::taken;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return Taking::failed;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Taking::timedOut;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+} // namespace
+
+PresetRootLock::PresetRootLock(const juce::File& root, Wait wait)
+{
+    if (root == juce::File())
+        return;
+    key = root.getChildFile(".lock").getFullPathName().toStdString();
+
+    owner = ::getpid();
+    if (const auto found = heldHere.find(key); found != heldHere.end())
+    {
+        if (found->second.pid == owner)
+        {
+            ++found->second.count;
+            state = State::held;
+            return;
+        }
+        ::close(found->second.fd);
+        heldHere.erase(found);
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + (wait == Wait::bounded ? maximumWait() : milliseconds(0));
+    for (;;)
+    {
+        const int fd = openLockFile(key);
+        if (fd < 0)
+            return;
+        const auto taking = lockBefore(fd, deadline);
+        if (taking == Taking::taken && stillNamed(fd, key))
+        {
+            heldHere[key] = {fd, 1, owner};
+            state = State::held;
+            return;
+        }
+        ::close(fd);
+        if (taking == Taking::timedOut)
+            state = State::busy;
+        if (taking != Taking::taken)
+            return;
+        // Taken on a file its holder had just removed: the one of that name now is the lock.
+    }
+}
+
+PresetRootLock::~PresetRootLock()
+{
+    // A copy of this object in a forked child holds nothing: its descriptor goes with the child.
+    if (state != State::held || owner != ::getpid())
+        return;
+    const auto found = heldHere.find(key);
+    if (found == heldHere.end() || --found->second.count > 0)
+        return;
+    // Removed before it is let go, so that the preset root holds it only while a change runs, and
+    // a waiter that took the removed file tries again.
+    ::unlink(key.c_str());
+    ::close(found->second.fd);
+    heldHere.erase(found);
+}
+
+std::chrono::milliseconds PresetRootLock::maximumWait()
+{
+    return milliseconds(maximumWaitMs.load());
+}
+
+void PresetRootLock::setMaximumWait(std::chrono::milliseconds wait)
+{
+    maximumWaitMs = wait.count();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Reading from folders that other programs share (the journal folder, the trash, the preset
+// folders while settling a change): only regular files are read, opened without following a link
+// and without blocking (a FIFO blocks a read for ever), and never past a limit (a device such as
+// /dev/zero never ends).
+
+// The file opened with `flags` and O_NOFOLLOW, O_NONBLOCK and O_CLOEXEC while it is a regular
+// file; else -1, with `other` set when something else lies at that name (a link, a FIFO, a device,
+// a folder) rather than nothing or a file that cannot be opened.
+int openRegularFile(const juce::File& file, int flags, bool& other);
+
+// The open file's bytes from its start, when it holds at most maxBytes; false otherwise.
+bool readAtMost(int fd, size_t maxBytes, juce::MemoryBlock& bytes);
+
+// Both, for a file read once.
+bool readRegularFile(const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes);
