@@ -4,7 +4,9 @@
 #include "engine/CheckedFileWriter.h"
 #include "engine/SynthComponent.h"
 
+#include "presets/FileStamp.h"
 #include "presets/PresetFolders.h"
+#include "presets/PresetRootLock.h"
 #include "presets/SafeFileName.h"
 
 #include <algorithm>
@@ -195,12 +197,19 @@ void ModulePresetList::load()
         if (!file.existsAsFile())
             continue;
 
+        const auto readStamp = FileStamp::of(file);
         auto entry = readEntry(file);
 
-        // Older parameter-list files are rewritten once in the current form.
+        // Older parameter-list files are rewritten once in the current form, while no other
+        // instance is changing the presets and the file is still as read: a save of another
+        // instance is never written over.
         if (entry.name.isNotEmpty() && entry.moduleType.isNotEmpty() && entry.data.state.isValid() &&
-            !entry.data.parameters.isEmpty() && entry.saveToFile(file))
-            entry.data.parameters.clear();
+            !entry.data.parameters.isEmpty())
+        {
+            const PresetRootLock lock(presetsFolder(), PresetRootLock::Wait::none);
+            if (lock.isHeld() && FileStamp::of(file) == readStamp && entry.saveToFile(file))
+                entry.data.parameters.clear();
+        }
 
         if (entry.name.isNotEmpty() && entry.moduleType.equalsIgnoreCase(moduleType))
             presets.add(std::move(entry));

@@ -434,10 +434,15 @@ void Control::saveModulePreset(const juce::String& name)
         askBeforeReplacing(name, check.otherPreset);
         return;
     }
-    if (modulePresetActions::save(modulePresets, *module, name, false))
+    showSaveOutcome(modulePresetActions::save(modulePresets, *module, name, false), name);
+}
+
+void Control::showSaveOutcome(modulePresetActions::Written written, const juce::String& name)
+{
+    if (written == modulePresetActions::Written::done)
         presetSaved(name);
     else
-        showPresetFailure("Save", name);
+        showPresetFailure("Save", name, written);
 }
 
 void Control::askBeforeReplacing(const juce::String& name, const juce::String& otherPreset)
@@ -462,10 +467,8 @@ void Control::askBeforeReplacing(const juce::String& name, const juce::String& o
                 panel->overwriteDialog.reset();
                 if (result != 1)
                     return;
-                if (modulePresetActions::save(panel->modulePresets, *panel->module, name, true))
-                    panel->presetSaved(name);
-                else
-                    panel->showPresetFailure("Save", name);
+                panel->showSaveOutcome(modulePresetActions::save(panel->modulePresets, *panel->module, name, true),
+                                       name);
             }),
         false);
 }
@@ -477,8 +480,14 @@ void Control::presetSaved(const juce::String& name)
     presetOverlay.selectPreset(name);
 }
 
-void Control::showPresetFailure(const juce::String& action, const juce::String& name)
+void Control::showPresetFailure(const juce::String& action, const juce::String& name,
+                                modulePresetActions::Written written)
 {
+    if (written == modulePresetActions::Written::busy)
+    {
+        failureMessages.showMessage("Presets Busy", presetsBusyText(), juce::MessageBoxIconType::WarningIcon);
+        return;
+    }
     failureMessages.showMessage(action + " Failed",
                                 "Could not " + action.toLowerCase() + " the module preset '" + name + "'.\n" +
                                     checkThePresetFolder,
@@ -489,8 +498,9 @@ void Control::deleteModulePreset(const juce::String& name)
 {
     if (name.isEmpty() || name == modulePresetActions::noPreset)
         return;
-    if (!modulePresetActions::remove(modulePresets, *module, name))
-        showPresetFailure("Delete", name);
+    if (const auto written = modulePresetActions::remove(modulePresets, *module, name);
+        written != modulePresetActions::Written::done)
+        showPresetFailure("Delete", name, written);
     else if (name == presetName)
     {
         module->setModulePresetName(modulePresetActions::noPreset.toStdString());

@@ -8,6 +8,7 @@
 #include "ui/kit/Style.h"
 #include "ui/panels/ControlLowerBar.h"
 #include "ui/panels/ControlTopBar.h"
+#include "ui/panels/ModulePresetActions.h"
 #include "ui/panels/ModulePresetBrowserOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -120,8 +121,10 @@ class Control : public juce::Component
     void connectionAdded(bool toMainOut);
     void askBeforeReplacing(const juce::String& name, const juce::String& otherPreset);
     void presetSaved(const juce::String& name);
-    // "Save Failed" or "Delete Failed" (`action` "Save" or "Delete"), worded as the preset bar's.
-    void showPresetFailure(const juce::String& action, const juce::String& name);
+    void showSaveOutcome(modulePresetActions::Written written, const juce::String& name);
+    // "Save Failed" or "Delete Failed" (`action` "Save" or "Delete"), worded as the preset bar's;
+    // "Presets Busy" while another instance held the preset folder.
+    void showPresetFailure(const juce::String& action, const juce::String& name, modulePresetActions::Written written);
     void showPresetName(const juce::String& name);
     bool holdsSidechainDestination() const;
     void cancelPendingMove();

@@ -1,7 +1,11 @@
 #include "ui/panels/ModulePresetActions.h"
 
 #include "engine/SynthComponent.h"
+#include "presets/PresetFolders.h"
+#include "presets/PresetRootLock.h"
 #include "presets/SafeFileName.h"
+
+#include <optional>
 
 namespace modulePresetActions
 {
@@ -20,6 +24,23 @@ const ModulePreset* otherOwnerOfFileName(const ModulePresetList& list, const juc
         if (preset.name != name && sameFileName(preset.file.getFileName(), fileName))
             return &preset;
     return nullptr;
+}
+
+// What a change that did not get the lock says: busy while another instance holds it, failed
+// when it cannot be had at all (a preset folder that cannot be written).
+std::optional<Written> lockedOut(const PresetRootLock& lock)
+{
+    if (lock.isHeld())
+        return std::nullopt;
+    return lock.isBusy() ? Written::busy : Written::failed;
+}
+
+// The preset folder, whose lock guards the module presets too; made with the folder of the
+// module's type when missing, so the lock has a place.
+juce::File lockedFolderFor(SynthComponent& module)
+{
+    modulePresetFolder(moduleType(module));
+    return presetsFolder();
 }
 } // namespace
 
@@ -63,14 +84,18 @@ SaveCheck checkSave(ModulePresetList& list, SynthComponent& module, const juce::
     return {SaveCheck::write, {}};
 }
 
-bool save(ModulePresetList& list, SynthComponent& module, const juce::String& name, bool replaceOther)
+Written save(ModulePresetList& list, SynthComponent& module, const juce::String& name, bool replaceOther)
 {
     if (isReserved(name))
-        return false;
+        return Written::failed;
 
     const auto preset = ModulePreset::fromModule(name, module);
     if (preset.moduleType.isEmpty())
-        return false;
+        return Written::failed;
+
+    const PresetRootLock lock(lockedFolderFor(module));
+    if (const auto refused = lockedOut(lock))
+        return *refused;
 
     bool saved = false;
     loadNames(list, module);
@@ -88,15 +113,19 @@ bool save(ModulePresetList& list, SynthComponent& module, const juce::String& na
 
     if (saved)
         module.setModulePresetName(name.toStdString());
-    return saved;
+    return saved ? Written::done : Written::failed;
 }
 
-bool remove(ModulePresetList& list, SynthComponent& module, const juce::String& name)
+Written remove(ModulePresetList& list, SynthComponent& module, const juce::String& name)
 {
+    const PresetRootLock lock(lockedFolderFor(module));
+    if (const auto refused = lockedOut(lock))
+        return *refused;
+
     list.moduleType = moduleType(module);
     list.load();
     if (name.isEmpty() || name == noPreset || list.findPreset(name) == nullptr)
-        return true;
-    return list.deletePreset(name);
+        return Written::done;
+    return list.deletePreset(name) ? Written::done : Written::failed;
 }
 } // namespace modulePresetActions

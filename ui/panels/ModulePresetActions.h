@@ -35,13 +35,23 @@ struct SaveCheck
 // What saving `name` would do (rereads the list).
 SaveCheck checkSave(ModulePresetList& list, SynthComponent& module, const juce::String& name);
 
+// How a save or a delete ended. Each takes the preset folder's lock, as every change of the
+// preset folders does, so another instance's change never lands between its look at the folder
+// and its write; `busy` when another instance held it past the wait, and nothing was done.
+enum class Written
+{
+    done,
+    failed,
+    busy
+};
+
 // Saves the module's state as `name`. When the name's file belongs to another preset it is
 // replaced only with `replaceOther`; otherwise a numbered file is made beside it. On success the
-// module's preset name becomes `name`. Returns whether a file was written.
-bool save(ModulePresetList& list, SynthComponent& module, const juce::String& name, bool replaceOther);
+// module's preset name becomes `name`. `done` when a file was written.
+Written save(ModulePresetList& list, SynthComponent& module, const juce::String& name, bool replaceOther);
 
 // Deletes the file the preset of that name was read from; "No Preset" and unknown names delete
-// nothing. The list is reread either way. False only when the preset was there and its file could
-// not be deleted.
-bool remove(ModulePresetList& list, SynthComponent& module, const juce::String& name);
+// nothing. The list is reread either way. `failed` only when the preset was there and its file
+// could not be deleted.
+Written remove(ModulePresetList& list, SynthComponent& module, const juce::String& name);
 } // namespace modulePresetActions

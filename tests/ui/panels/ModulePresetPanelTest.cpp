@@ -1,10 +1,12 @@
 #include "presets/SafeFileName.h"
+#include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedLockWait.h"
 #include "support/ScopedUndeletableFile.h"
 #include "support/UiTestSupport.h"
 #include "ui/browser/PresetDialog.h"
-#include "ui/kit/Style.h"
 #include "ui/editors/SingleMidiConnectionView.h"
+#include "ui/kit/Style.h"
 #include "ui/panels/FrameTestPanels.h"
 #include "ui/panels/ModulePresetActions.h"
 
@@ -252,6 +254,39 @@ TEST_F(ModulePresetPanelTest, ASaveOrDeleteThatFailsSaysSoAndLeavesTheOverlayOpe
     panel->deleteModulePreset("Bass");
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_EQ(panel->presetName, "No Preset");
+}
+
+// Module presets lie in the preset folder too: while another instance is changing it, a save or a
+// delete waits, then is refused with "Presets Busy" and changes nothing.
+TEST_F(ModulePresetPanelTest, ASaveOrDeleteWhileAnotherInstanceChangesThePresetsSaysSoAndChangesNothing)
+{
+    Style style;
+    uitest::ScopedDefaultLookAndFeel look{style};
+    panel->openPresetOverlay();
+    panel->saveModulePreset("Bass");
+    ASSERT_EQ(panel->presetName, "Bass");
+    const auto bass = folder().getChildFile("Bass.mpreset").loadFileAsString();
+
+    const ScopedLockWait shortWait(std::chrono::milliseconds(50));
+    const PresetsHeldElsewhere elsewhere(rig.home.presets());
+    ASSERT_TRUE(elsewhere.isHeld());
+    for (const auto& [action, act] :
+         {std::pair<const char*, std::function<void()>>{"save", [&] { panel->saveModulePreset("Lead"); }},
+          {"delete", [&] { panel->deleteModulePreset("Bass"); }}})
+    {
+        SCOPED_TRACE(action);
+        act();
+        auto* alert = dynamic_cast<PresetDialog*>(juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getName(), "Presets Busy");
+        EXPECT_EQ(alert->getMessage(), presetsBusyText());
+        juce::Component::SafePointer<PresetDialog> open(alert);
+        alert->exitModalState(1);
+        ASSERT_TRUE(uitest::pumpUntil([&open] { return open == nullptr; }));
+        EXPECT_EQ(folder().findChildFiles(juce::File::findFiles, false, "*.mpreset").size(), 1);
+        EXPECT_EQ(folder().getChildFile("Bass.mpreset").loadFileAsString(), bass);
+        EXPECT_EQ(panel->presetName, "Bass");
+    }
 }
 
 TEST_F(ModulePresetPanelTest, NamesNeverLeaveTheFolder)
