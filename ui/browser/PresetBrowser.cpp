@@ -645,7 +645,7 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
         }
         else if (result.outcome == PresetTarget::Outcome::busy)
         {
-            title = "Presets Busy";
+            title = presetsBusyTitle;
             message = presetsBusyText();
         }
         juce::Component::SafePointer<PresetBrowser> self(this);
@@ -686,7 +686,7 @@ void PresetBrowser::showPresetChanged(const juce::String& name)
 
 void PresetBrowser::showPresetsBusy()
 {
-    dialogs.showMessage("Presets Busy", presetsBusyText(), juce::MessageBoxIconType::WarningIcon);
+    dialogs.showMessage(presetsBusyTitle, presetsBusyText(), juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetBrowser::showRecoveryNotices()

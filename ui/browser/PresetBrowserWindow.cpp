@@ -424,7 +424,7 @@ void PresetBrowserWindow::Content::showWriteFailure(const juce::String& what,
 
 void PresetBrowserWindow::Content::showPresetsBusy()
 {
-    dialogs.showMessage("Presets Busy", presetsBusyText(), juce::MessageBoxIconType::WarningIcon);
+    dialogs.showMessage(presetsBusyTitle, presetsBusyText(), juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetBrowserWindow::Content::importPresetsClicked()

@@ -56,8 +56,9 @@ juce::String notPutBackText(const juce::Array<MisplacedFile>& files);
 // shown, which was therefore left alone.
 juce::String presetChangedText(const juce::String& name);
 
-// The message for a change refused because another instance kept changing the presets for longer
-// than a change waits ("Presets Busy").
+// The title and message for a change refused because another instance kept changing the presets
+// for longer than a change waits.
+inline const juce::String presetsBusyTitle{"Presets Busy"};
 juce::String presetsBusyText();
 
 // The message for files that settling a change cut short could not put back ("Presets Not

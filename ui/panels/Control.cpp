@@ -485,7 +485,7 @@ void Control::showPresetFailure(const juce::String& action, const juce::String& 
 {
     if (written == modulePresetActions::Written::busy)
     {
-        failureMessages.showMessage("Presets Busy", presetsBusyText(), juce::MessageBoxIconType::WarningIcon);
+        failureMessages.showMessage(presetsBusyTitle, presetsBusyText(), juce::MessageBoxIconType::WarningIcon);
         return;
     }
     failureMessages.showMessage(action + " Failed",
