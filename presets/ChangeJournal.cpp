@@ -137,12 +137,6 @@ juce::Array<juce::File> entriesNamed(const juce::File& folder, const juce::Strin
     return folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*" + extension,
                                  juce::File::FollowSymlinks::no);
 }
-
-// Never read again: only names ending in a journal's extensions are read.
-void setAside(const juce::File& entry)
-{
-    std::rename(entry.getFullPathName().toRawUTF8(), (entry.getFullPathName() + ".unreadable").toRawUTF8());
-}
 } // namespace
 
 ChangeJournal::ChangeJournal(juce::File f, int d, bool made) : file(std::move(f)), fd(d), madeFolder(made) {}

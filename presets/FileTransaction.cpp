@@ -6,9 +6,10 @@
 #include "presets/Trash.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
-#include <optional>
 #include <set>
+#include <sys/stat.h>
 
 namespace
 {
@@ -33,16 +34,40 @@ bool renameFile(const juce::File& from, const juce::File& to)
     return std::rename(from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
 
-// Whether the file holds the bytes a step wrote, and not what a later writer put there; none when
-// that cannot be told (the file cannot be read, or is not a regular file).
-std::optional<bool> holdsWritten(const juce::File& file, const Step& step)
+// What lies at a file a step wrote, as far as undoing the step is concerned.
+enum class Holder
+{
+    nothing,
+    // The bytes the step wrote.
+    thisStep,
+    // A file of other bytes: what a later writer put there.
+    anotherWriter,
+    // Something not ours to replace: a folder, a link, a FIFO or device, or a file larger than
+    // any change writes.
+    other,
+    // A file that cannot be read just now.
+    unknown
+};
+
+Holder holderOf(const juce::File& file, const Step& step)
 {
     // Far beyond any file a change writes.
     constexpr size_t maxWrittenBytes = 16 * 1024 * 1024;
+    bool other = false;
+    const int fd = openRegularFile(file, O_RDONLY, other);
+    if (fd < 0)
+        return other ? Holder::other : file.existsAsFile() ? Holder::unknown : Holder::nothing;
     juce::MemoryBlock bytes;
-    if (!readRegularFile(file, maxWrittenBytes, bytes))
-        return std::nullopt;
-    return ChangeJournal::hashOf(bytes.getData(), bytes.getSize()) == step.hash;
+    const bool read = readAtMost(fd, maxWrittenBytes, bytes);
+    struct stat status
+    {
+    };
+    const bool tooLarge = !read && ::fstat(fd, &status) == 0 && static_cast<size_t>(status.st_size) > maxWrittenBytes;
+    ::close(fd);
+    if (!read)
+        return tooLarge ? Holder::other : Holder::unknown;
+    return ChangeJournal::hashOf(bytes.getData(), bytes.getSize()) == step.hash ? Holder::thisStep
+                                                                                : Holder::anotherWriter;
 }
 
 // A step only ever names places the change may touch: inside the preset root, or the trash. A
@@ -86,21 +111,20 @@ bool undoStep(const Step& step, juce::Array<MisplacedFile>& misplaced)
     case Kind::wroteFile:
     {
         const bool settled = step.temporary.deleteFile();
-        const auto ours = step.file.exists() ? holdsWritten(step.file, step) : std::optional<bool>(true);
-        if (!ours.has_value())
-            return false;
+        const auto holder = holderOf(step.file, step);
         if (step.other.existsAsFile())
         {
-            if (!*ours)
+            if (holder == Holder::anotherWriter)
                 return step.other.deleteFile() && settled; // another writer replaced it since; its bytes stand
-            if (renameFile(step.other, step.file))
+            if ((holder == Holder::nothing || holder == Holder::thisStep) && renameFile(step.other, step.file))
                 return settled;
+            // The old bytes stay where they were kept, and the user hears where.
             misplaced.add({step.file, step.other});
             return false;
         }
-        if (!step.existed && *ours && step.file.existsAsFile())
+        if (!step.existed && holder == Holder::thisStep)
             return step.file.deleteFile() && settled;
-        return settled;
+        return settled && holder != Holder::unknown;
     }
     case Kind::movedFile:
         if (step.file.exists() && !step.other.exists() && !renameFile(step.file, step.other))
@@ -124,6 +148,14 @@ bool undoStep(const Step& step, juce::Array<MisplacedFile>& misplaced)
     }
     }
     return true;
+}
+
+// The preset root, made again when it went: its lock file lies in it.
+juce::File madeRoot(const juce::File& root)
+{
+    if (root != juce::File() && !root.isDirectory())
+        root.createDirectory();
+    return root;
 }
 
 // After the commit: what was kept for undoing the step goes. True once it is gone.
@@ -159,7 +191,7 @@ template <typename Steps> void syncFoldersOf(const Steps& steps)
 } // namespace
 
 FileTransaction::FileTransaction(juce::File folder)
-    : journalFolder(std::move(folder)), lock(journalFolder.getParentDirectory())
+    : journalFolder(std::move(folder)), lock(madeRoot(journalFolder.getParentDirectory()))
 {
 }
 
@@ -306,13 +338,13 @@ void FileTransaction::undo()
     journal.reset();
 }
 
-juce::Array<MisplacedFile> FileTransaction::recover(const juce::File& journalFolder)
+juce::Array<MisplacedFile> FileTransaction::recover(const juce::File& journalFolder, PresetRootLock::Wait wait)
 {
     juce::Array<MisplacedFile> notices;
     if (!journalFolder.isDirectory())
         return notices;
     const auto root = journalFolder.getParentDirectory();
-    const PresetRootLock rootLock(root);
+    const PresetRootLock rootLock(root, wait);
     if (!rootLock.isHeld())
         return notices;
 

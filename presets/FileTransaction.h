@@ -43,12 +43,13 @@ struct ChangeResult
 // synced, so no power cut leaves a committed change half done.
 //
 // A transaction holds the preset root's lock (PresetRootLock) while it lives, so no other
-// instance changes the preset folders meanwhile; without the lock it takes no step.
+// instance changes the preset folders meanwhile; without the lock it takes no step. A root that
+// went (a user who cleared the presets while the program runs) is made again first.
 // Message thread only.
 class FileTransaction
 {
   public:
-    // Waits for the preset root's lock (bounded).
+    // Makes the preset root when it is missing, then waits for its lock (bounded).
     explicit FileTransaction(juce::File journalFolder);
     ~FileTransaction();
 
@@ -90,7 +91,9 @@ class FileTransaction
     // when the lock cannot be taken (the next settling tries again). A journal whose steps could
     // not all be settled stays, to be tried again by the next settling; what it could not put back
     // is returned, once per journal in this process (a change undone here has said it already).
-    static juce::Array<MisplacedFile> recover(const juce::File& journalFolder);
+    // A start tries the lock once (Wait::none) rather than wait for another instance's change.
+    static juce::Array<MisplacedFile> recover(const juce::File& journalFolder,
+                                              PresetRootLock::Wait wait = PresetRootLock::Wait::bounded);
 
     // Called at every point where a crash could stop a change: after each step is recorded, after
     // each step, and once the commit is recorded. Tests end a process there.

@@ -5,8 +5,8 @@
 #include "engine/SynthComponent.h"
 
 #include "presets/FileStamp.h"
+#include "presets/MigrationWriteBack.h"
 #include "presets/PresetFolders.h"
-#include "presets/PresetRootLock.h"
 #include "presets/SafeFileName.h"
 
 #include <algorithm>
@@ -200,16 +200,12 @@ void ModulePresetList::load()
         const auto readStamp = FileStamp::of(file);
         auto entry = readEntry(file);
 
-        // Older parameter-list files are rewritten once in the current form, while no other
-        // instance is changing the presets and the file is still as read: a save of another
-        // instance is never written over.
+        // Older parameter-list files are rewritten once in the current form, as writeBackMigrated
+        // allows: a save of another instance is never written over.
         if (entry.name.isNotEmpty() && entry.moduleType.isNotEmpty() && entry.data.state.isValid() &&
-            !entry.data.parameters.isEmpty())
-        {
-            const PresetRootLock lock(presetsFolder(), PresetRootLock::Wait::none);
-            if (lock.isHeld() && FileStamp::of(file) == readStamp && entry.saveToFile(file))
-                entry.data.parameters.clear();
-        }
+            !entry.data.parameters.isEmpty() &&
+            writeBackMigrated(presetsFolder(), file, readStamp, [&] { return entry.saveToFile(file); }))
+            entry.data.parameters.clear();
 
         if (entry.name.isNotEmpty() && entry.moduleType.equalsIgnoreCase(moduleType))
             presets.add(std::move(entry));

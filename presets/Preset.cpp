@@ -3,8 +3,8 @@
 #include "engine/BoundedReader.h"
 #include "engine/CheckedFileWriter.h"
 #include "presets/FileTransaction.h"
+#include "presets/MigrationWriteBack.h"
 #include "presets/PresetMigrations.h"
-#include "presets/PresetRootLock.h"
 
 namespace
 {
@@ -85,17 +85,20 @@ Preset Preset::readFromFile(const juce::File& file, const juce::File& writeBackJ
         const auto tree = juce::ValueTree::fromXml(*xml);
         preset = fromValueTree(tree);
 
-        // Written back only while no other instance is changing the presets and the file is still
-        // as read; the stamp is then that of the bytes written here, so a save of another
-        // instance right after them is read again.
+        // Written back as writeBackMigrated allows; the stamp is then that of the bytes written
+        // here, so a save of another instance right after them is read again.
         if (writeBackJournal != juce::File() && wasMigrated(tree, preset))
         {
-            const PresetRootLock lock(writeBackJournal.getParentDirectory(), PresetRootLock::Wait::none);
             FileStamp written;
-            if (lock.isHeld() && FileStamp::of(file) == stamp &&
-                FileTransaction::run(writeBackJournal, [&](FileTransaction& change)
-                                     { return preset.writeToFile(file, change, &written); })
-                    .done)
+            if (writeBackMigrated(writeBackJournal.getParentDirectory(), file, stamp,
+                                  [&]
+                                  {
+                                      return FileTransaction::run(writeBackJournal,
+                                                                  [&](FileTransaction& change) {
+                                                                      return preset.writeToFile(file, change, &written);
+                                                                  })
+                                          .done;
+                                  }))
                 stamp = written;
         }
     }

@@ -1,5 +1,7 @@
 #include "presets/PresetRootLock.h"
 
+#include "presets/RegularFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -27,23 +29,51 @@ struct Held
 };
 thread_local std::map<std::string, Held> heldHere;
 
-// Opened without following a link and without blocking, created when missing and never truncated;
-// read-only when the root cannot be written, which flock does not mind. -1 when it cannot be
-// opened or is not a regular file.
-int openLockFile(const std::string& path)
+// Something other than a file lies at the path: a folder, a link (never followed), a FIFO, a device.
+bool isOther(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat status
     {
     };
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    return ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// The lock file, opened without following a link and without blocking, created when missing and
+// never truncated; read-only when the root cannot be written, which flock does not mind. Something
+// other than a file in its place is set aside first, unopened; `blocked` tells when it cannot be.
+// -1 when no lock file can be opened.
+int openLockFile(const std::string& path, bool& blocked)
+{
+    blocked = false;
+    // Another program may put something in the place again as it is cleared: a few tries.
+    for (int attempt = 0; attempt < 3; ++attempt)
     {
+        if (isOther(path))
+        {
+            if (!setAside(juce::File(juce::String::fromUTF8(path.c_str()))))
+            {
+                blocked = true;
+                return -1;
+            }
+            continue;
+        }
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
+            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+        {
+            if (isOther(path))
+                continue;
+            return -1;
+        }
+        struct stat status
+        {
+        };
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+            return fd;
         ::close(fd);
-        return -1;
     }
-    return fd;
+    return -1;
 }
 
 // Whether the open file is still the one of that name: its holder removes it before letting go, so
@@ -86,7 +116,7 @@ PresetRootLock::PresetRootLock(const juce::File& root, Wait wait)
 {
     if (root == juce::File())
         return;
-    key = root.getChildFile(".lock").getFullPathName().toStdString();
+    key = fileOf(root).getFullPathName().toStdString();
 
     owner = ::getpid();
     if (const auto found = heldHere.find(key); found != heldHere.end())
@@ -104,9 +134,14 @@ PresetRootLock::PresetRootLock(const juce::File& root, Wait wait)
     const auto deadline = std::chrono::steady_clock::now() + (wait == Wait::bounded ? maximumWait() : milliseconds(0));
     for (;;)
     {
-        const int fd = openLockFile(key);
+        bool blocked = false;
+        const int fd = openLockFile(key, blocked);
         if (fd < 0)
+        {
+            if (blocked)
+                state = State::blocked;
             return;
+        }
         const auto taking = lockBefore(fd, deadline);
         if (taking == Taking::taken && stillNamed(fd, key))
         {
@@ -136,6 +171,11 @@ PresetRootLock::~PresetRootLock()
     ::unlink(key.c_str());
     ::close(found->second.fd);
     heldHere.erase(found);
+}
+
+bool PresetRootLock::isBlockedAt(const juce::File& root)
+{
+    return root != juce::File() && isOther(fileOf(root).getFullPathName().toStdString());
 }
 
 std::chrono::milliseconds PresetRootLock::maximumWait()

@@ -11,6 +11,10 @@
 // process that holds it; the file is there only while the lock is held (or after a crash, until
 // the next holder).
 //
+// Something other than a file at ".lock" (a folder, a link, a FIFO, a device) is never followed or
+// opened: it is set aside (renamed ".lock.unreadable") and the lock taken on a file of its own;
+// only when it cannot be moved is the lock unavailable, and blocked() says so.
+//
 // Waiting is bounded: a lock another instance does not give up within the wait (one stopped
 // mid-change) is not taken, and the caller refuses its action. The thread that holds the lock may
 // take it again (a change's refresh writes back a migrated preset, and a change settles abandoned
@@ -31,6 +35,13 @@ class PresetRootLock
     // Another holder kept the lock past the wait; false when it is held, or when the lock file
     // could not be opened at all (a missing or read-only root).
     bool isBusy() const { return state == State::busy; }
+    // Something other than a file lies at ".lock" and could not be set aside.
+    bool isBlocked() const { return state == State::blocked; }
+
+    // The lock file of a preset root.
+    static juce::File fileOf(const juce::File& root) { return root.getChildFile(".lock"); }
+    // Whether something other than a file lies at the root's ".lock" (never followed).
+    static bool isBlockedAt(const juce::File& root);
 
     // How long a bounded wait lasts; tests shorten it.
     static constexpr std::chrono::milliseconds defaultMaximumWait{5000};
@@ -45,6 +56,7 @@ class PresetRootLock
     {
         held,
         busy,
+        blocked,
         unavailable
     };
 

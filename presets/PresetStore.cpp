@@ -37,6 +37,12 @@ template <typename Record> void readManifestIfChanged(Record& record, const juce
     record.manifestStamp = stamp;
 }
 
+// What settling abandoned changes could not put back and no instance has shown yet, by journal
+// folder: kept for the process, since stores of the same folders come and go with their instances
+// (and may be built on any thread).
+std::mutex untoldLock;
+std::map<juce::String, juce::Array<MisplacedFile>> untold;
+
 Preset makeInitPreset()
 {
     Preset init;
@@ -211,46 +217,55 @@ std::shared_ptr<PresetStore> PresetStore::shared(const juce::File& factoryFolder
     static std::mutex registryLock;
     static std::map<std::pair<juce::String, juce::String>, std::weak_ptr<PresetStore>> registry;
 
-    std::shared_ptr<PresetStore> store;
-    {
-        const std::lock_guard<std::mutex> lock(registryLock);
-        for (auto entry = registry.begin(); entry != registry.end();)
-            entry = entry->second.expired() ? registry.erase(entry) : std::next(entry);
-        auto& entry = registry[{factoryFolder.getFullPathName(), userFolder.getFullPathName()}];
-        store = entry.lock();
-        if (store == nullptr)
-        {
-            // Read under the lock, so an instance built at the same time on another thread waits
-            // for this store rather than reading a second one.
-            store = std::make_shared<PresetStore>();
-            store->initialise(factoryFolder, userFolder);
-            entry = store;
-            return store;
-        }
-    }
-    store->refresh();
+    const std::lock_guard<std::mutex> lock(registryLock);
+    for (auto entry = registry.begin(); entry != registry.end();)
+        entry = entry->second.expired() ? registry.erase(entry) : std::next(entry);
+    auto& entry = registry[{factoryFolder.getFullPathName(), userFolder.getFullPathName()}];
+    // A store that lives is in use on the message thread: this thread, maybe another, leaves it be.
+    if (auto store = entry.lock())
+        return store;
+    // Read under the lock, so an instance built at the same time on another thread waits for this
+    // store rather than reading a second one; no other thread holds it yet.
+    auto store = std::make_shared<PresetStore>();
+    store->initialise(factoryFolder, userFolder);
+    entry = store;
     return store;
 }
 
 void PresetStore::initialise(const juce::File& factoryFolder, const juce::File& userFolder)
 {
+    read(factoryFolder, userFolder, PresetRootLock::Wait::none);
+}
+
+void PresetStore::read(const juce::File& factoryFolder, const juce::File& userFolder, PresetRootLock::Wait settleWait)
+{
     libraries.clear();
     factoryDir = factoryFolder;
     userDir = userFolder;
-    settleAbandonedChanges();
+    settleAbandonedChanges(settleWait);
     scanFactoryFolder(factoryDir);
     scanUserFolder(userDir);
     ensureDefaults();
 }
 
-void PresetStore::settleAbandonedChanges()
+void PresetStore::settleAbandonedChanges(PresetRootLock::Wait wait)
 {
-    recoveryNotices.addArray(FileTransaction::recover(journalFolder()));
+    const auto notices = FileTransaction::recover(journalFolder(), wait);
+    if (notices.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> guard(untoldLock);
+    untold[journalFolder().getFullPathName()].addArray(notices);
 }
 
 juce::Array<MisplacedFile> PresetStore::takeRecoveryNotices()
 {
-    return std::exchange(recoveryNotices, {});
+    const std::lock_guard<std::mutex> guard(untoldLock);
+    const auto found = untold.find(journalFolder().getFullPathName());
+    if (found == untold.end())
+        return {};
+    auto notices = std::move(found->second);
+    untold.erase(found);
+    return notices;
 }
 
 void PresetStore::rescan()
@@ -265,7 +280,7 @@ void PresetStore::rescan()
 
 void PresetStore::reload()
 {
-    initialise(factoryDir, userDir);
+    read(factoryDir, userDir, PresetRootLock::Wait::bounded);
 }
 
 void PresetStore::refresh()
@@ -314,9 +329,14 @@ void PresetStore::refresh()
     ensureDefaults();
 }
 
+juce::File PresetStore::rootFolder() const
+{
+    return userDir == juce::File() ? juce::File() : userDir.getParentDirectory();
+}
+
 juce::File PresetStore::journalFolder() const
 {
-    return userDir == juce::File() ? juce::File() : changeJournalFolder(userDir.getParentDirectory());
+    return userDir == juce::File() ? juce::File() : changeJournalFolder(rootFolder());
 }
 
 PresetLibrary* PresetStore::findLibrary(const juce::String& name)

@@ -71,27 +71,33 @@ class PresetStore
     juce::File factoryDir;
 
     // The store of these folders that every instance of the process shares: the first to ask has
-    // it made and read (initialise); each later one while it lives gets it brought up to date with
-    // the disk (refresh). It goes with its last holder. Instances may be built on any thread (a
-    // second one waits while the first reads); the store itself is used on the message thread.
+    // it made and read (initialise); each later one gets it as it is, and it is brought up to date
+    // with the disk where it is next used, on the message thread (the arrows, the browser and every
+    // change look at the files first). It goes with its last holder. Instances may be built on any
+    // thread (a second one waits while the first reads); apart from that first read, the store
+    // itself is used on the message thread only.
     static std::shared_ptr<PresetStore> shared(const juce::File& factoryFolder, const juce::File& userFolder);
 
-    // Settles the changes that instances which crashed left half-done, then reads both folders.
+    // A start: settles the changes that instances which crashed left half-done, as far as the
+    // preset root's lock can be had at once (another instance mid-change is not waited for; what
+    // is left is settled at the next change or reload), then reads both folders.
     void initialise(const juce::File& factoryFolder, const juce::File& userFolder);
 
     // Settles the changes that instances which crashed left half-done (FileTransaction::recover),
     // keeping what they could not put back for takeRecoveryNotices().
-    void settleAbandonedChanges();
+    void settleAbandonedChanges(PresetRootLock::Wait wait = PresetRootLock::Wait::bounded);
 
     // The files that settling abandoned changes could not put back since last asked, each told
-    // once: where they lie instead.
+    // once: where they lie instead. Kept for the process, so what a store whose instances all
+    // closed never showed is told by the next store of the same folders.
     juce::Array<MisplacedFile> takeRecoveryNotices();
 
     // initialise() with the folders under the application-data folder; keeps the current folders
     // when that folder cannot be determined.
     void rescan();
 
-    // initialise() with the folders it holds: everything is read again.
+    // Everything read again from the folders it holds, after settling abandoned changes (waiting
+    // for the lock as a change does).
     void reload();
 
     // Brings the user libraries up to date with the user folder, reading only what changed,
@@ -107,6 +113,8 @@ class PresetStore
     // Makes sure the library "Factory" holds a bank "Default" with a preset "Init" (in memory).
     void ensureDefaults();
 
+    // The preset root: the folder of the user folder, whose lock every change takes.
+    juce::File rootFolder() const;
     // Where changes to the user folder keep their journal: beside the user folder.
     juce::File journalFolder() const;
 
@@ -114,7 +122,6 @@ class PresetStore
     bool scanUserFolder(const juce::File& folder);
 
   private:
+    void read(const juce::File& factoryFolder, const juce::File& userFolder, PresetRootLock::Wait settleWait);
     void scanFolder(const juce::File& folder, bool isFactory);
-
-    juce::Array<MisplacedFile> recoveryNotices;
 };

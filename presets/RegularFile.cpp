@@ -1,6 +1,7 @@
 #include "presets/RegularFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,4 +57,19 @@ bool readRegularFile(const juce::File& file, size_t maxBytes, juce::MemoryBlock&
     const bool read = readAtMost(fd, maxBytes, bytes);
     ::close(fd);
     return read;
+}
+
+bool setAside(const juce::File& entry)
+{
+    const auto folder = entry.getParentDirectory();
+    for (int n = 1; n < 100; ++n)
+    {
+        const auto name = entry.getFileName() + ".unreadable" + (n > 1 ? " (" + juce::String(n) + ")" : juce::String());
+        if (::renameat2(AT_FDCWD, entry.getFullPathName().toRawUTF8(), AT_FDCWD,
+                        folder.getChildFile(name).getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }

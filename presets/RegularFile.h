@@ -17,3 +17,9 @@ bool readAtMost(int fd, size_t maxBytes, juce::MemoryBlock& bytes);
 
 // Both, for a file read once.
 bool readRegularFile(const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes);
+
+// Moves an entry that is not what its name promises (a link, a FIFO, a device or a folder where a
+// file belongs, or a file that does not read as one of ours) out of the way, without following or
+// opening it: renamed with ".unreadable" appended, or the first such name that is free, so no
+// entry set aside before is replaced. False when it could not be moved.
+bool setAside(const juce::File& entry);

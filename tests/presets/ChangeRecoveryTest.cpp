@@ -9,6 +9,8 @@
 #include "presets/PresetTarget.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
+#include "support/PresetsHeldElsewhere.h"
+#include "support/ScopedLockWait.h"
 #include "support/ScopedUndeletableFile.h"
 
 #include <gtest/gtest.h>
@@ -504,5 +506,108 @@ TEST(ChangeRecovery, EveryFolderWhoseEntriesAChangeMadeReplacedOrRemovedIsSynced
         // The journal's name, and the journal folder the change made, before any step relies on them.
         EXPECT_EQ(synced.count(watchedJournals.getFullPathName()), 1u);
         EXPECT_EQ(synced.count(f.home.presets().getFullPathName()), 1u);
+    }
+}
+
+// A start finds another instance mid-change: it tries the preset root's lock once and goes on at
+// once, leaving what it could not settle; the next reload, which waits as a change does, settles it.
+TEST(ChangeRecovery, AStartDoesNotWaitForAnotherInstancesChangeAndAReloadSettlesWhatItLeft)
+{
+    Fixture f;
+    const auto oldBytes = f.warm().loadFileAsString();
+    ASSERT_FALSE(runKilledAt(f, changes[1], 3));
+    ASSERT_NE(f.warm().loadFileAsString(), oldBytes);
+
+    const ScopedLockWait longWait(std::chrono::seconds(20));
+    PresetStore next;
+    {
+        const PresetsHeldElsewhere elsewhere(f.home.presets());
+        ASSERT_TRUE(elsewhere.isHeld());
+        const auto started = std::chrono::steady_clock::now();
+        next.initialise(f.factory, f.user);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_NE(f.warm().loadFileAsString(), oldBytes);
+        EXPECT_EQ(f.store.journalFolder().findChildFiles(juce::File::findFiles, false, "*.journal").size(), 1);
+    }
+    next.reload();
+    EXPECT_EQ(f.warm().loadFileAsString(), oldBytes);
+    EXPECT_FALSE(f.store.journalFolder().exists());
+}
+
+namespace
+{
+// The kind and size of what lies at the path, links not followed.
+std::pair<unsigned, juce::int64> entryOf(const juce::File& file)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(file.getFullPathName().toRawUTF8(), &status) != 0)
+        return {0, -1};
+    return {status.st_mode & S_IFMT, S_ISDIR(status.st_mode) ? 0 : static_cast<juce::int64>(status.st_size)};
+}
+} // namespace
+
+// After a crash, what lies where a change wrote a file may be no file of ours to replace: a folder,
+// a link, a file larger than any change writes. It is left as it is, the old bytes stay where the
+// change kept them and so does the journal, and where they lie is told once in the process, by
+// the next store when the one that settled went before showing it. A start after the way is
+// clear puts them back.
+TEST(ChangeRecovery, OldBytesThatCannotGoBackBecauseSomethingElseTookThePlaceStayAndAreToldOnce)
+{
+    const auto elsewhere = [](const juce::File& place)
+    { return place.getParentDirectory().getSiblingFile("elsewhere"); };
+    const struct
+    {
+        const char* what;
+        std::function<bool(const juce::File&)> put;
+    } others[] = {
+        {"a folder",
+         [](const juce::File& place) { return place.deleteFile() && place.getChildFile("inside").createDirectory(); }},
+        {"a link",
+         [&elsewhere](const juce::File& place)
+         {
+             return place.deleteFile() && elsewhere(place).replaceWithText("elsewhere") &&
+                    elsewhere(place).createSymbolicLink(place, true);
+         }},
+        {"a file larger than any change writes",
+         [](const juce::File& place) { return ::truncate(place.getFullPathName().toRawUTF8(), 64 << 20) == 0; }},
+    };
+    for (const auto& other : others)
+    {
+        SCOPED_TRACE(other.what);
+        Fixture f;
+        const auto warm = f.warm();
+        const auto oldBytes = warm.loadFileAsString();
+        ASSERT_FALSE(runKilledAt(f, changes[1], 3));
+        const auto kept = warm.getParentDirectory().findChildFiles(juce::File::findFiles, false, ".kept-*.tmp");
+        ASSERT_EQ(kept.size(), 1);
+        ASSERT_TRUE(other.put(warm));
+        const auto placed = entryOf(warm);
+        const auto journals = [&f]
+        { return f.store.journalFolder().findChildFiles(juce::File::findFiles, false, "*"); };
+
+        // The instances of a store that settles it all go before any shows what it found.
+        PresetStore::shared(f.factory, f.user);
+        PresetStore next;
+        next.initialise(f.factory, f.user);
+        EXPECT_EQ(next.takeRecoveryNotices(), (juce::Array<MisplacedFile>{MisplacedFile{warm, kept[0]}}));
+        EXPECT_TRUE(next.takeRecoveryNotices().isEmpty());
+        EXPECT_EQ(kept[0].loadFileAsString(), oldBytes);
+        EXPECT_EQ(journals().size(), 1);
+        EXPECT_EQ(entryOf(warm), placed);
+        EXPECT_TRUE(!warm.isSymbolicLink() || elsewhere(warm).loadFileAsString() == "elsewhere");
+
+        PresetStore again;
+        again.initialise(f.factory, f.user);
+        EXPECT_TRUE(again.takeRecoveryNotices().isEmpty());
+        EXPECT_EQ(journals().size(), 1);
+
+        ASSERT_TRUE(warm.isSymbolicLink() ? warm.deleteFile() : warm.deleteRecursively());
+        PresetStore cleared;
+        cleared.initialise(f.factory, f.user);
+        EXPECT_EQ(warm.loadFileAsString(), oldBytes);
+        EXPECT_FALSE(kept[0].exists());
+        EXPECT_FALSE(f.store.journalFolder().exists());
     }
 }

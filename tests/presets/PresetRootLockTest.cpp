@@ -1,10 +1,14 @@
 #include "presets/PresetRootLock.h"
 #include "TemporaryHome.h"
+#include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedLockWait.h"
+#include "support/ScopedUndeletableFile.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <sys/stat.h>
@@ -22,12 +26,12 @@ bool anotherThreadTakes(const juce::File& root)
 }
 
 // What another process gets: 0 held, 1 busy, 2 neither.
-int anotherProcessGets(const juce::File& root)
+int anotherProcessGets(const juce::File& root, PresetRootLock::Wait wait = PresetRootLock::Wait::bounded)
 {
     const auto child = ::fork();
     if (child == 0)
     {
-        const PresetRootLock lock(root);
+        const PresetRootLock lock(root, wait);
         ::_exit(lock.isHeld() ? 0 : lock.isBusy() ? 1 : 2);
     }
     int status = 0;
@@ -70,32 +74,144 @@ TEST(PresetRootLock, TheHoldingThreadTakesItAgainWhileOtherThreadsAndProcessesWa
     EXPECT_TRUE(waiter.get());
 }
 
-TEST(PresetRootLock, ALockFileThatCannotBeOpenedAsOneIsNeitherHeldNorBusy)
+TEST(PresetRootLock, ARootThatIsNotThereGivesNoLockAndIsNotMade)
 {
     TemporaryHome home;
-    const ScopedLockWait shortWait(200ms);
-
     const auto missing = home.folder().getChildFile("missing");
     const PresetRootLock none(missing);
     EXPECT_FALSE(none.isHeld());
     EXPECT_FALSE(none.isBusy());
+    EXPECT_FALSE(none.isBlocked());
     EXPECT_FALSE(missing.exists());
+}
 
-    // A link in its place is not followed (the file it leads to stays as it is), and a FIFO blocks
-    // nothing.
-    const auto linked = home.folder().getChildFile("linked");
+// What lies at ".lock" when it is not a file is moved aside, never followed or opened, and the lock
+// is taken on a file of its own; only what cannot be moved keeps the lock from being taken.
+TEST(PresetRootLock, SomethingOtherThanAFileAtTheLockIsSetAsideUnopenedAndOnlyWhatCannotBeMovedBlocksIt)
+{
+    TemporaryHome home;
+    const ScopedLockWait shortWait(200ms);
     const auto elsewhere = home.folder().getChildFile("elsewhere.txt");
-    ASSERT_TRUE(linked.createDirectory());
     ASSERT_TRUE(elsewhere.replaceWithText("keep"));
-    ASSERT_TRUE(elsewhere.createSymbolicLink(linked.getChildFile(".lock"), true));
-    const auto fifo = home.folder().getChildFile("fifo");
-    ASSERT_TRUE(fifo.createDirectory());
-    ASSERT_EQ(::mkfifo(fifo.getChildFile(".lock").getFullPathName().toRawUTF8(), 0600), 0);
-    for (const auto& root : {linked, fifo})
+
+    const struct
     {
-        const PresetRootLock lock(root);
-        EXPECT_FALSE(lock.isHeld());
-        EXPECT_FALSE(lock.isBusy());
+        const char* what;
+        std::function<bool(const juce::File&)> make;
+        mode_t kind;
+    } inTheWay[] = {
+        {"a link to a file", [&elsewhere](const juce::File& lock) { return elsewhere.createSymbolicLink(lock, true); },
+         S_IFLNK},
+        {"a link to nothing",
+         [&home](const juce::File& lock) { return home.folder().getChildFile("gone").createSymbolicLink(lock, true); },
+         S_IFLNK},
+        {"a FIFO", [](const juce::File& lock) { return ::mkfifo(lock.getFullPathName().toRawUTF8(), 0600) == 0; },
+         S_IFIFO},
+        {"a folder with something in it",
+         [](const juce::File& lock)
+         { return lock.createDirectory() && lock.getChildFile("inside.txt").replaceWithText("inside"); },
+         S_IFDIR},
+    };
+    for (const auto& entry : inTheWay)
+    {
+        SCOPED_TRACE(entry.what);
+        const auto root = home.folder().getChildFile(entry.what);
+        ASSERT_TRUE(root.createDirectory());
+        ASSERT_TRUE(entry.make(PresetRootLock::fileOf(root)));
+        EXPECT_TRUE(PresetRootLock::isBlockedAt(root));
+        {
+            const PresetRootLock lock(root);
+            EXPECT_TRUE(lock.isHeld());
+            EXPECT_EQ(anotherProcessGets(root), 1);
+        }
+        struct stat aside
+        {
+        };
+        ASSERT_EQ(::lstat(root.getChildFile(".lock.unreadable").getFullPathName().toRawUTF8(), &aside), 0);
+        EXPECT_EQ(aside.st_mode & S_IFMT, entry.kind);
+        EXPECT_FALSE(PresetRootLock::isBlockedAt(root));
+        EXPECT_FALSE(PresetRootLock::fileOf(root).exists());
     }
     EXPECT_EQ(elsewhere.loadFileAsString(), "keep");
+
+    // Set aside again, beside what was set aside before.
+    const auto twice = home.folder().getChildFile("a FIFO");
+    ASSERT_EQ(::mkfifo(PresetRootLock::fileOf(twice).getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE(PresetRootLock(twice).isHeld());
+    EXPECT_TRUE(twice.getChildFile(".lock.unreadable (2)").exists());
+    EXPECT_TRUE(twice.getChildFile(".lock.unreadable").exists());
+
+    const auto stuck = home.folder().getChildFile("stuck");
+    ASSERT_TRUE(PresetRootLock::fileOf(stuck).createDirectory());
+    const ScopedUndeletableFile unmovable(PresetRootLock::fileOf(stuck));
+    if (!unmovable.isActive())
+        GTEST_SKIP() << "the folder cannot be made unmovable here";
+    const PresetRootLock blocked(stuck);
+    EXPECT_FALSE(blocked.isHeld());
+    EXPECT_FALSE(blocked.isBusy());
+    EXPECT_TRUE(blocked.isBlocked());
+    EXPECT_TRUE(PresetRootLock::isBlockedAt(stuck));
+}
+
+namespace
+{
+// The descriptors this process has open on the file, removed or not.
+int openDescriptorsOn(const juce::File& file)
+{
+    const std::filesystem::path named = file.getFullPathName().toStdString();
+    const std::filesystem::path removed = named.string() + " (deleted)";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code failed;
+        const auto target = std::filesystem::read_symlink(entry.path(), failed);
+        count += !failed && (target == named || target == removed) ? 1 : 0;
+    }
+    return count;
+}
+} // namespace
+
+// A waiter that opened ".lock" before its holder removed it and let go takes the lock on the file
+// of that name now, never on the removed one: else a third instance, finding no ".lock", would make
+// a new one and hold the lock at the same time.
+TEST(PresetRootLock, AWaiterWhoseFileWasRemovedAsItsHolderLetGoTakesTheOneNamedNow)
+{
+    TemporaryHome home;
+    const auto root = home.folder();
+    const ScopedLockWait longWait(10000ms);
+    std::optional<PresetRootLock> holder(std::in_place, root);
+    ASSERT_TRUE(holder->isHeld());
+
+    std::promise<void> letGo;
+    auto waiter = std::async(std::launch::async,
+                             [&root, done = letGo.get_future()]() mutable
+                             {
+                                 const PresetRootLock lock(root);
+                                 const auto third = anotherProcessGets(root, PresetRootLock::Wait::none);
+                                 done.wait();
+                                 return std::make_pair(lock.isHeld(), third);
+                             });
+    // The waiter has the file open once two descriptors are on it.
+    for (int waited = 0; openDescriptorsOn(PresetRootLock::fileOf(root)) < 2 && waited < 5000; waited += 10)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(openDescriptorsOn(PresetRootLock::fileOf(root)), 2);
+    holder.reset();
+    letGo.set_value();
+    const auto [held, third] = waiter.get();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(third, 1) << "a third instance took the lock while the waiter held it";
+}
+
+// A read that writes a migrated file back tries the lock once and never waits for it.
+TEST(PresetRootLock, AOneTryLockNeverWaits)
+{
+    TemporaryHome home;
+    const ScopedLockWait longWait(10000ms);
+    const PresetsHeldElsewhere elsewhere(home.folder());
+    ASSERT_TRUE(elsewhere.isHeld());
+    const auto started = std::chrono::steady_clock::now();
+    const PresetRootLock once(home.folder(), PresetRootLock::Wait::none);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2000ms);
+    EXPECT_FALSE(once.isHeld());
+    EXPECT_TRUE(once.isBusy());
 }

@@ -240,3 +240,18 @@ TEST_F(PresetSaverTest, TheSaveDialogOffersNamesNotYetOnDiskBesideTheStoresOwn)
     EXPECT_EQ(saver.libraryNames({"Keys", "Mine", ""}), juce::StringArray("User", "Mine", "Keys"));
     EXPECT_EQ(saver.bankNames("Mine", {"bass", "Pads", "Custom"}), juce::StringArray("Custom", "bass", "Pads"));
 }
+
+// A user who removes the whole preset folder while the program runs still saves: the folders,
+// the one that holds the lock of every change among them, are made again.
+TEST_F(PresetSaverTest, ASaveAfterThePresetFolderWasRemovedMakesItAgain)
+{
+    ASSERT_EQ(saver.save({"Before", "User", "Custom", std::nullopt, {}}, patchWithVolume(0.5)).outcome,
+              PresetSaver::Outcome::saved);
+    ASSERT_TRUE(home.presets().deleteRecursively());
+
+    EXPECT_EQ(saver.save({"After", "User", "Custom", std::nullopt, {}}, patchWithVolume(0.25)).outcome,
+              PresetSaver::Outcome::saved);
+    auto fresh = reread();
+    EXPECT_NE(find(fresh, "User", "Custom", "After"), nullptr);
+    EXPECT_EQ(find(fresh, "User", "Custom", "Before"), nullptr);
+}

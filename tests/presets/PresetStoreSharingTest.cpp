@@ -1,8 +1,10 @@
 #include "JucePrinters.h"
 #include "TemporaryHome.h"
+#include "engine/AudioPluginAudioProcessor.h"
 #include "engine/CheckedFileWriter.h"
 #include "presets/PresetImporter.h"
 #include "presets/PresetManifest.h"
+#include "presets/PresetNavigation.h"
 #include "presets/PresetSaver.h"
 #include "presets/PresetTarget.h"
 #include "support/FolderSnapshot.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <sys/wait.h>
 #include <thread>
@@ -392,8 +395,9 @@ TEST(PresetStoreSharing, ALibraryOrBankAnotherInstanceMadeIsUsedNotDoubled)
     EXPECT_EQ(libraries, juce::StringArray("Keys", "User"));
 }
 
-// Instances of one process over the same folders hold one store: a further one finds what another
-// process saved meanwhile in it, one that goes leaves it to the others, and the last frees it.
+// Instances of one process over the same folders hold one store: a further one gets it as it is
+// (it is brought up to date where it is used, on the message thread), one that goes leaves it to
+// the others, and the last frees it.
 TEST(PresetStoreSharing, OneStoreServesEveryInstanceOfAProcessUntilTheLastGoes)
 {
     TemporaryHome home;
@@ -413,6 +417,8 @@ TEST(PresetStoreSharing, OneStoreServesEveryInstanceOfAProcessUntilTheLastGoes)
               PresetSaver::Outcome::saved);
     auto third = PresetStore::shared(factory, user);
     EXPECT_EQ(third, first);
+    EXPECT_FALSE(PresetTarget::locate(*third, {"User", "Custom", "Fresh"}).has_value());
+    third->refresh();
     EXPECT_TRUE(PresetTarget::locate(*third, {"User", "Custom", "Fresh"}).has_value());
 
     const std::weak_ptr<PresetStore> store = first;
@@ -467,4 +473,38 @@ TEST(PresetStoreSharing, AnotherInstancesSaveRightAfterAMigratedPresetIsWrittenB
     EXPECT_EQ(target->replaceMetadata(store, edited).outcome, PresetTarget::Outcome::changedOnDisk);
     EXPECT_EQ(Preset::readFromFile(warm).metadata.description, "Saved by another instance");
     EXPECT_EQ(Preset::readFromFile(warm).metadata.author, "");
+}
+
+// A host builds plug-in instances on whatever thread it likes, while the instances it built before
+// use their shared store on the message thread: a new instance leaves that store to the message
+// thread. Run under ThreadSanitizer, any touch of the store off it is a failure.
+TEST(PresetStoreSharing, InstancesBuiltOnOtherThreadsLeaveTheSharedStoreToTheMessageThread)
+{
+    TemporaryHome home;
+    const auto resources = juce::File(MORVANE_TEST_WORD_LISTS);
+    AudioPluginAudioProcessor first(home.presets(), resources);
+    auto& store = first.presetStore;
+    ASSERT_TRUE(PresetSaver(store).createBank("User", "Bank").outcome == PresetSaver::Outcome::saved);
+
+    std::atomic<int> building{2};
+    const auto buildSome = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            AudioPluginAudioProcessor later(home.presets(), resources);
+            EXPECT_EQ(&later.presetStore, &store);
+        }
+        --building;
+    };
+    std::thread one(buildSome);
+    std::thread two(buildSome);
+    int lists = 0;
+    while (building > 0 || lists == 0)
+    {
+        store.refresh();
+        EXPECT_FALSE(presetnavigation::buildList(store).isEmpty());
+        ++lists;
+    }
+    one.join();
+    two.join();
 }
