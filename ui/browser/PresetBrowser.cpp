@@ -236,26 +236,43 @@ void PresetBrowser::previousPreset()
 {
     showRecoveryNotices();
     refreshPresetList();
-    if (const int i = presetnavigation::previousIndex(presetList, currentLocation); i >= 0)
-        loadPreset(presetList[i]);
+    stepTo(presetnavigation::previousIndex(presetList, stepPosition()));
 }
 
 void PresetBrowser::nextPreset()
 {
     showRecoveryNotices();
     refreshPresetList();
-    if (const int i = presetnavigation::nextIndex(presetList, currentLocation); i >= 0)
-        loadPreset(presetList[i]);
+    stepTo(presetnavigation::nextIndex(presetList, stepPosition()));
 }
 
-void PresetBrowser::loadPreset(PresetLocation location)
+void PresetBrowser::stepTo(int index)
+{
+    if (index < 0)
+        return;
+    const auto location = presetList[index];
+    const auto from = currentLocation;
+    if (loadPreset(location))
+        failedStep.reset();
+    else
+        failedStep = FailedStep{location, from};
+}
+
+PresetLocation PresetBrowser::stepPosition() const
+{
+    if (failedStep && failedStep->from == currentLocation && failedStep->from.file == currentLocation.file)
+        return failedStep->at;
+    return currentLocation;
+}
+
+bool PresetBrowser::loadPreset(PresetLocation location)
 {
     if (processor == nullptr)
-        return;
+        return false;
     PresetTarget loaded;
     const auto result = loadPresetAt(*processor, mainLayout, location, &loaded);
     if (result == PresetLoadResult::notFound)
-        return;
+        return false;
     if (result == PresetLoadResult::unreadable || result == PresetLoadResult::refused)
     {
         dialogs.showMessage("Load Failed", loadFailedText(location.preset, result),
@@ -271,6 +288,7 @@ void PresetBrowser::loadPreset(PresetLocation location)
     }
     // Either way the panels went and came back: one that held the destination marked it gone.
     updateSidechainButton(false);
+    return result == PresetLoadResult::loaded;
 }
 
 void PresetBrowser::showBrowserWindow()
@@ -475,7 +493,8 @@ void PresetBrowser::savePreset(const juce::String& name, const juce::String& lib
         break;
     case PresetSaver::Outcome::writeFailed:
         dialogs.showMessage("Save Failed",
-                            "Could not save the preset '" + result.location.preset + "'.\n" + checkThePresetFolder +
+                            "Could not save the preset '" + result.location.preset + "'.\n" +
+                                checkThePresetFolderText(processor->presetStore.rootFolder()) +
                                 notPutBackText(result.notPutBack),
                             juce::MessageBoxIconType::WarningIcon);
         break;
@@ -558,7 +577,8 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
         break;
     case PresetTarget::Outcome::writeFailed:
         dialogs.showMessage("Delete Failed",
-                            "Could not delete the preset '" + target.name + "' from disk.\n" + checkThePresetFolder +
+                            "Could not delete the preset '" + target.name + "' from disk.\n" +
+                                checkThePresetFolderText(processor->presetStore.rootFolder()) +
                                 notPutBackText(result.notPutBack),
                             juce::MessageBoxIconType::WarningIcon);
         break;
@@ -636,7 +656,8 @@ void PresetBrowser::applyMetadataEdit(const PresetTarget& target, const std::sha
     {
         // The preset stays as it is on disk; "OK" brings the editor back with what was typed.
         juce::String title = "Save Failed";
-        juce::String message = "Could not save the metadata of '" + target.name + "'.\n" + checkThePresetFolder +
+        juce::String message = "Could not save the metadata of '" + target.name + "'.\n" +
+                               checkThePresetFolderText(processor->presetStore.rootFolder()) +
                                notPutBackText(result.notPutBack);
         if (result.outcome == PresetTarget::Outcome::nameTaken)
         {

@@ -40,10 +40,11 @@ class PresetBrowser : public juce::Component
     void resized() override;
 
     // Replaces the patch with the preset at the location and rebuilds both grids; a location
-    // not in the store changes nothing, and a preset whose modules memory cannot hold says so
-    // and leaves the playing one.
-    void loadPreset(PresetLocation location);
-    // Steps through presetList, wrapping at both ends.
+    // not in the store changes nothing, and a preset whose file does not read or whose modules
+    // memory cannot hold says so and leaves the playing one. True when it was loaded.
+    bool loadPreset(PresetLocation location);
+    // Steps through presetList, wrapping at both ends. A step onto a preset that does not load
+    // still moves the arrows' place, so the next press goes on past it.
     void nextPreset();
     void previousPreset();
     // The order the arrows follow, from the disk as it is now (the store is brought up to date
@@ -125,6 +126,19 @@ class PresetBrowser : public juce::Component
     void showPresetsBusy();
     // What settling changes cut short could not put back, once, when the store has any to tell.
     void showRecoveryNotices();
+
+    // Loads the entry of presetList (none for -1) as a step of the arrows.
+    void stepTo(int index);
+    // Where the arrows step from: the current preset, or the preset the last step failed to load
+    // while the current preset is still the one that step left.
+    PresetLocation stepPosition() const;
+
+    struct FailedStep
+    {
+        PresetLocation at;
+        PresetLocation from;
+    };
+    std::optional<FailedStep> failedStep;
 
     bool standalone = false;
 

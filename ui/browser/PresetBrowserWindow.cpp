@@ -418,7 +418,8 @@ void PresetBrowserWindow::Content::createBankClicked()
 void PresetBrowserWindow::Content::showWriteFailure(const juce::String& what,
                                                     const juce::Array<MisplacedFile>& notPutBack)
 {
-    dialogs.showMessage("Write Failed", what + "\n" + checkThePresetFolder + notPutBackText(notPutBack),
+    dialogs.showMessage("Write Failed",
+                        what + "\n" + checkThePresetFolderText(presetStore->rootFolder()) + notPutBackText(notPutBack),
                         juce::MessageBoxIconType::WarningIcon);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/browser/PresetDialog.h"
 
 #include "engine/ColourHex.h"
+#include "presets/PresetRootLock.h"
 
 namespace
 {
@@ -87,6 +88,14 @@ juce::String notPutBackText(const juce::Array<MisplacedFile>& files)
         text << "\n'" << file.original.getFileName() << "' could not be put back; it lies at '"
              << file.lyingAt.getFullPathName() << "'.";
     return text;
+}
+
+juce::String checkThePresetFolderText(const juce::File& presetsRoot)
+{
+    if (!PresetRootLock::isBlockedAt(presetsRoot))
+        return checkThePresetFolder;
+    return "'" + PresetRootLock::fileOf(presetsRoot).getFullPathName() +
+           "' is not a file and could not be moved aside; remove it, then try again.";
 }
 
 juce::String presetChangedText(const juce::String& name)

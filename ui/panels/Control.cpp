@@ -3,6 +3,7 @@
 #include "engine/ColourHex.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/SynthComponent.h"
+#include "presets/PresetFolders.h"
 #include "ui/editor/EmptySlot.h"
 #include "ui/editor/MainLayout.h"
 #include "ui/editors/FullControls.h"
@@ -490,7 +491,7 @@ void Control::showPresetFailure(const juce::String& action, const juce::String& 
     }
     failureMessages.showMessage(action + " Failed",
                                 "Could not " + action.toLowerCase() + " the module preset '" + name + "'.\n" +
-                                    checkThePresetFolder,
+                                    checkThePresetFolderText(presetsFolder()),
                                 juce::MessageBoxIconType::WarningIcon);
 }
 

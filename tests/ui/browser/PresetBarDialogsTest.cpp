@@ -855,6 +855,77 @@ TEST_F(PresetBarDialogsTest, APresetWhosePatchCannotBeReadIsListedAndRefusedWher
     EXPECT_EQ(still.toValueTree().toXmlString(), playing.toValueTree().toXmlString());
 }
 
+// Something other than a file where the preset folder's lock file goes (a link, here) is moved
+// aside, unfollowed, and the save goes on; what cannot be moved keeps every change out, and the
+// alert names it rather than the folder's permissions.
+TEST_F(PresetBarDialogsTest, ASaveMovesAsideWhatLiesAtTheLockFileAndNamesWhatCannotBeMoved)
+{
+    const auto lockFile = PresetRootLock::fileOf(home.presets());
+    const auto elsewhere = home.folder().getChildFile("elsewhere.txt");
+    ASSERT_TRUE(elsewhere.replaceWithText("keep"));
+    ASSERT_TRUE(elsewhere.createSymbolicLink(lockFile, true));
+    bar->savePreset("Fresh", "A", "Bank", nullptr);
+    EXPECT_EQ(newest(), nullptr);
+    EXPECT_NE(find("A", "Bank", "Fresh"), nullptr);
+    EXPECT_TRUE(home.presets().getChildFile(".lock.unreadable").isSymbolicLink());
+    EXPECT_EQ(elsewhere.loadFileAsString(), "keep");
+
+    ASSERT_TRUE(lockFile.createDirectory());
+    const ScopedUndeletableFile unmovable(lockFile);
+    if (!unmovable.isActive())
+        GTEST_SKIP() << "the folder cannot be made unmovable here";
+    const auto before = folderSnapshot(home.presets());
+    bar->savePreset("Stuck", "A", "Bank", nullptr);
+    auto* failure = newest();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->getName(), "Save Failed");
+    EXPECT_EQ(failure->getMessage(), "Could not save the preset 'Stuck'.\n'" + lockFile.getFullPathName() +
+                                         "' is not a file and could not be moved aside; remove it, then try again.");
+    uitest::saveArtefact(uitest::snapshot(*failure), "preset-bar-lock-in-the-way.png");
+    ASSERT_TRUE(browsertest::answer(failure, 1));
+    EXPECT_EQ(folderSnapshot(home.presets()), before);
+}
+
+// A step onto a preset that does not load says so once and keeps the playing patch, and still
+// moves the arrows on: the next press, either way, goes past it.
+TEST_F(PresetBarDialogsTest, TheArrowsStepPastAPresetThatDoesNotLoad)
+{
+    const auto broken = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead Broken.preset");
+    ASSERT_TRUE(withVolume("Lead Broken", 0.7f).writeToFile(broken));
+    ASSERT_TRUE(broken.replaceWithText(broken.loadFileAsString().upToFirstOccurrenceOf("<PRESET_DATA", false, false)));
+    const PresetLocation lead("A", "Bank", "Lead");
+    const PresetLocation pad("A", "Bank", "Pad");
+    bar->loadPreset(lead);
+
+    const struct
+    {
+        const char* step;
+        void (PresetBrowser::*press)();
+        bool fails;
+        PresetLocation current;
+        float volume;
+    } steps[] = {
+        {"> onto the damaged preset", &PresetBrowser::nextPreset, true, lead, 0.3f},
+        {"> past it", &PresetBrowser::nextPreset, false, pad, 0.2f},
+        {"< onto the damaged preset", &PresetBrowser::previousPreset, true, pad, 0.2f},
+        {"< past it", &PresetBrowser::previousPreset, false, lead, 0.3f},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.step);
+        ((*bar).*step.press)();
+        EXPECT_EQ(bar->dialogs.numOpen(), step.fails ? 1 : 0);
+        if (step.fails)
+        {
+            EXPECT_EQ(newest()->getName(), "Load Failed");
+            ASSERT_TRUE(browsertest::answer(newest(), 1));
+        }
+        EXPECT_EQ(bar->currentLocation, step.current);
+        EXPECT_EQ(processor->currentPreset, step.current);
+        EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), step.volume);
+    }
+}
+
 // The metadata editor rewrites the whole file, patch and all: when the patch of the preset no
 // longer reads (damaged on disk since it was loaded), nothing is written and the bar says why.
 TEST_F(PresetBarDialogsTest, AnEditOfAPresetWhosePatchNoLongerReadsWritesNothing)
