@@ -357,56 +357,89 @@ void editTwiceBeforeClosing(juce::AudioPluginInstance& instance, juce::Component
     check(componentState(stateOf(instance)) != afterFirst, "the second edit is in the state");
 }
 
-// Opens the plug-in's editor as a plain host does: in a top-level window of the host's own that
-// joins the desktop once, then pumps the message loop, resizes the window and closes it;
+// The plug-in's editor as a plain host shows it: in a top-level window of the host's own, at
+// `position`, that joins the desktop once. Every editor a JUCE host opens is handed the same run
+// loop, through which the plug-in hears of its windows' X events and of its own messages.
+class EditorWindow
+{
+public:
+    EditorWindow(juce::AudioPluginInstance& instanceIn, const char* patch, juce::Point<int> position = {})
+        : instance(instanceIn), what(juce::String(" (") + patch + ")")
+    {
+        editor = instance.createEditorIfNeeded();
+        check(editor != nullptr, ("the editor opens" + what).toRawUTF8());
+        if (editor == nullptr)
+            return;
+
+        // This host is JUCE too, and its own window would meet the same missing atoms. It creates
+        // them only now, after the plug-in's window system looked its own up while the editor was
+        // built, so the plug-in still meets a display without them.
+        createMissingWindowAtoms();
+        window.setBounds(juce::Rectangle<int>(editor->getWidth(), editor->getHeight()).withPosition(position));
+        window.addAndMakeVisible(editor);
+        window.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        window.setVisible(true);
+        pump(500);
+    }
+
+    ~EditorWindow() { close(); }
+
+    EditorWindow(const EditorWindow&) = delete;
+    EditorWindow& operator=(const EditorWindow&) = delete;
+
+    bool isOpen() const { return editor != nullptr; }
+
+    // JUCE's hosting side answers each configure event of the plug-in's window with a message that
+    // names its embedding component, so the editor is deleted only once the window has settled
+    // (`settleMs` after it is hidden), by a message queued behind any such answer.
+    void close(int settleMs = 300)
+    {
+        if (editor == nullptr)
+            return;
+        window.setVisible(false);
+        pump(settleMs);
+        juce::Component::SafePointer<juce::Component> closing(editor);
+        juce::MessageManager::callAsync([closing] { delete closing.getComponent(); });
+        pump(200);
+        check(instance.getActiveEditor() == nullptr, ("the editor closes" + what).toRawUTF8());
+        editor = nullptr;
+        window.removeFromDesktop();
+        pump(200);
+    }
+
+    juce::AudioPluginInstance& instance;
+    const juce::String what;
+    juce::AudioProcessorEditor* editor = nullptr;
+    juce::Component window;
+};
+
+// Opens the plug-in's editor, pumps the message loop, resizes the window and closes it;
 // `whileOpen` runs with the editor on screen, given the host's window, and the editor closes
 // `closeAfterMs` after it.
 void openEditor(juce::AudioPluginInstance& instance, const char* patch,
                 const std::function<void(juce::Component&)>& whileOpen = {}, int closeAfterMs = 300)
 {
-    const juce::String what = juce::String(" (") + patch + ")";
-    auto* editor = instance.createEditorIfNeeded();
-    check(editor != nullptr, ("the editor opens" + what).toRawUTF8());
-    if (editor == nullptr)
+    EditorWindow shown(instance, patch);
+    if (!shown.isOpen())
         return;
-
-    // This host is JUCE too, and its own window would meet the same missing atoms. It creates them
-    // only now, after the plug-in's window system looked its own up while the editor was built, so
-    // the plug-in still meets a display without them.
-    createMissingWindowAtoms();
-    juce::Component window;
-    window.setSize(editor->getWidth(), editor->getHeight());
-    window.addAndMakeVisible(editor);
-    window.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-    window.setVisible(true);
-    pump(500);
-    check(editor->getWidth() >= 1250 && editor->getHeight() >= 600, ("the editor's first size" + what).toRawUTF8());
+    auto& editor = *shown.editor;
+    const auto& what = shown.what;
+    check(editor.getWidth() >= 1250 && editor.getHeight() >= 600, ("the editor's first size" + what).toRawUTF8());
 
     const auto resizeTo = [&](int width, int height)
     {
-        window.setSize(width, height);
-        editor->setSize(width, height);
+        shown.window.setSize(width, height);
+        editor.setSize(width, height);
         pump(300);
     };
     resizeTo(1500, 900);
-    check(editor->getWidth() == 1500 && editor->getHeight() == 900, ("the editor follows a resize" + what).toRawUTF8());
+    check(editor.getWidth() == 1500 && editor.getHeight() == 900, ("the editor follows a resize" + what).toRawUTF8());
     resizeTo(800, 400);
-    check(editor->getWidth() == 1250 && editor->getHeight() == 600,
+    check(editor.getWidth() == 1250 && editor.getHeight() == 600,
           ("the editor keeps its smallest size" + what).toRawUTF8());
     if (whileOpen)
-        whileOpen(window);
-
-    // JUCE's hosting side answers each configure event of the plug-in's window with a message that
-    // names its embedding component, so the editor is deleted only once the window has settled, by
-    // a message queued behind any such answer.
-    window.setVisible(false);
-    pump(closeAfterMs);
-    juce::Component::SafePointer<juce::Component> closing(editor);
-    juce::MessageManager::callAsync([closing] { delete closing.getComponent(); });
-    pump(200);
-    check(instance.getActiveEditor() == nullptr, ("the editor closes" + what).toRawUTF8());
-    window.removeFromDesktop();
-    pump(200);
+        whileOpen(shown.window);
+    shown.close(closeAfterMs);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load(juce::VST3PluginFormat& format,
