@@ -6,11 +6,13 @@
 // and with every audio slot filled. An edit made in the editor (the next preset, by its arrow key)
 // tells the host that the plug-in's state changed, so a host marks the song as modified, always on
 // the host's message thread, even when the editor closes right after the edit; opening the editor,
-// restoring states and rendering never tell.
+// restoring states and rendering never tell. Last, two instances' editors are open at once: closing
+// either one, or removing its instance, leaves the other's editor taking keys and repainting.
 // Like a plain host it installs no X error handler: an X error ends the check. Run by CTest with
 // the bundle's path on a display of its own with no window manager; presets go to a temporary
 // HOME, never the user's own.
 
+#include "ShownPixels.h"
 #include "tests/support/XlibKeys.h"
 #include "ui/editor/WindowSystemAtoms.h"
 
@@ -358,13 +360,14 @@ void editTwiceBeforeClosing(juce::AudioPluginInstance& instance, juce::Component
 }
 
 // The plug-in's editor as a plain host shows it: in a top-level window of the host's own, at
-// `position`, that joins the desktop once. Every editor a JUCE host opens is handed the same run
-// loop, through which the plug-in hears of its windows' X events and of its own messages.
+// `position`, that joins the desktop once; `label` names it in the checks. Every editor a JUCE
+// host opens is handed the same run loop, through which the plug-in hears of its windows' X events
+// and of its own messages.
 class EditorWindow
 {
 public:
-    EditorWindow(juce::AudioPluginInstance& instanceIn, const char* patch, juce::Point<int> position = {})
-        : instance(instanceIn), what(juce::String(" (") + patch + ")")
+    EditorWindow(juce::AudioPluginInstance& instanceIn, const char* label, juce::Point<int> position = {})
+        : instance(instanceIn), what(juce::String(" (") + label + ")")
     {
         editor = instance.createEditorIfNeeded();
         check(editor != nullptr, ("the editor opens" + what).toRawUTF8());
@@ -451,6 +454,52 @@ std::unique_ptr<juce::AudioPluginInstance> load(juce::VST3PluginFormat& format,
     if (instance == nullptr)
         std::cerr << error << std::endl;
     return instance;
+}
+
+// The user presses the right arrow key in `shown`'s editor: the editor takes it, so the host hears
+// that the state changed, and draws the next preset.
+void checkTakesKey(EditorWindow& shown, const StateChanges& changes, const juce::String& when)
+{
+    pump(300);
+    const int before = changes.count;
+    const auto shownBefore = shownPixels(shown.window);
+    pressRightArrowInside(shown.window);
+    for (int waited = 0; changes.count == before && waited < 5000; waited += 50)
+        pump(50);
+    pump(700);
+    check(changes.count > before, ("an editor takes a key " + when).toRawUTF8());
+    check(shownPixels(shown.window) != shownBefore, ("an editor repaints " + when).toRawUTF8());
+}
+
+// Two instances' editors open at once, each in a window of its own, and this host hands both the
+// same run loop, as hosts do. Closing one editor, or removing its instance, leaves the other one
+// taking keys and repainting: first the editor opened before the other one closes, then the one
+// opened after it closes and its instance goes.
+void checkTwoEditors(juce::VST3PluginFormat& format, const juce::PluginDescription& description)
+{
+    StateChanges keptChanges;
+    auto removed = load(format, description);
+    auto kept = load(format, description);
+    if (removed == nullptr || kept == nullptr)
+        return;
+    kept->addListener(&keptChanges);
+
+    // Overlapping in part only, and both wholly on the screen, where the pixels are read.
+    const juce::Point<int> removedAt(0, 0), keptAt(600, 420);
+    auto other = std::make_unique<EditorWindow>(*removed, "opened first", removedAt);
+    EditorWindow shown(*kept, "opened beside another", keptAt);
+    if (!other->isOpen() || !shown.isOpen())
+        return;
+    checkTakesKey(shown, keptChanges, "while another is open");
+    other->close();
+    checkTakesKey(shown, keptChanges, "after the one opened before it closes");
+
+    other = std::make_unique<EditorWindow>(*removed, "opened last", removedAt);
+    other.reset();
+    removed.reset();
+    checkTakesKey(shown, keptChanges, "after the one opened after it closes and its instance is removed");
+    shown.close();
+    check(keptChanges.offMessageThread == 0, "with two editors, every notice reaches the host on its message thread");
 }
 
 void run(const juce::String& bundlePath)
@@ -561,6 +610,8 @@ void run(const juce::String& bundlePath)
     pump(700);
     check(secondChanges.count == 0,
           "opening the editor on a full grid and restoring a state while it is open are no edits");
+
+    checkTwoEditors(format, description);
 }
 } // namespace
 
