@@ -182,21 +182,18 @@ TEST(PresetRootLock, AWaiterWhoseFileWasRemovedAsItsHolderLetGoTakesTheOneNamedN
     std::optional<PresetRootLock> holder(std::in_place, root);
     ASSERT_TRUE(holder->isHeld());
 
-    std::promise<void> letGo;
-    auto waiter = std::async(std::launch::async,
-                             [&root, done = letGo.get_future()]() mutable
-                             {
-                                 const PresetRootLock lock(root);
-                                 const auto third = anotherProcessGets(root, PresetRootLock::Wait::none);
-                                 done.wait();
-                                 return std::make_pair(lock.isHeld(), third);
-                             });
+    auto waiter =
+        std::async(std::launch::async,
+                   [&root]
+                   {
+                       const PresetRootLock lock(root);
+                       return std::make_pair(lock.isHeld(), anotherProcessGets(root, PresetRootLock::Wait::none));
+                   });
     // The waiter has the file open once two descriptors are on it.
     for (int waited = 0; openDescriptorsOn(PresetRootLock::fileOf(root)) < 2 && waited < 5000; waited += 10)
         std::this_thread::sleep_for(10ms);
     ASSERT_EQ(openDescriptorsOn(PresetRootLock::fileOf(root)), 2);
     holder.reset();
-    letGo.set_value();
     const auto [held, third] = waiter.get();
     EXPECT_TRUE(held);
     EXPECT_EQ(third, 1) << "a third instance took the lock while the waiter held it";
