@@ -13,7 +13,7 @@
 //
 // Something other than a file at ".lock" (a folder, a link, a FIFO, a device) is never followed or
 // opened: it is set aside (renamed ".lock.unreadable") and the lock taken on a file of its own;
-// only when it cannot be moved is the lock unavailable, and blocked() says so.
+// only when it cannot be moved is the lock unavailable, and isBlocked() says so.
 //
 // Waiting is bounded: a lock another instance does not give up within the wait (one stopped
 // mid-change) is not taken, and the caller refuses its action. The thread that holds the lock may
