@@ -13,6 +13,7 @@
 #include "ui/browser/MetadataEditorDialog.h"
 #include "ui/browser/PresetBrowser.h"
 #include "ui/browser/PresetBrowserWindow.h"
+#include "ui/browser/PresetLoader.h"
 #include "ui/browser/SavePresetDialog.h"
 #include "ui/editor/MainLayout.h"
 #include "ui/editor/QueuedWindowEvents.h"
@@ -20,6 +21,8 @@
 #include "ui/kit/UiFonts.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +63,27 @@ class PresetBarDialogsTest : public ::testing::Test
     }
 
     PresetDialog* newest() const { return bar->dialogs.newest(); }
+
+    // A preset of A's bank whose metadata reads and whose patch is cut off: listed, never loaded.
+    juce::File writeDamaged(const juce::String& name) const
+    {
+        const auto file = processor->userPresetDir.getChildFile("A.library/Bank.bank/" + name + ".preset");
+        if (withVolume(name, 0.7f).writeToFile(file))
+            file.replaceWithText(file.loadFileAsString().upToFirstOccurrenceOf("<PRESET_DATA", false, false));
+        return file;
+    }
+
+    // Presses an arrow that lands on the damaged preset of that name, and dismisses the
+    // "Load Failed" it shows.
+    void pressOntoDamaged(void (PresetBrowser::*arrow)(), const juce::String& name)
+    {
+        ((*bar).*arrow)();
+        auto* failure = newest();
+        ASSERT_NE(failure, nullptr);
+        EXPECT_EQ(failure->getName(), "Load Failed");
+        EXPECT_EQ(failure->getMessage(), loadFailedText(name, PresetLoadResult::unreadable));
+        ASSERT_TRUE(browsertest::answer(failure, 1));
+    }
 
     static juce::StringArray itemsOf(const juce::ComboBox& list)
     {
@@ -819,9 +843,8 @@ TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPreset
 // from the bar or from the browser window, says so there and the playing patch stays.
 TEST_F(PresetBarDialogsTest, APresetWhosePatchCannotBeReadIsListedAndRefusedWhereItIsLoaded)
 {
-    const auto broken = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead Broken.preset");
-    ASSERT_TRUE(withVolume("Lead Broken", 0.7f).writeToFile(broken));
-    ASSERT_TRUE(broken.replaceWithText(broken.loadFileAsString().upToFirstOccurrenceOf("<PRESET_DATA", false, false)));
+    const auto broken = writeDamaged("Lead Broken");
+    ASSERT_TRUE(broken.existsAsFile());
     const PresetLocation lead("A", "Bank", "Lead");
     bar->loadPreset(lead);
     PresetData playing;
@@ -890,9 +913,7 @@ TEST_F(PresetBarDialogsTest, ASaveMovesAsideWhatLiesAtTheLockFileAndNamesWhatCan
 // moves the arrows on: the next press, either way, goes past it.
 TEST_F(PresetBarDialogsTest, TheArrowsStepPastAPresetThatDoesNotLoad)
 {
-    const auto broken = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead Broken.preset");
-    ASSERT_TRUE(withVolume("Lead Broken", 0.7f).writeToFile(broken));
-    ASSERT_TRUE(broken.replaceWithText(broken.loadFileAsString().upToFirstOccurrenceOf("<PRESET_DATA", false, false)));
+    ASSERT_TRUE(writeDamaged("Lead Broken").existsAsFile());
     const PresetLocation lead("A", "Bank", "Lead");
     const PresetLocation pad("A", "Bank", "Pad");
     bar->loadPreset(lead);
@@ -917,6 +938,7 @@ TEST_F(PresetBarDialogsTest, TheArrowsStepPastAPresetThatDoesNotLoad)
         EXPECT_EQ(bar->dialogs.numOpen(), step.fails ? 1 : 0);
         if (step.fails)
         {
+            ASSERT_NE(newest(), nullptr);
             EXPECT_EQ(newest()->getName(), "Load Failed");
             ASSERT_TRUE(browsertest::answer(newest(), 1));
         }
@@ -924,6 +946,133 @@ TEST_F(PresetBarDialogsTest, TheArrowsStepPastAPresetThatDoesNotLoad)
         EXPECT_EQ(processor->currentPreset, step.current);
         EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), step.volume);
     }
+}
+
+// The damaged preset the arrows stood on went since (removed, or renamed by another instance):
+// the next press steps from the preset still playing, not from an end of the list.
+TEST_F(PresetBarDialogsTest, TheArrowsStepFromThePlayingPresetOnceTheDamagedOneTheyStoodOnWent)
+{
+    const PresetLocation lead("A", "Bank", "Lead");
+    const PresetLocation pad("A", "Bank", "Pad");
+    const struct
+    {
+        const char* what;
+        PresetLocation playing;
+        void (PresetBrowser::*press)();
+        bool renamed; // else removed
+        PresetLocation lands;
+        float volume;
+    } cases[] = {
+        {"> then removed", lead, &PresetBrowser::nextPreset, false, pad, 0.2f},
+        {"> then renamed", lead, &PresetBrowser::nextPreset, true, pad, 0.2f},
+        {"< then removed", pad, &PresetBrowser::previousPreset, false, lead, 0.3f},
+        {"< then renamed", pad, &PresetBrowser::previousPreset, true, lead, 0.3f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto broken = writeDamaged("Lead Broken");
+        ASSERT_TRUE(broken.existsAsFile());
+        ASSERT_TRUE(bar->loadPreset(c.playing));
+        pressOntoDamaged(c.press, "Lead Broken");
+
+        ASSERT_TRUE(broken.deleteFile());
+        const auto renamed = c.renamed ? writeDamaged("Zither") : juce::File();
+        ((*bar).*c.press)();
+        EXPECT_EQ(newest(), nullptr);
+        EXPECT_EQ(bar->currentLocation, c.lands);
+        EXPECT_EQ(processor->currentPreset, c.lands);
+        EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), c.volume);
+        ASSERT_TRUE(renamed == juce::File() || renamed.deleteFile());
+    }
+}
+
+// The place of a step that did not load goes once the preset changes another way, also back to the
+// same preset: the next press steps from the preset playing, here onto the damaged preset again.
+TEST_F(PresetBarDialogsTest, TheArrowsForgetTheDamagedPresetOnceThePresetChangesAnotherWay)
+{
+    const PresetLocation damaged("A", "Bank", "Lead Broken");
+    const PresetLocation pad("A", "Bank", "Pad");
+    const PresetLocation copy("A", "Bank", "Lead Copy");
+    ASSERT_TRUE(writeDamaged(damaged.preset).existsAsFile());
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        PresetLocation playing;
+    } cases[] = {
+        {"loaded in the browser window",
+         [&]
+         {
+             bar->showBrowserWindow();
+             bar->browserWindow->getContent().loadPresetOfRow(pad);
+             bar->browserWindow = nullptr;
+         },
+         pad},
+        {"restored by the host",
+         [&]
+         {
+             juce::MemoryBlock state;
+             processor->getStateInformation(state);
+             processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+             bar->updateFromProcessor();
+         },
+         pad},
+        {"saved over",
+         [&]
+         {
+             const auto overwrite = PresetSaver(processor->presetStore).presetOverwrittenBy("A", "Bank", "Pad");
+             ASSERT_TRUE(overwrite.has_value());
+             bar->savePreset("Pad", "A", "Bank", nullptr, overwrite);
+         },
+         pad},
+        {"saved as another preset", [&] { bar->savePreset(copy.preset, copy.library, copy.bank, nullptr); }, copy},
+        {"deleted, moving on to the next",
+         [&]
+         {
+             bar->deletePresetClicked();
+             ASSERT_TRUE(browsertest::answer(newest(), 1));
+         },
+         pad},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The preset right after the damaged one, so that "<" lands on it.
+        bar->refreshPresetList();
+        const int at = presetnavigation::indexOf(bar->presetList, damaged);
+        ASSERT_GE(at, 0);
+        ASSERT_TRUE(bar->loadPreset(bar->presetList[at + 1]));
+        pressOntoDamaged(&PresetBrowser::previousPreset, damaged.preset);
+
+        c.change();
+        EXPECT_EQ(newest(), nullptr);
+        EXPECT_EQ(bar->currentLocation, c.playing);
+        pressOntoDamaged(&PresetBrowser::previousPreset, damaged.preset);
+        EXPECT_EQ(bar->currentLocation, c.playing);
+        EXPECT_EQ(processor->currentPreset, c.playing);
+    }
+}
+
+// Deleting moves on as an arrow steps: onto a preset that does not load, the next press goes past it.
+TEST_F(PresetBarDialogsTest, ADeleteThatMovesOnToAPresetThatDoesNotLoadLetsTheArrowsGoPastIt)
+{
+    ASSERT_TRUE(writeDamaged("Lead Broken").existsAsFile());
+    const PresetLocation lead("A", "Bank", "Lead");
+    ASSERT_TRUE(bar->loadPreset(lead));
+    bar->deletePresetClicked();
+    ASSERT_NE(newest(), nullptr);
+    ASSERT_EQ(newest()->getName(), "Delete Preset");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->getMessage(), loadFailedText("Lead Broken", PresetLoadResult::unreadable));
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    EXPECT_FALSE(browsertest::presetsOnDisk(*processor).contains("A|Bank|Lead"));
+
+    bar->nextPreset();
+    EXPECT_EQ(newest(), nullptr);
+    EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Pad"));
+    EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), 0.2f);
 }
 
 // The metadata editor rewrites the whole file, patch and all: when the patch of the preset no
