@@ -204,6 +204,25 @@ TEST_F(PresetBarDialogsTest, SavesIntoANewLibraryAndBankMadeWithThePlusButtons)
     EXPECT_TRUE(bar->presetList.contains(bar->currentLocation));
 }
 
+// The lists are read from the disk as the dialog opens: what another instance made since this
+// one read the presets is offered.
+TEST_F(PresetBarDialogsTest, TheSaveDialogOffersTheLibrariesAndBanksAnotherInstanceMade)
+{
+    PresetStore other;
+    other.initialise(processor->factoryPresetDir, processor->userPresetDir);
+    ASSERT_EQ(PresetSaver(other).createLibrary("Keys").outcome, PresetSaver::Outcome::saved);
+    ASSERT_EQ(PresetSaver(other).createBank("Keys", "Soft").outcome, PresetSaver::Outcome::saved);
+    ASSERT_EQ(PresetSaver(other).createBank("A", "Extra").outcome, PresetSaver::Outcome::saved);
+
+    auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(itemsOf(dialog->librarySelector.list).contains("Keys"));
+    choose(dialog->librarySelector, "Keys");
+    EXPECT_EQ(itemsOf(dialog->bankSelector.list), juce::StringArray({"Custom", "Soft"}));
+    choose(dialog->librarySelector, "A");
+    EXPECT_EQ(itemsOf(dialog->bankSelector.list), juce::StringArray({"Custom", "Bank", "Extra"}));
+}
+
 TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
 {
     bar->loadPreset({"A", "Bank", "Pad"});
