@@ -2,12 +2,14 @@
 #include "BrowserTestSupport.h"
 #include "JucePrinters.h"
 #include "presets/PresetManifest.h"
+#include "presets/PresetRootLock.h"
 #include "presets/PresetSaver.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
 #include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedLockWait.h"
+#include "support/ScopedUndeletableFile.h"
 #include "support/TrashElsewhere.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/UiFonts.h"
@@ -286,6 +288,63 @@ TEST_F(PresetBrowserWindowTest, ALibraryOrBankThatCannotBeMadeIsNeitherListedNor
               PresetSaver::Outcome::saved);
     EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir.getParentDirectory())),
               "User/Pads.library/Warm.bank/Later.preset");
+}
+
+// Something at the preset folder's lock file that cannot be moved aside keeps every change out;
+// each alert names it rather than the folder's permissions.
+TEST_F(PresetBrowserWindowTest, ANewLibraryBankOrImportNamesALockFileInTheWayThatCannotBeMoved)
+{
+    Content content(processor.get(), nullptr);
+    const auto source = home.folder().getChildFile("Downloads/Strings.library");
+    ASSERT_TRUE(source.getChildFile("Bowed.bank").createDirectory());
+    ASSERT_TRUE(presetWithVolume("Cello", 0.5f, {}, {}).writeToFile(source.getChildFile("Bowed.bank/Cello.preset")));
+    const auto root = processor->userPresetDir.getParentDirectory();
+    const auto lockFile = PresetRootLock::fileOf(root);
+    ASSERT_TRUE(lockFile.createDirectory());
+    const ScopedUndeletableFile unmovable(lockFile);
+    if (!unmovable.isActive())
+        GTEST_SKIP() << "the folder cannot be made unmovable here";
+    const auto before = folderSnapshot(root);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+    } cases[] = {
+        {"new library",
+         [&]
+         {
+             content.newLibraryButton.onClick();
+             ASSERT_NE(content.dialogs.newest(), nullptr);
+             content.dialogs.newest()->getTextEditor("libraryName")->setText("Library L0");
+             ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
+         },
+         "Write Failed"},
+        {"new bank",
+         [&]
+         {
+             content.newBankButton.onClick();
+             ASSERT_NE(content.dialogs.newest(), nullptr);
+             content.dialogs.newest()->getTextEditor("bankName")->setText("Bank L0");
+             ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
+         },
+         "Write Failed"},
+        {"import", [&] { content.importItems({source}); }, "Import Failed"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.act();
+        auto* alert = content.dialogs.newest();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getName(), c.title);
+        EXPECT_TRUE(alert->getMessage().contains("'" + lockFile.getFullPathName() + "'")) << alert->getMessage();
+        uitest::saveArtefact(uitest::snapshot(*alert),
+                             "browser-" + juce::String(c.what).replace(" ", "-") + "-lock-in-the-way.png");
+        ASSERT_TRUE(browsertest::answer(alert, 1));
+        EXPECT_EQ(changedPaths(before, folderSnapshot(root)), "");
+    }
 }
 
 TEST_F(PresetBrowserWindowTest, ANewLibraryOrAnImportWhileAnotherInstanceIsChangingThePresetsSaysTheyAreBusy)
