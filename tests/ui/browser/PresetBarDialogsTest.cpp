@@ -182,6 +182,7 @@ TEST_F(PresetBarDialogsTest, SavesIntoANewLibraryAndBankMadeWithThePlusButtons)
 
     dialog->librarySelector.addButton.onClick();
     auto* newLibrary = newest();
+    ASSERT_NE(newLibrary, nullptr);
     EXPECT_EQ(newLibrary->getName(), "New Library");
     newLibrary->getTextEditor("libraryName")->setText("Keys");
     ASSERT_TRUE(browsertest::answer(newLibrary, 1));
@@ -189,6 +190,7 @@ TEST_F(PresetBarDialogsTest, SavesIntoANewLibraryAndBankMadeWithThePlusButtons)
     EXPECT_EQ(dialog->bankSelector.getText(), "Custom");
 
     dialog->bankSelector.addButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("bankName")->setText("Soft");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     choose(dialog->bankSelector, "Soft");
@@ -230,6 +232,7 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
     processor->synth.masterVolume.setValue(0.9f);
 
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     choose(dialog->librarySelector, "A");
     choose(dialog->bankSelector, "Bank");
     ASSERT_TRUE(browsertest::answer(dialog, 1));
@@ -241,6 +244,7 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
     EXPECT_FLOAT_EQ(static_cast<float>(patchOf(*find("A", "Bank", "Pad")).globalSettings["volume"]), 0.2f);
 
     dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     choose(dialog->librarySelector, "A");
     choose(dialog->bankSelector, "Bank");
     ASSERT_TRUE(browsertest::answer(dialog, 1));
@@ -251,11 +255,13 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
 
     // Two names that make one file name ask too, naming the preset that would be replaced.
     dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     choose(dialog->librarySelector, "A");
     choose(dialog->bankSelector, "Bank");
     dialog->getTextEditor("presetName")->setText("Lea/d");
     const_cast<Preset*>(find("A", "Bank", "Lead"))->metadata.name = "Lea_d";
     ASSERT_TRUE(browsertest::answer(dialog, 1));
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getMessage(), "A preset named 'Lea_d' already exists. Overwrite it?");
     ASSERT_TRUE(browsertest::answer(newest(), 0));
 }
@@ -263,6 +269,7 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
 TEST_F(PresetBarDialogsTest, SetMetadataSavesWithTheEditorsFieldsAndCancelSavesNothing)
 {
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->getTextEditor("presetName")->setText("  ");
     ASSERT_TRUE(browsertest::answer(dialog, 2));
     auto* editor = dynamic_cast<MetadataEditorDialog*>(newest());
@@ -272,9 +279,11 @@ TEST_F(PresetBarDialogsTest, SetMetadataSavesWithTheEditorsFieldsAndCancelSavesN
     EXPECT_EQ(find("User", "Custom", "Untitled"), nullptr);
 
     dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->getTextEditor("presetName")->setText("Bell");
     ASSERT_TRUE(browsertest::answer(dialog, 2));
     editor = dynamic_cast<MetadataEditorDialog*>(newest());
+    ASSERT_NE(editor, nullptr);
     editor->getTextEditor("presetName")->setText("Glass Bell");
     editor->getTextEditor("author")->setText("Ann");
     ASSERT_TRUE(browsertest::answer(editor, 1));
@@ -291,6 +300,7 @@ TEST_F(PresetBarDialogsTest, AFailedSaveSaysSoAndKeepsTheCurrentPreset)
     blockUserFolder();
 
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->getTextEditor("presetName")->setText("Lost");
     ASSERT_TRUE(browsertest::answer(dialog, 1));
 
@@ -307,11 +317,14 @@ TEST_F(PresetBarDialogsTest, ALibraryAndBankOfThePlusButtonsWhoseSaveFailedAreNo
 {
     const auto before = folderSnapshot(processor->userPresetDir);
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->librarySelector.addButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("libraryName")->setText("Keys");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     choose(dialog->librarySelector, "Keys");
     dialog->bankSelector.addButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("bankName")->setText("Bank L0");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     choose(dialog->bankSelector, "Bank L0");
@@ -324,12 +337,14 @@ TEST_F(PresetBarDialogsTest, ALibraryAndBankOfThePlusButtonsWhoseSaveFailedAreNo
         ScopedFileSizeLimit full(0);
         ASSERT_TRUE(browsertest::answer(dialog, 1));
     }
+    ASSERT_NE(newest(), nullptr);
     ASSERT_EQ(newest()->getName(), "Save Failed");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
 
     EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir)), "");
     EXPECT_EQ(processor->presetStore.findLibrary("Keys"), nullptr);
     dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(itemsOf(dialog->librarySelector.list).contains("Keys"));
     choose(dialog->librarySelector, "A");
     EXPECT_FALSE(itemsOf(dialog->bankSelector.list).contains("Bank L0"));
@@ -346,9 +361,11 @@ TEST_F(PresetBarDialogsTest, OverwritingOnANearlyFullDiskSaysSoAndThePresetStill
         ScopedFileSizeLimit nearlyFull(saved.getSize() / 2);
         ASSERT_TRUE(nearlyFull.isActive());
         auto* dialog = openSaveDialog();
+        ASSERT_NE(dialog, nullptr);
         choose(dialog->librarySelector, "A");
         choose(dialog->bankSelector, "Bank");
         ASSERT_TRUE(browsertest::answer(dialog, 1));
+        ASSERT_NE(newest(), nullptr);
         ASSERT_EQ(newest()->getName(), "Overwrite Preset");
         ASSERT_TRUE(browsertest::answer(newest(), 1));
     }
@@ -479,6 +496,7 @@ TEST_F(PresetBarDialogsTest, AnEditThatCannotBeWrittenLeavesThePresetAsItIsOnDis
     uitest::saveArtefact(uitest::snapshot(*editor), "browser-metadata-offered-again.png");
     ASSERT_TRUE(browsertest::answer(editor, 0));
     bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getTextEditorContents("presetName"), "Lead");
     EXPECT_EQ(newest()->getTextEditorContents("author"), "");
     ASSERT_TRUE(browsertest::answer(newest(), 0));
@@ -525,6 +543,7 @@ TEST_F(PresetBarDialogsTest, ASaveDeleteOrEditWhileAnotherInstanceIsChangingTheP
     };
 
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->getTextEditor("presetName")->setText("Felt");
     ASSERT_TRUE(browsertest::answer(dialog, 1));
     ASSERT_TRUE(busyWasSaid("browser-presets-busy.png"));
@@ -613,6 +632,7 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
 
     bar->loadPreset({"Factory", "Default", "Init"});
     bar->deleteButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getMessage(), "Cannot delete the Init preset.");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
 
@@ -620,6 +640,7 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
     factory.findBank("Default")->presets.add(preset("Piano"));
     bar->loadPreset({"Factory", "Default", "Piano"});
     bar->deleteButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Cannot Delete");
     EXPECT_EQ(newest()->getMessage(), "Cannot delete factory presets.");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
@@ -634,6 +655,7 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
     ASSERT_TRUE(theirs.writeToFile(padFile));
     const auto theirText = padFile.loadFileAsString();
     ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Preset Changed");
     EXPECT_EQ(newest()->getMessage(), presetChangedText("Pad"));
     ASSERT_TRUE(browsertest::answer(newest(), 1));
@@ -644,6 +666,7 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
     bar->deleteButton.onClick();
     ASSERT_TRUE(padFile.deleteFile());
     ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Preset Not Found");
     EXPECT_NE(find("A", "Bank", "Pad"), nullptr);
     EXPECT_EQ(find("B", "Bank", "Pad"), nullptr);
@@ -732,6 +755,7 @@ TEST_F(PresetBarDialogsTest, APresetSavedOrEditedHereIsDeletedAtOnce)
     const auto saveFromTheDialog = [this](const juce::String& name, bool asked)
     {
         auto* dialog = openSaveDialog();
+        ASSERT_NE(dialog, nullptr);
         choose(dialog->librarySelector, "A");
         choose(dialog->bankSelector, "Bank");
         dialog->getTextEditor("presetName")->setText(name);
@@ -754,6 +778,7 @@ TEST_F(PresetBarDialogsTest, APresetSavedOrEditedHereIsDeletedAtOnce)
          {
              bar->loadPreset({"A", "Bank", "Lead"});
              bar->editButton.onClick();
+             ASSERT_NE(newest(), nullptr);
              newest()->getTextEditor("presetName")->setText("Lead Renamed");
              ASSERT_TRUE(browsertest::answer(newest(), 1));
          }},
@@ -795,6 +820,7 @@ TEST_F(PresetBarDialogsTest, EditRenamesTheChosenPresetOnDisk)
 
     // Cancel leaves it as it was.
     bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("presetName")->setText("Other");
     ASSERT_TRUE(browsertest::answer(newest(), 0));
     EXPECT_NE(find("B", "Bank", "Warm Pad"), nullptr);
@@ -838,6 +864,7 @@ TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPreset
     factory.findBank("Default")->presets.add(preset("Piano"));
     bar->loadPreset({"Factory", "Default", "Piano"});
     bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Cannot Edit");
     EXPECT_EQ(newest()->getMessage(), "Cannot edit factory presets.");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
@@ -851,8 +878,10 @@ TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPreset
     bar->loadPreset({"A", "Bank", "Lead"});
     bar->editButton.onClick();
     ASSERT_TRUE(processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset").deleteFile());
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("presetName")->setText("Renamed");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Preset Not Found");
     EXPECT_EQ(browsertest::presetsOnDisk(*processor), before);
     EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
@@ -1192,6 +1221,7 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
     EXPECT_TRUE(uitest::sameColour(image.getPixelAt(600, 3), juce::Colours::black));
 
     auto* save = openSaveDialog();
+    ASSERT_NE(save, nullptr);
     uitest::saveArtefact(uitest::snapshot(*save), "browser-save.png");
     browsertest::answer(save, 2);
     auto* metadata = dynamic_cast<MetadataEditorDialog*>(newest());
@@ -1202,6 +1232,7 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
     browsertest::answer(newest(), 0);
 
     bar->deleteButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-delete.png");
     // Another instance saves over the preset while the question is open.
     const auto lead = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset");
@@ -1209,20 +1240,25 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
     theirs.metadata.author = "Other instance";
     ASSERT_TRUE(theirs.writeToFile(lead));
     browsertest::answer(newest(), 1);
+    ASSERT_NE(newest(), nullptr);
     ASSERT_EQ(newest()->getName(), "Preset Changed");
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-preset-changed.png");
     browsertest::answer(newest(), 1);
 
     save = openSaveDialog();
+    ASSERT_NE(save, nullptr);
     choose(save->librarySelector, "A");
     choose(save->bankSelector, "Bank");
     browsertest::answer(save, 1);
+    ASSERT_NE(newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-overwrite.png");
     browsertest::answer(newest(), 0);
 
     bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("presetName")->setText("Pad");
     browsertest::answer(newest(), 1);
+    ASSERT_NE(newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-cannot-rename.png");
     bar->dialogs.closeAll();
 }

@@ -234,11 +234,13 @@ TEST_F(PresetBrowserWindowTest, CreatesLibrariesAndBanksOnDiskAndSelectsThem)
 
     // An existing name is selected, not made again; a blank one or "Cancel" does nothing.
     content.newLibraryButton.onClick();
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     content.dialogs.newest()->getTextEditor("libraryName")->setText("Factory");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
     EXPECT_EQ(content.selectedLibrary, "Factory");
     EXPECT_EQ(processor->presetStore.libraries.size(), 4);
     content.newLibraryButton.onClick();
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     content.dialogs.newest()->getTextEditor("libraryName")->setText("Never");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 0));
     EXPECT_EQ(processor->presetStore.findLibrary("Never"), nullptr);
@@ -266,6 +268,7 @@ TEST_F(PresetBrowserWindowTest, ALibraryOrBankThatCannotBeMadeIsNeitherListedNor
             ScopedFileSizeLimit full(0);
             ASSERT_TRUE(browsertest::answer(dialog, 1));
         }
+        ASSERT_NE(content.dialogs.newest(), nullptr);
         ASSERT_EQ(content.dialogs.newest()->getName(), "Write Failed");
         uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()),
                              juce::String("browser-new-") + button + "-failed.png");
@@ -359,6 +362,7 @@ TEST_F(PresetBrowserWindowTest, ANewLibraryOrAnImportWhileAnotherInstanceIsChang
     const auto before = folderSnapshot(processor->userPresetDir.getParentDirectory());
 
     content.newLibraryButton.onClick();
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     content.dialogs.newest()->getTextEditor("libraryName")->setText("Library L0");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
     ASSERT_NE(content.dialogs.newest(), nullptr);
@@ -424,6 +428,7 @@ TEST_F(PresetBrowserWindowTest, AnImportWhoseUndoCannotPutAPresetBackSaysWhereIt
     ASSERT_TRUE(diskFilled);
 
     const auto lying = trash.files().getChildFile("Glow.preset");
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     ASSERT_EQ(content.dialogs.newest()->getName(), "Import Failed");
     EXPECT_EQ(content.dialogs.newest()->getMessage(),
               "Could not import \"Pads.library\".\nCheck that the destination is writable and that the disk is not "
@@ -467,10 +472,12 @@ TEST_F(PresetBrowserWindowTest, ImportsEachKindOfItemAndReportsEachResult)
     // choices (the broken file fails only once its bank is chosen).
     ASSERT_EQ(content.dialogs.numOpen(), 4);
     auto* choice = content.dialogs.newest();
+    ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->getName(), "Choose Bank");
     EXPECT_EQ(choice->getMessage(), "Import \"Broken.preset\" into which bank?");
     ASSERT_TRUE(browsertest::answer(choice, 1));
     auto* failure = content.dialogs.newest();
+    ASSERT_NE(failure, nullptr);
     EXPECT_EQ(failure->getName(), "Import Failed");
     EXPECT_EQ(
         failure->getMessage(),
@@ -478,19 +485,24 @@ TEST_F(PresetBrowserWindowTest, ImportsEachKindOfItemAndReportsEachResult)
     ASSERT_TRUE(browsertest::answer(failure, 1));
 
     choice = content.dialogs.newest();
+    ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->getMessage(), "Import \"Tuba.preset\" into which bank?");
     // Library "User" has no banks yet: "Default" is offered.
     EXPECT_EQ(choice->getComboBoxComponent("bank")->getText(), "Default");
     ASSERT_TRUE(browsertest::answer(choice, 1));
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     EXPECT_EQ(content.dialogs.newest()->getName(), "Import Successful");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
 
     auto* question = content.dialogs.newest();
+    ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->getName(), "Import \"Reeds.bank\" to \"User.library\"?");
     ASSERT_TRUE(browsertest::answer(question, 1));
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     EXPECT_EQ(content.dialogs.newest()->getMessage(), "Imported \"Reeds.bank\" successfully.");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
 
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     EXPECT_EQ(content.dialogs.newest()->getMessage(), "Imported \"Brass.library\" successfully.");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
     EXPECT_EQ(content.dialogs.numOpen(), 0);
@@ -600,13 +612,17 @@ TEST_F(PresetBrowserWindowTest, GalleryRendersTheWindowAndItsDialogs)
     EXPECT_GT(warmRow.getGreen(), warmRow.getRed() + 20);
 
     content.newLibraryButton.onClick();
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-create-library.png");
     content.importItems({home.folder().getChildFile("Pads.bank"), home.folder().getChildFile("Glow.preset")});
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-choose-bank.png");
     browsertest::answer(content.dialogs.newest(), 0);
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-import-bank.png");
     browsertest::answer(content.dialogs.newest(), 0);
     content.importItems({home.folder().getChildFile("Missing.library")});
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-import-failed.png");
     content.dialogs.closeAll();
 }
