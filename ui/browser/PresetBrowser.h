@@ -75,7 +75,8 @@ class PresetBrowser : public juce::Component
     // The lists of the save dialog, with the names its "+" buttons offer besides.
     juce::StringArray libraryNamesForSave(const juce::StringArray& offered = {}) const;
     juce::StringArray bankNamesForSave(const juce::String& library, const juce::StringArray& offered = {}) const;
-    // Asks, then deletes the current preset and moves on to the one after it; a delete that cannot
+    // Asks, then deletes the current preset and moves on to the one after it (as an arrow steps,
+    // so a preset there that does not load is gone past by the next press); a delete that cannot
     // be written says so and leaves the preset current. The preset deleted is the version this
     // instance loaded, saved or edited (see AudioPluginAudioProcessor::currentPresetTarget): one
     // that changed on disk since is left alone, and the dialog says so.
