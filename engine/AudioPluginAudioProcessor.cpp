@@ -373,6 +373,7 @@ bool AudioPluginAudioProcessor::replacePatch(const PresetData& patch, const Pres
         return false;
     currentPreset = location;
     currentTarget.reset();
+    ++presetChanges;
     return true;
 }
 
@@ -383,6 +384,7 @@ void AudioPluginAudioProcessor::setCurrentPreset(const PresetLocation& location,
         edit.changed();
     currentPreset = location;
     currentTarget = std::move(target);
+    ++presetChanges;
 }
 
 void AudioPluginAudioProcessor::setPatchView(PatchView* view)

@@ -90,6 +90,10 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::Asy
     // looked then, so that acting on it later acts on that version only. None where that is not
     // known (a state the host restored names the preset only). Message thread, as currentPreset.
     const std::optional<PresetTarget>& currentPresetTarget() const { return currentTarget; }
+    // Counts each naming of the current preset (a load, save, edit or delete, a restored state),
+    // so that what remembers a place beside it can tell that the preset changed, even back to the
+    // same name. Message thread, as currentPreset.
+    uint64_t currentPresetChanges() const { return presetChanges; }
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // Standalone only: enables the first MIDI input device when none is enabled. Needs the
@@ -127,6 +131,7 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor, private juce::Asy
 
     // Of currentPreset, set and cleared with it.
     std::optional<PresetTarget> currentTarget;
+    uint64_t presetChanges = 0;
 
     PatchView* patchView = nullptr;
     // A state restored off the message thread while a view was open, not yet applied.

@@ -248,19 +248,18 @@ void PresetBrowser::nextPreset()
 
 void PresetBrowser::stepTo(int index)
 {
-    if (index < 0)
+    failedStep.reset();
+    if (index < 0 || processor == nullptr)
         return;
     const auto location = presetList[index];
-    const auto from = currentLocation;
-    if (loadPreset(location))
-        failedStep.reset();
-    else
-        failedStep = FailedStep{location, from};
+    if (!loadPreset(location))
+        failedStep = FailedStep{location, processor->currentPresetChanges()};
 }
 
 PresetLocation PresetBrowser::stepPosition() const
 {
-    if (failedStep && failedStep->from == currentLocation && failedStep->from.file == currentLocation.file)
+    if (failedStep && processor != nullptr && failedStep->presetChanges == processor->currentPresetChanges() &&
+        presetnavigation::indexOf(presetList, failedStep->at) >= 0)
         return failedStep->at;
     return currentLocation;
 }
@@ -565,15 +564,14 @@ void PresetBrowser::deletePreset(const PresetTarget& target)
         return;
 
     // The preset to move on to is taken while the deleted one is still in the list; the bar moves
-    // only once the preset is gone from disk.
+    // only once the preset is gone from disk, as an arrow's step does.
     refreshPresetList();
     const int next = presetnavigation::nextIndex(presetList, currentLocation);
-    const auto nextLocation = next >= 0 ? presetList[next] : currentLocation;
     const auto result = target.remove(processor->presetStore);
     switch (result.outcome)
     {
     case PresetTarget::Outcome::done:
-        loadPreset(nextLocation);
+        stepTo(next);
         break;
     case PresetTarget::Outcome::writeFailed:
         dialogs.showMessage("Delete Failed",

@@ -44,7 +44,8 @@ class PresetBrowser : public juce::Component
     // memory cannot hold says so and leaves the playing one. True when it was loaded.
     bool loadPreset(PresetLocation location);
     // Steps through presetList, wrapping at both ends. A step onto a preset that does not load
-    // still moves the arrows' place, so the next press goes on past it.
+    // still moves the arrows' place, so the next press goes on past it; the place goes once that
+    // preset is no longer listed or the current preset changed another way.
     void nextPreset();
     void previousPreset();
     // The order the arrows follow, from the disk as it is now (the store is brought up to date
@@ -74,7 +75,8 @@ class PresetBrowser : public juce::Component
     // The lists of the save dialog, with the names its "+" buttons offer besides.
     juce::StringArray libraryNamesForSave(const juce::StringArray& offered = {}) const;
     juce::StringArray bankNamesForSave(const juce::String& library, const juce::StringArray& offered = {}) const;
-    // Asks, then deletes the current preset and moves on to the one after it; a delete that cannot
+    // Asks, then deletes the current preset and moves on to the one after it (as an arrow steps,
+    // so a preset there that does not load is gone past by the next press); a delete that cannot
     // be written says so and leaves the preset current. The preset deleted is the version this
     // instance loaded, saved or edited (see AudioPluginAudioProcessor::currentPresetTarget): one
     // that changed on disk since is left alone, and the dialog says so.
@@ -129,14 +131,17 @@ class PresetBrowser : public juce::Component
 
     // Loads the entry of presetList (none for -1) as a step of the arrows.
     void stepTo(int index);
-    // Where the arrows step from: the current preset, or the preset the last step failed to load
-    // while the current preset is still the one that step left.
+    // Where the arrows step from: the preset the last step failed to load, while the current
+    // preset is still the one that step left and that preset is still listed; else the current
+    // preset.
     PresetLocation stepPosition() const;
 
     struct FailedStep
     {
         PresetLocation at;
-        PresetLocation from;
+        // The processor's currentPresetChanges() when the step failed: any naming of the current
+        // preset since (a load of any kind, a save, a restored state) drops the place.
+        uint64_t presetChanges = 0;
     };
     std::optional<FailedStep> failedStep;
 

@@ -532,8 +532,10 @@ void PresetBrowserWindow::Content::showImportResult(const juce::File& item, cons
         showPresetsBusy();
     else
         dialogs.showMessage("Import Failed",
-                            "Could not import \"" + name +
-                                "\".\nCheck that the destination is writable and that the disk is not full." +
+                            "Could not import \"" + name + "\".\n" +
+                                checkThePresetFolderText(presetStore->rootFolder(),
+                                                         "Check that the destination is writable and that the "
+                                                         "disk is not full.") +
                                 notPutBackText(result.notPutBack),
                             juce::MessageBoxIconType::WarningIcon);
 }

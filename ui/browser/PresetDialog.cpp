@@ -90,10 +90,10 @@ juce::String notPutBackText(const juce::Array<MisplacedFile>& files)
     return text;
 }
 
-juce::String checkThePresetFolderText(const juce::File& presetsRoot)
+juce::String checkThePresetFolderText(const juce::File& presetsRoot, const juce::String& advice)
 {
     if (!PresetRootLock::isBlockedAt(presetsRoot))
-        return checkThePresetFolder;
+        return advice;
     return "'" + PresetRootLock::fileOf(presetsRoot).getFullPathName() +
            "' is not a file and could not be moved aside; remove it, then try again.";
 }

@@ -8,6 +8,13 @@
 #include "ui/browser/PresetDialog.h"
 
 #include <memory>
+#include <ostream>
+
+// Readable failure messages for the places the tests compare: "Pad (A/Bank)".
+inline void PrintTo(const PresetLocation& location, std::ostream* os)
+{
+    *os << '"' << location.preset << " (" << location.library << "/" << location.bank << ")\"";
+}
 
 // A processor on a temporary home, with the installed word lists, for the preset bar and browser
 // tests; and answering the dialogs they open.

@@ -13,6 +13,7 @@
 #include "ui/browser/MetadataEditorDialog.h"
 #include "ui/browser/PresetBrowser.h"
 #include "ui/browser/PresetBrowserWindow.h"
+#include "ui/browser/PresetLoader.h"
 #include "ui/browser/SavePresetDialog.h"
 #include "ui/editor/MainLayout.h"
 #include "ui/editor/QueuedWindowEvents.h"
@@ -20,6 +21,8 @@
 #include "ui/kit/UiFonts.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +63,27 @@ class PresetBarDialogsTest : public ::testing::Test
     }
 
     PresetDialog* newest() const { return bar->dialogs.newest(); }
+
+    // A preset of A's bank whose metadata reads and whose patch is cut off: listed, never loaded.
+    juce::File writeDamaged(const juce::String& name) const
+    {
+        const auto file = processor->userPresetDir.getChildFile("A.library/Bank.bank/" + name + ".preset");
+        if (withVolume(name, 0.7f).writeToFile(file))
+            file.replaceWithText(file.loadFileAsString().upToFirstOccurrenceOf("<PRESET_DATA", false, false));
+        return file;
+    }
+
+    // Presses an arrow that lands on the damaged preset of that name, and dismisses the
+    // "Load Failed" it shows.
+    void pressOntoDamaged(void (PresetBrowser::*arrow)(), const juce::String& name)
+    {
+        ((*bar).*arrow)();
+        auto* failure = newest();
+        ASSERT_NE(failure, nullptr);
+        EXPECT_EQ(failure->getName(), "Load Failed");
+        EXPECT_EQ(failure->getMessage(), loadFailedText(name, PresetLoadResult::unreadable));
+        ASSERT_TRUE(browsertest::answer(failure, 1));
+    }
 
     static juce::StringArray itemsOf(const juce::ComboBox& list)
     {
@@ -158,6 +182,7 @@ TEST_F(PresetBarDialogsTest, SavesIntoANewLibraryAndBankMadeWithThePlusButtons)
 
     dialog->librarySelector.addButton.onClick();
     auto* newLibrary = newest();
+    ASSERT_NE(newLibrary, nullptr);
     EXPECT_EQ(newLibrary->getName(), "New Library");
     newLibrary->getTextEditor("libraryName")->setText("Keys");
     ASSERT_TRUE(browsertest::answer(newLibrary, 1));
@@ -165,6 +190,7 @@ TEST_F(PresetBarDialogsTest, SavesIntoANewLibraryAndBankMadeWithThePlusButtons)
     EXPECT_EQ(dialog->bankSelector.getText(), "Custom");
 
     dialog->bankSelector.addButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("bankName")->setText("Soft");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     choose(dialog->bankSelector, "Soft");
@@ -180,6 +206,25 @@ TEST_F(PresetBarDialogsTest, SavesIntoANewLibraryAndBankMadeWithThePlusButtons)
     EXPECT_TRUE(bar->presetList.contains(bar->currentLocation));
 }
 
+// The lists are read from the disk as the dialog opens: what another instance made since this
+// one read the presets is offered.
+TEST_F(PresetBarDialogsTest, TheSaveDialogOffersTheLibrariesAndBanksAnotherInstanceMade)
+{
+    PresetStore other;
+    other.initialise(processor->factoryPresetDir, processor->userPresetDir);
+    ASSERT_EQ(PresetSaver(other).createLibrary("Keys").outcome, PresetSaver::Outcome::saved);
+    ASSERT_EQ(PresetSaver(other).createBank("Keys", "Soft").outcome, PresetSaver::Outcome::saved);
+    ASSERT_EQ(PresetSaver(other).createBank("A", "Extra").outcome, PresetSaver::Outcome::saved);
+
+    auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(itemsOf(dialog->librarySelector.list).contains("Keys"));
+    choose(dialog->librarySelector, "Keys");
+    EXPECT_EQ(itemsOf(dialog->bankSelector.list), juce::StringArray({"Custom", "Soft"}));
+    choose(dialog->librarySelector, "A");
+    EXPECT_EQ(itemsOf(dialog->bankSelector.list), juce::StringArray({"Custom", "Bank", "Extra"}));
+}
+
 TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
 {
     bar->loadPreset({"A", "Bank", "Pad"});
@@ -187,6 +232,7 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
     processor->synth.masterVolume.setValue(0.9f);
 
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     choose(dialog->librarySelector, "A");
     choose(dialog->bankSelector, "Bank");
     ASSERT_TRUE(browsertest::answer(dialog, 1));
@@ -198,6 +244,7 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
     EXPECT_FLOAT_EQ(static_cast<float>(patchOf(*find("A", "Bank", "Pad")).globalSettings["volume"]), 0.2f);
 
     dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     choose(dialog->librarySelector, "A");
     choose(dialog->bankSelector, "Bank");
     ASSERT_TRUE(browsertest::answer(dialog, 1));
@@ -208,11 +255,13 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
 
     // Two names that make one file name ask too, naming the preset that would be replaced.
     dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     choose(dialog->librarySelector, "A");
     choose(dialog->bankSelector, "Bank");
     dialog->getTextEditor("presetName")->setText("Lea/d");
     const_cast<Preset*>(find("A", "Bank", "Lead"))->metadata.name = "Lea_d";
     ASSERT_TRUE(browsertest::answer(dialog, 1));
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getMessage(), "A preset named 'Lea_d' already exists. Overwrite it?");
     ASSERT_TRUE(browsertest::answer(newest(), 0));
 }
@@ -220,6 +269,7 @@ TEST_F(PresetBarDialogsTest, AsksBeforeOverwritingAndKeepsThePresetsId)
 TEST_F(PresetBarDialogsTest, SetMetadataSavesWithTheEditorsFieldsAndCancelSavesNothing)
 {
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->getTextEditor("presetName")->setText("  ");
     ASSERT_TRUE(browsertest::answer(dialog, 2));
     auto* editor = dynamic_cast<MetadataEditorDialog*>(newest());
@@ -229,9 +279,11 @@ TEST_F(PresetBarDialogsTest, SetMetadataSavesWithTheEditorsFieldsAndCancelSavesN
     EXPECT_EQ(find("User", "Custom", "Untitled"), nullptr);
 
     dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->getTextEditor("presetName")->setText("Bell");
     ASSERT_TRUE(browsertest::answer(dialog, 2));
     editor = dynamic_cast<MetadataEditorDialog*>(newest());
+    ASSERT_NE(editor, nullptr);
     editor->getTextEditor("presetName")->setText("Glass Bell");
     editor->getTextEditor("author")->setText("Ann");
     ASSERT_TRUE(browsertest::answer(editor, 1));
@@ -248,6 +300,7 @@ TEST_F(PresetBarDialogsTest, AFailedSaveSaysSoAndKeepsTheCurrentPreset)
     blockUserFolder();
 
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->getTextEditor("presetName")->setText("Lost");
     ASSERT_TRUE(browsertest::answer(dialog, 1));
 
@@ -264,11 +317,14 @@ TEST_F(PresetBarDialogsTest, ALibraryAndBankOfThePlusButtonsWhoseSaveFailedAreNo
 {
     const auto before = folderSnapshot(processor->userPresetDir);
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->librarySelector.addButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("libraryName")->setText("Keys");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     choose(dialog->librarySelector, "Keys");
     dialog->bankSelector.addButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("bankName")->setText("Bank L0");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
     choose(dialog->bankSelector, "Bank L0");
@@ -281,12 +337,14 @@ TEST_F(PresetBarDialogsTest, ALibraryAndBankOfThePlusButtonsWhoseSaveFailedAreNo
         ScopedFileSizeLimit full(0);
         ASSERT_TRUE(browsertest::answer(dialog, 1));
     }
+    ASSERT_NE(newest(), nullptr);
     ASSERT_EQ(newest()->getName(), "Save Failed");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
 
     EXPECT_EQ(changedPaths(before, folderSnapshot(processor->userPresetDir)), "");
     EXPECT_EQ(processor->presetStore.findLibrary("Keys"), nullptr);
     dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(itemsOf(dialog->librarySelector.list).contains("Keys"));
     choose(dialog->librarySelector, "A");
     EXPECT_FALSE(itemsOf(dialog->bankSelector.list).contains("Bank L0"));
@@ -303,9 +361,11 @@ TEST_F(PresetBarDialogsTest, OverwritingOnANearlyFullDiskSaysSoAndThePresetStill
         ScopedFileSizeLimit nearlyFull(saved.getSize() / 2);
         ASSERT_TRUE(nearlyFull.isActive());
         auto* dialog = openSaveDialog();
+        ASSERT_NE(dialog, nullptr);
         choose(dialog->librarySelector, "A");
         choose(dialog->bankSelector, "Bank");
         ASSERT_TRUE(browsertest::answer(dialog, 1));
+        ASSERT_NE(newest(), nullptr);
         ASSERT_EQ(newest()->getName(), "Overwrite Preset");
         ASSERT_TRUE(browsertest::answer(newest(), 1));
     }
@@ -436,6 +496,7 @@ TEST_F(PresetBarDialogsTest, AnEditThatCannotBeWrittenLeavesThePresetAsItIsOnDis
     uitest::saveArtefact(uitest::snapshot(*editor), "browser-metadata-offered-again.png");
     ASSERT_TRUE(browsertest::answer(editor, 0));
     bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getTextEditorContents("presetName"), "Lead");
     EXPECT_EQ(newest()->getTextEditorContents("author"), "");
     ASSERT_TRUE(browsertest::answer(newest(), 0));
@@ -482,6 +543,7 @@ TEST_F(PresetBarDialogsTest, ASaveDeleteOrEditWhileAnotherInstanceIsChangingTheP
     };
 
     auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->getTextEditor("presetName")->setText("Felt");
     ASSERT_TRUE(browsertest::answer(dialog, 1));
     ASSERT_TRUE(busyWasSaid("browser-presets-busy.png"));
@@ -570,6 +632,7 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
 
     bar->loadPreset({"Factory", "Default", "Init"});
     bar->deleteButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getMessage(), "Cannot delete the Init preset.");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
 
@@ -577,6 +640,7 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
     factory.findBank("Default")->presets.add(preset("Piano"));
     bar->loadPreset({"Factory", "Default", "Piano"});
     bar->deleteButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Cannot Delete");
     EXPECT_EQ(newest()->getMessage(), "Cannot delete factory presets.");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
@@ -591,6 +655,7 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
     ASSERT_TRUE(theirs.writeToFile(padFile));
     const auto theirText = padFile.loadFileAsString();
     ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Preset Changed");
     EXPECT_EQ(newest()->getMessage(), presetChangedText("Pad"));
     ASSERT_TRUE(browsertest::answer(newest(), 1));
@@ -601,6 +666,7 @@ TEST_F(PresetBarDialogsTest, DeleteRefusesInitAndFactoryPresetsAndPresetsGoneMea
     bar->deleteButton.onClick();
     ASSERT_TRUE(padFile.deleteFile());
     ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Preset Not Found");
     EXPECT_NE(find("A", "Bank", "Pad"), nullptr);
     EXPECT_EQ(find("B", "Bank", "Pad"), nullptr);
@@ -689,6 +755,7 @@ TEST_F(PresetBarDialogsTest, APresetSavedOrEditedHereIsDeletedAtOnce)
     const auto saveFromTheDialog = [this](const juce::String& name, bool asked)
     {
         auto* dialog = openSaveDialog();
+        ASSERT_NE(dialog, nullptr);
         choose(dialog->librarySelector, "A");
         choose(dialog->bankSelector, "Bank");
         dialog->getTextEditor("presetName")->setText(name);
@@ -711,6 +778,7 @@ TEST_F(PresetBarDialogsTest, APresetSavedOrEditedHereIsDeletedAtOnce)
          {
              bar->loadPreset({"A", "Bank", "Lead"});
              bar->editButton.onClick();
+             ASSERT_NE(newest(), nullptr);
              newest()->getTextEditor("presetName")->setText("Lead Renamed");
              ASSERT_TRUE(browsertest::answer(newest(), 1));
          }},
@@ -752,6 +820,7 @@ TEST_F(PresetBarDialogsTest, EditRenamesTheChosenPresetOnDisk)
 
     // Cancel leaves it as it was.
     bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("presetName")->setText("Other");
     ASSERT_TRUE(browsertest::answer(newest(), 0));
     EXPECT_NE(find("B", "Bank", "Warm Pad"), nullptr);
@@ -795,6 +864,7 @@ TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPreset
     factory.findBank("Default")->presets.add(preset("Piano"));
     bar->loadPreset({"Factory", "Default", "Piano"});
     bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Cannot Edit");
     EXPECT_EQ(newest()->getMessage(), "Cannot edit factory presets.");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
@@ -808,8 +878,10 @@ TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPreset
     bar->loadPreset({"A", "Bank", "Lead"});
     bar->editButton.onClick();
     ASSERT_TRUE(processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset").deleteFile());
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("presetName")->setText("Renamed");
     ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->getName(), "Preset Not Found");
     EXPECT_EQ(browsertest::presetsOnDisk(*processor), before);
     EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Lead"));
@@ -819,9 +891,8 @@ TEST_F(PresetBarDialogsTest, EditRefusesFactoryPresetsAndWritesNothingForAPreset
 // from the bar or from the browser window, says so there and the playing patch stays.
 TEST_F(PresetBarDialogsTest, APresetWhosePatchCannotBeReadIsListedAndRefusedWhereItIsLoaded)
 {
-    const auto broken = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead Broken.preset");
-    ASSERT_TRUE(withVolume("Lead Broken", 0.7f).writeToFile(broken));
-    ASSERT_TRUE(broken.replaceWithText(broken.loadFileAsString().upToFirstOccurrenceOf("<PRESET_DATA", false, false)));
+    const auto broken = writeDamaged("Lead Broken");
+    ASSERT_TRUE(broken.existsAsFile());
     const PresetLocation lead("A", "Bank", "Lead");
     bar->loadPreset(lead);
     PresetData playing;
@@ -890,9 +961,7 @@ TEST_F(PresetBarDialogsTest, ASaveMovesAsideWhatLiesAtTheLockFileAndNamesWhatCan
 // moves the arrows on: the next press, either way, goes past it.
 TEST_F(PresetBarDialogsTest, TheArrowsStepPastAPresetThatDoesNotLoad)
 {
-    const auto broken = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead Broken.preset");
-    ASSERT_TRUE(withVolume("Lead Broken", 0.7f).writeToFile(broken));
-    ASSERT_TRUE(broken.replaceWithText(broken.loadFileAsString().upToFirstOccurrenceOf("<PRESET_DATA", false, false)));
+    ASSERT_TRUE(writeDamaged("Lead Broken").existsAsFile());
     const PresetLocation lead("A", "Bank", "Lead");
     const PresetLocation pad("A", "Bank", "Pad");
     bar->loadPreset(lead);
@@ -917,6 +986,7 @@ TEST_F(PresetBarDialogsTest, TheArrowsStepPastAPresetThatDoesNotLoad)
         EXPECT_EQ(bar->dialogs.numOpen(), step.fails ? 1 : 0);
         if (step.fails)
         {
+            ASSERT_NE(newest(), nullptr);
             EXPECT_EQ(newest()->getName(), "Load Failed");
             ASSERT_TRUE(browsertest::answer(newest(), 1));
         }
@@ -924,6 +994,133 @@ TEST_F(PresetBarDialogsTest, TheArrowsStepPastAPresetThatDoesNotLoad)
         EXPECT_EQ(processor->currentPreset, step.current);
         EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), step.volume);
     }
+}
+
+// The damaged preset the arrows stood on went since (removed, or renamed by another instance):
+// the next press steps from the preset still playing, not from an end of the list.
+TEST_F(PresetBarDialogsTest, TheArrowsStepFromThePlayingPresetOnceTheDamagedOneTheyStoodOnWent)
+{
+    const PresetLocation lead("A", "Bank", "Lead");
+    const PresetLocation pad("A", "Bank", "Pad");
+    const struct
+    {
+        const char* what;
+        PresetLocation playing;
+        void (PresetBrowser::*press)();
+        bool renamed; // else removed
+        PresetLocation lands;
+        float volume;
+    } cases[] = {
+        {"> then removed", lead, &PresetBrowser::nextPreset, false, pad, 0.2f},
+        {"> then renamed", lead, &PresetBrowser::nextPreset, true, pad, 0.2f},
+        {"< then removed", pad, &PresetBrowser::previousPreset, false, lead, 0.3f},
+        {"< then renamed", pad, &PresetBrowser::previousPreset, true, lead, 0.3f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto broken = writeDamaged("Lead Broken");
+        ASSERT_TRUE(broken.existsAsFile());
+        ASSERT_TRUE(bar->loadPreset(c.playing));
+        pressOntoDamaged(c.press, "Lead Broken");
+
+        ASSERT_TRUE(broken.deleteFile());
+        const auto renamed = c.renamed ? writeDamaged("Zither") : juce::File();
+        ((*bar).*c.press)();
+        EXPECT_EQ(newest(), nullptr);
+        EXPECT_EQ(bar->currentLocation, c.lands);
+        EXPECT_EQ(processor->currentPreset, c.lands);
+        EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), c.volume);
+        ASSERT_TRUE(renamed == juce::File() || renamed.deleteFile());
+    }
+}
+
+// The place of a step that did not load goes once the preset changes another way, also back to the
+// same preset: the next press steps from the preset playing, here onto the damaged preset again.
+TEST_F(PresetBarDialogsTest, TheArrowsForgetTheDamagedPresetOnceThePresetChangesAnotherWay)
+{
+    const PresetLocation damaged("A", "Bank", "Lead Broken");
+    const PresetLocation pad("A", "Bank", "Pad");
+    const PresetLocation copy("A", "Bank", "Lead Copy");
+    ASSERT_TRUE(writeDamaged(damaged.preset).existsAsFile());
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        PresetLocation playing;
+    } cases[] = {
+        {"loaded in the browser window",
+         [&]
+         {
+             bar->showBrowserWindow();
+             bar->browserWindow->getContent().loadPresetOfRow(pad);
+             bar->browserWindow = nullptr;
+         },
+         pad},
+        {"restored by the host",
+         [&]
+         {
+             juce::MemoryBlock state;
+             processor->getStateInformation(state);
+             processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+             bar->updateFromProcessor();
+         },
+         pad},
+        {"saved over",
+         [&]
+         {
+             const auto overwrite = PresetSaver(processor->presetStore).presetOverwrittenBy("A", "Bank", "Pad");
+             ASSERT_TRUE(overwrite.has_value());
+             bar->savePreset("Pad", "A", "Bank", nullptr, overwrite);
+         },
+         pad},
+        {"saved as another preset", [&] { bar->savePreset(copy.preset, copy.library, copy.bank, nullptr); }, copy},
+        {"deleted, moving on to the next",
+         [&]
+         {
+             bar->deletePresetClicked();
+             ASSERT_TRUE(browsertest::answer(newest(), 1));
+         },
+         pad},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The preset right after the damaged one, so that "<" lands on it.
+        bar->refreshPresetList();
+        const int at = presetnavigation::indexOf(bar->presetList, damaged);
+        ASSERT_GE(at, 0);
+        ASSERT_TRUE(bar->loadPreset(bar->presetList[at + 1]));
+        pressOntoDamaged(&PresetBrowser::previousPreset, damaged.preset);
+
+        c.change();
+        EXPECT_EQ(newest(), nullptr);
+        EXPECT_EQ(bar->currentLocation, c.playing);
+        pressOntoDamaged(&PresetBrowser::previousPreset, damaged.preset);
+        EXPECT_EQ(bar->currentLocation, c.playing);
+        EXPECT_EQ(processor->currentPreset, c.playing);
+    }
+}
+
+// Deleting moves on as an arrow steps: onto a preset that does not load, the next press goes past it.
+TEST_F(PresetBarDialogsTest, ADeleteThatMovesOnToAPresetThatDoesNotLoadLetsTheArrowsGoPastIt)
+{
+    ASSERT_TRUE(writeDamaged("Lead Broken").existsAsFile());
+    const PresetLocation lead("A", "Bank", "Lead");
+    ASSERT_TRUE(bar->loadPreset(lead));
+    bar->deletePresetClicked();
+    ASSERT_NE(newest(), nullptr);
+    ASSERT_EQ(newest()->getName(), "Delete Preset");
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->getMessage(), loadFailedText("Lead Broken", PresetLoadResult::unreadable));
+    ASSERT_TRUE(browsertest::answer(newest(), 1));
+    EXPECT_FALSE(browsertest::presetsOnDisk(*processor).contains("A|Bank|Lead"));
+
+    bar->nextPreset();
+    EXPECT_EQ(newest(), nullptr);
+    EXPECT_EQ(bar->currentLocation, PresetLocation("A", "Bank", "Pad"));
+    EXPECT_FLOAT_EQ(processor->synth.masterVolume.getValue(), 0.2f);
 }
 
 // The metadata editor rewrites the whole file, patch and all: when the patch of the preset no
@@ -1024,6 +1221,7 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
     EXPECT_TRUE(uitest::sameColour(image.getPixelAt(600, 3), juce::Colours::black));
 
     auto* save = openSaveDialog();
+    ASSERT_NE(save, nullptr);
     uitest::saveArtefact(uitest::snapshot(*save), "browser-save.png");
     browsertest::answer(save, 2);
     auto* metadata = dynamic_cast<MetadataEditorDialog*>(newest());
@@ -1034,6 +1232,7 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
     browsertest::answer(newest(), 0);
 
     bar->deleteButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-delete.png");
     // Another instance saves over the preset while the question is open.
     const auto lead = processor->userPresetDir.getChildFile("A.library/Bank.bank/Lead.preset");
@@ -1041,20 +1240,25 @@ TEST_F(PresetBarDialogsTest, GalleryRendersTheBarAndItsDialogs)
     theirs.metadata.author = "Other instance";
     ASSERT_TRUE(theirs.writeToFile(lead));
     browsertest::answer(newest(), 1);
+    ASSERT_NE(newest(), nullptr);
     ASSERT_EQ(newest()->getName(), "Preset Changed");
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-preset-changed.png");
     browsertest::answer(newest(), 1);
 
     save = openSaveDialog();
+    ASSERT_NE(save, nullptr);
     choose(save->librarySelector, "A");
     choose(save->bankSelector, "Bank");
     browsertest::answer(save, 1);
+    ASSERT_NE(newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-overwrite.png");
     browsertest::answer(newest(), 0);
 
     bar->editButton.onClick();
+    ASSERT_NE(newest(), nullptr);
     newest()->getTextEditor("presetName")->setText("Pad");
     browsertest::answer(newest(), 1);
+    ASSERT_NE(newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*newest()), "browser-cannot-rename.png");
     bar->dialogs.closeAll();
 }

@@ -2,12 +2,14 @@
 #include "BrowserTestSupport.h"
 #include "JucePrinters.h"
 #include "presets/PresetManifest.h"
+#include "presets/PresetRootLock.h"
 #include "presets/PresetSaver.h"
 #include "support/FolderSnapshot.h"
 #include "support/PresetStoreBuilder.h"
 #include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedLockWait.h"
+#include "support/ScopedUndeletableFile.h"
 #include "support/TrashElsewhere.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/UiFonts.h"
@@ -232,11 +234,13 @@ TEST_F(PresetBrowserWindowTest, CreatesLibrariesAndBanksOnDiskAndSelectsThem)
 
     // An existing name is selected, not made again; a blank one or "Cancel" does nothing.
     content.newLibraryButton.onClick();
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     content.dialogs.newest()->getTextEditor("libraryName")->setText("Factory");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
     EXPECT_EQ(content.selectedLibrary, "Factory");
     EXPECT_EQ(processor->presetStore.libraries.size(), 4);
     content.newLibraryButton.onClick();
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     content.dialogs.newest()->getTextEditor("libraryName")->setText("Never");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 0));
     EXPECT_EQ(processor->presetStore.findLibrary("Never"), nullptr);
@@ -264,6 +268,7 @@ TEST_F(PresetBrowserWindowTest, ALibraryOrBankThatCannotBeMadeIsNeitherListedNor
             ScopedFileSizeLimit full(0);
             ASSERT_TRUE(browsertest::answer(dialog, 1));
         }
+        ASSERT_NE(content.dialogs.newest(), nullptr);
         ASSERT_EQ(content.dialogs.newest()->getName(), "Write Failed");
         uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()),
                              juce::String("browser-new-") + button + "-failed.png");
@@ -288,6 +293,63 @@ TEST_F(PresetBrowserWindowTest, ALibraryOrBankThatCannotBeMadeIsNeitherListedNor
               "User/Pads.library/Warm.bank/Later.preset");
 }
 
+// Something at the preset folder's lock file that cannot be moved aside keeps every change out;
+// each alert names it rather than the folder's permissions.
+TEST_F(PresetBrowserWindowTest, ANewLibraryBankOrImportNamesALockFileInTheWayThatCannotBeMoved)
+{
+    Content content(processor.get(), nullptr);
+    const auto source = home.folder().getChildFile("Downloads/Strings.library");
+    ASSERT_TRUE(source.getChildFile("Bowed.bank").createDirectory());
+    ASSERT_TRUE(presetWithVolume("Cello", 0.5f, {}, {}).writeToFile(source.getChildFile("Bowed.bank/Cello.preset")));
+    const auto root = processor->userPresetDir.getParentDirectory();
+    const auto lockFile = PresetRootLock::fileOf(root);
+    ASSERT_TRUE(lockFile.createDirectory());
+    const ScopedUndeletableFile unmovable(lockFile);
+    if (!unmovable.isActive())
+        GTEST_SKIP() << "the folder cannot be made unmovable here";
+    const auto before = folderSnapshot(root);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+    } cases[] = {
+        {"new library",
+         [&]
+         {
+             content.newLibraryButton.onClick();
+             ASSERT_NE(content.dialogs.newest(), nullptr);
+             content.dialogs.newest()->getTextEditor("libraryName")->setText("Library L0");
+             ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
+         },
+         "Write Failed"},
+        {"new bank",
+         [&]
+         {
+             content.newBankButton.onClick();
+             ASSERT_NE(content.dialogs.newest(), nullptr);
+             content.dialogs.newest()->getTextEditor("bankName")->setText("Bank L0");
+             ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
+         },
+         "Write Failed"},
+        {"import", [&] { content.importItems({source}); }, "Import Failed"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.act();
+        auto* alert = content.dialogs.newest();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getName(), c.title);
+        EXPECT_TRUE(alert->getMessage().contains("'" + lockFile.getFullPathName() + "'")) << alert->getMessage();
+        uitest::saveArtefact(uitest::snapshot(*alert),
+                             "browser-" + juce::String(c.what).replace(" ", "-") + "-lock-in-the-way.png");
+        ASSERT_TRUE(browsertest::answer(alert, 1));
+        EXPECT_EQ(changedPaths(before, folderSnapshot(root)), "");
+    }
+}
+
 TEST_F(PresetBrowserWindowTest, ANewLibraryOrAnImportWhileAnotherInstanceIsChangingThePresetsSaysTheyAreBusy)
 {
     Content content(processor.get(), nullptr);
@@ -300,6 +362,7 @@ TEST_F(PresetBrowserWindowTest, ANewLibraryOrAnImportWhileAnotherInstanceIsChang
     const auto before = folderSnapshot(processor->userPresetDir.getParentDirectory());
 
     content.newLibraryButton.onClick();
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     content.dialogs.newest()->getTextEditor("libraryName")->setText("Library L0");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
     ASSERT_NE(content.dialogs.newest(), nullptr);
@@ -365,6 +428,7 @@ TEST_F(PresetBrowserWindowTest, AnImportWhoseUndoCannotPutAPresetBackSaysWhereIt
     ASSERT_TRUE(diskFilled);
 
     const auto lying = trash.files().getChildFile("Glow.preset");
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     ASSERT_EQ(content.dialogs.newest()->getName(), "Import Failed");
     EXPECT_EQ(content.dialogs.newest()->getMessage(),
               "Could not import \"Pads.library\".\nCheck that the destination is writable and that the disk is not "
@@ -408,10 +472,12 @@ TEST_F(PresetBrowserWindowTest, ImportsEachKindOfItemAndReportsEachResult)
     // choices (the broken file fails only once its bank is chosen).
     ASSERT_EQ(content.dialogs.numOpen(), 4);
     auto* choice = content.dialogs.newest();
+    ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->getName(), "Choose Bank");
     EXPECT_EQ(choice->getMessage(), "Import \"Broken.preset\" into which bank?");
     ASSERT_TRUE(browsertest::answer(choice, 1));
     auto* failure = content.dialogs.newest();
+    ASSERT_NE(failure, nullptr);
     EXPECT_EQ(failure->getName(), "Import Failed");
     EXPECT_EQ(
         failure->getMessage(),
@@ -419,19 +485,24 @@ TEST_F(PresetBrowserWindowTest, ImportsEachKindOfItemAndReportsEachResult)
     ASSERT_TRUE(browsertest::answer(failure, 1));
 
     choice = content.dialogs.newest();
+    ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->getMessage(), "Import \"Tuba.preset\" into which bank?");
     // Library "User" has no banks yet: "Default" is offered.
     EXPECT_EQ(choice->getComboBoxComponent("bank")->getText(), "Default");
     ASSERT_TRUE(browsertest::answer(choice, 1));
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     EXPECT_EQ(content.dialogs.newest()->getName(), "Import Successful");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
 
     auto* question = content.dialogs.newest();
+    ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->getName(), "Import \"Reeds.bank\" to \"User.library\"?");
     ASSERT_TRUE(browsertest::answer(question, 1));
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     EXPECT_EQ(content.dialogs.newest()->getMessage(), "Imported \"Reeds.bank\" successfully.");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
 
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     EXPECT_EQ(content.dialogs.newest()->getMessage(), "Imported \"Brass.library\" successfully.");
     ASSERT_TRUE(browsertest::answer(content.dialogs.newest(), 1));
     EXPECT_EQ(content.dialogs.numOpen(), 0);
@@ -541,13 +612,17 @@ TEST_F(PresetBrowserWindowTest, GalleryRendersTheWindowAndItsDialogs)
     EXPECT_GT(warmRow.getGreen(), warmRow.getRed() + 20);
 
     content.newLibraryButton.onClick();
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-create-library.png");
     content.importItems({home.folder().getChildFile("Pads.bank"), home.folder().getChildFile("Glow.preset")});
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-choose-bank.png");
     browsertest::answer(content.dialogs.newest(), 0);
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-import-bank.png");
     browsertest::answer(content.dialogs.newest(), 0);
     content.importItems({home.folder().getChildFile("Missing.library")});
+    ASSERT_NE(content.dialogs.newest(), nullptr);
     uitest::saveArtefact(uitest::snapshot(*content.dialogs.newest()), "browser-import-failed.png");
     content.dialogs.closeAll();
 }

@@ -1,3 +1,4 @@
+#include "presets/PresetRootLock.h"
 #include "presets/SafeFileName.h"
 #include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedFileSizeLimit.h"
@@ -285,6 +286,44 @@ TEST_F(ModulePresetPanelTest, ASaveOrDeleteWhileAnotherInstanceChangesThePresets
         ASSERT_TRUE(uitest::pumpUntil([&open] { return open == nullptr; }));
         EXPECT_EQ(folder().findChildFiles(juce::File::findFiles, false, "*.mpreset").size(), 1);
         EXPECT_EQ(folder().getChildFile("Bass.mpreset").loadFileAsString(), bass);
+        EXPECT_EQ(panel->presetName, "Bass");
+    }
+}
+
+// Module presets lie in the preset folder: something at its lock file that cannot be moved aside
+// keeps a save and a delete out, and the alert names it, as the preset bar's do.
+TEST_F(ModulePresetPanelTest, ASaveOrDeleteNamesALockFileInTheWayThatCannotBeMoved)
+{
+    Style style;
+    uitest::ScopedDefaultLookAndFeel look{style};
+    panel->openPresetOverlay();
+    panel->saveModulePreset("Bass");
+    ASSERT_EQ(panel->presetName, "Bass");
+    const auto lockFile = PresetRootLock::fileOf(rig.home.presets());
+    ASSERT_TRUE(lockFile.createDirectory());
+    const ScopedUndeletableFile unmovable(lockFile);
+    if (!unmovable.isActive())
+        GTEST_SKIP() << "the folder cannot be made unmovable here";
+    const auto before = folder().findChildFiles(juce::File::findFiles, false);
+
+    for (const auto& [title, act] :
+         {std::pair<const char*, std::function<void()>>{"Save Failed", [&] { panel->saveModulePreset("Lead"); }},
+          {"Delete Failed", [&] { panel->deleteModulePreset("Bass"); }}})
+    {
+        SCOPED_TRACE(title);
+        act();
+        auto* alert = dynamic_cast<PresetDialog*>(juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getName(), title);
+        EXPECT_TRUE(alert->getMessage().contains("'" + lockFile.getFullPathName() + "'")) << alert->getMessage();
+        uitest::saveArtefact(uitest::snapshot(*alert),
+                             "panel-module-preset-" +
+                                 juce::String(title).upToFirstOccurrenceOf(" ", false, false).toLowerCase() +
+                                 "-lock-in-the-way.png");
+        juce::Component::SafePointer<PresetDialog> open(alert);
+        alert->exitModalState(1);
+        ASSERT_TRUE(uitest::pumpUntil([&open] { return open == nullptr; }));
+        EXPECT_EQ(folder().findChildFiles(juce::File::findFiles, false), before);
         EXPECT_EQ(panel->presetName, "Bass");
     }
 }
