@@ -6,13 +6,16 @@
 // and with every audio slot filled. An edit made in the editor (the next preset, by its arrow key)
 // tells the host that the plug-in's state changed, so a host marks the song as modified, always on
 // the host's message thread, even when the editor closes right after the edit; opening the editor,
-// restoring states and rendering never tell. Last, two instances' editors are open at once: closing
-// either one, or removing its instance, leaves the other's editor taking keys and repainting.
+// restoring states and rendering never tell. Two instances' editors are open at once: closing
+// either one, or removing its instance, leaves the other's editor taking keys and repainting. A
+// host's audio thread calling the plug-in's process sees no allocation and no free inside it.
 // Like a plain host it installs no X error handler: an X error ends the check. Run by CTest with
 // the bundle's path on a display of its own with no window manager; presets go to a temporary
 // HOME, never the user's own.
 
 #include "ShownPixels.h"
+#include "VstProcessCall.h"
+#include "tests/support/RealtimeGuard.h"
 #include "tests/support/XlibKeys.h"
 #include "ui/editor/WindowSystemAtoms.h"
 
@@ -26,6 +29,7 @@
 #include <functional>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -248,6 +252,111 @@ Played playNote(juce::AudioPluginInstance& instance, const juce::MidiBuffer& ext
     }
     instance.releaseResources();
     return played;
+}
+
+// The count sees what the counting thread allocates and frees through operator new and delete,
+// which the plug-in, like this program, reaches in libstdc++, and which takes this program's malloc.
+void checkAllocationsAreCounted()
+{
+    if (!ScopedRealtimeCheck::isAvailable())
+    {
+        std::cout << "no allocation count: a sanitizer owns the allocation functions" << std::endl;
+        return;
+    }
+    static std::vector<float>* volatile sink = nullptr;
+    int64_t allocations = 0, frees = 0;
+    std::thread counted(
+        [&]
+        {
+            ScopedRealtimeCheck check;
+            sink = new std::vector<float>(64);
+            delete sink;
+            allocations = check.allocations();
+            frees = check.frees();
+        });
+    counted.join();
+    check(allocations == 2 && frees == 2, "the count sees allocations and frees made while it runs");
+}
+
+// A host's audio thread calls the plug-in's process from the first block on, at two sample rates
+// and block sizes (with shorter blocks between), with the sidechain bus off and on, while notes,
+// controllers (modulation, brightness, pan, volume, sustain) and pitch bend arrive: the plug-in,
+// JUCE's wrapper included, allocates and frees nothing inside a call. With `sounds`, the patch
+// is heard, and then silenced by controller 7 at 0, which shows that controllers reach it.
+void checkProcessAllocatesNothing(juce::AudioPluginInstance& instance, const char* patch, bool sounds)
+{
+    if (!ScopedRealtimeCheck::isAvailable())
+        return;
+    const struct
+    {
+        double sampleRate;
+        int blockSize;
+        bool sidechain;
+    } runs[] = {{44100.0, 512, false}, {44100.0, 512, true}, {96000.0, 64, true}, {96000.0, 64, false}};
+    for (const auto& run : runs)
+    {
+        const auto what = juce::String(" (") + patch + ", " + juce::String(run.sampleRate) + " Hz, blocks of " +
+                          juce::String(run.blockSize) + ", sidechain " + (run.sidechain ? "on)" : "off)");
+        instance.getBus(true, 1)->enable(run.sidechain);
+        instance.prepareToPlay(run.sampleRate, run.blockSize);
+        VstProcessCall call(instance, run.blockSize);
+        check(call.isReady(), ("the plug-in's processor and controller parameters" + what).toRawUTF8());
+        bool taken = call.isReady();
+        float loudest = 0.0f, afterVolumeZero = 0.0f;
+        std::thread audioThread(
+            [&]
+            {
+                for (int block = 0; taken && block < 96; ++block)
+                {
+                    const int n = block % 5 == 3 ? run.blockSize / 3 + 1 : run.blockSize;
+                    if (block % 8 == 0)
+                    {
+                        call.noteOn(0, 60, 0.8f);
+                        call.noteOn(n / 2, 64, 0.7f);
+                        call.noteOn(n - 1, 67, 0.6f);
+                    }
+                    if (block % 8 == 4)
+                    {
+                        call.noteOff(0, 60);
+                        call.noteOff(n / 3, 64);
+                        call.noteOff(n - 1, 67);
+                    }
+                    call.controller(0, 1, block * 5 % 128);
+                    call.controller(n / 4, 74, block * 11 % 128);
+                    call.controller(n / 2, 10, block * 3 % 128);
+                    if (block % 6 == 0)
+                        call.controller(n - 1, 7, 90 + block % 30);
+                    if (block % 16 == 8 || block % 16 == 12)
+                        call.controller(1, 64, block % 16 == 8 ? 127 : 0);
+                    call.pitchBend(0, block * 700 % 16384);
+                    call.pitchBend(n - 1, 8192);
+                    taken = call.process(n);
+                    loudest = std::max(loudest, call.peak());
+                }
+                for (int block = 0; sounds && taken && block < 4; ++block)
+                {
+                    call.noteOn(0, 72, 0.9f);
+                    call.controller(0, 7, 0);
+                    taken = call.process(run.blockSize);
+                    afterVolumeZero = std::max(afterVolumeZero, call.peak());
+                }
+            });
+        audioThread.join();
+        instance.releaseResources();
+        check(taken, ("the plug-in takes every block" + what).toRawUTF8());
+        check(std::isfinite(loudest) && loudest <= 1.0f,
+              ("the output is finite and within full scale" + what).toRawUTF8());
+        if (sounds)
+        {
+            check(loudest > 0.01f, ("the patch sounds" + what).toRawUTF8());
+            check(afterVolumeZero == 0.0f, ("controller 7 at 0 silences the patch" + what).toRawUTF8());
+        }
+        if (call.allocations() != 0 || call.frees() != 0)
+            std::cerr << call.allocations() << " allocations and " << call.frees() << " frees" << what << std::endl;
+        check(call.allocations() == 0 && call.frees() == 0,
+              ("no allocation and no free inside the plug-in's process" + what).toRawUTF8());
+    }
+    instance.getBus(true, 1)->enable(false);
 }
 
 void restore(juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
@@ -606,6 +715,13 @@ void run(const juce::String& bundlePath)
                       .upToFirstOccurrenceOf("</COMPONENTS>", false, false),
                   "<juce::Component ") == 60,
           "a patch that fills every audio slot");
+    checkAllocationsAreCounted();
+    if (auto counted = load(format, description))
+    {
+        checkProcessAllocatesNothing(*counted, "start-up preset", true);
+        restore(*counted, fullGrid);
+        checkProcessAllocatesNothing(*counted, "every audio slot filled", false);
+    }
     openEditor(*second, "every audio slot filled", [&](juce::Component&) { restoreFromHostThread(*second, saved); });
     pump(700);
     check(secondChanges.count == 0,

@@ -1,4 +1,4 @@
-#include "support/RealtimeGuard.h"
+#include "RealtimeGuard.h"
 
 #include <cstdlib>
 #include <new>
@@ -96,6 +96,11 @@ void* aligned_alloc(size_t alignment, size_t size)
     if (counters.active)
         { ++counters.allocations; morvaneRealtimeViolation(); }
     return __libc_memalign(alignment, size);
+}
+
+void* memalign(size_t alignment, size_t size)
+{
+    return aligned_alloc(alignment, size);
 }
 
 int pthread_mutex_lock(pthread_mutex_t* m)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 void expectRealtimeRendering(const char* type, PolyphonyMode mode, const RealtimeScenario& scenario)
@@ -21,17 +22,30 @@ void expectRealtimeRendering(const char* type, PolyphonyMode mode, const Realtim
 
     RealtimeRig rig{h, *module, *source};
     std::vector<float> left(256), right(256);
-    ScopedRealtimeCheck check;
-    for (int block = 0; block < scenario.blocks; ++block)
-    {
-        const double t = block * 0.01;
-        scenario.beforeBlock(rig, block, t);
-        SynthRenderer::renderSamples(h.synth, left.data(), right.data(), 256, t);
-        scenario.afterBlock(rig, block);
-    }
-    EXPECT_EQ(check.allocations(), 0) << type << " mode " << mode;
-    EXPECT_EQ(check.frees(), 0) << type << " mode " << mode;
-    EXPECT_EQ(check.locks(), 0) << type << " mode " << mode;
+    // The blocks render on a thread of their own, as on an audio thread, which is never the
+    // message thread. On this thread, once an earlier test in the same process has named it the
+    // message thread, the changes the audio thread makes itself (tempo-synced rates) would count
+    // as the user's edits and ask JUCE which thread this is, under a lock.
+    int64_t allocations = 0, frees = 0, locks = 0;
+    std::thread audioThread(
+        [&]
+        {
+            ScopedRealtimeCheck check;
+            for (int block = 0; block < scenario.blocks; ++block)
+            {
+                const double t = block * 0.01;
+                scenario.beforeBlock(rig, block, t);
+                SynthRenderer::renderSamples(h.synth, left.data(), right.data(), 256, t);
+                scenario.afterBlock(rig, block);
+            }
+            allocations = check.allocations();
+            frees = check.frees();
+            locks = check.locks();
+        });
+    audioThread.join();
+    EXPECT_EQ(allocations, 0) << type << " mode " << mode;
+    EXPECT_EQ(frees, 0) << type << " mode " << mode;
+    EXPECT_EQ(locks, 0) << type << " mode " << mode;
 }
 
 void sendHostMessage(ModuleHarness& h, const uint8_t (&message)[3], double t)

@@ -24,8 +24,8 @@ struct RealtimeScenario
 };
 
 // Builds the factory's `type` in `mode`, lets `prepare` set it up and renders 64 samples; then
-// renders the scenario's blocks (with their before and after steps) and expects them to take no
-// memory, free none and take no lock.
+// renders the scenario's blocks (with their before and after steps) on a thread of their own, as
+// an audio thread, and expects them to take no memory, free none and take no lock.
 void expectRealtimeRendering(const char* type, PolyphonyMode mode, const RealtimeScenario& scenario);
 
 // Hands a host MIDI message to the synth and runs the MIDI chain, as the processor does per block.
