@@ -280,9 +280,10 @@ void checkAllocationsAreCounted()
 
 // A host's audio thread calls the plug-in's process from the first block on, at two sample rates
 // and block sizes (with shorter blocks between), with the sidechain bus off and on, while notes,
-// controllers (modulation, brightness, pan, volume, sustain) and pitch bend arrive: the plug-in,
-// JUCE's wrapper included, allocates and frees nothing inside a call. With `sounds`, the patch
-// is heard, and then silenced by controller 7 at 0, which shows that controllers reach it.
+// controllers (modulation, brightness, pan, volume, sustain), pitch bend and System Exclusive
+// messages arrive: the plug-in, JUCE's wrapper included, allocates and frees nothing inside a
+// call. With `sounds`, the patch is heard, and then silenced by controller 7 at 0, which shows that
+// controllers reach it.
 void checkProcessAllocatesNothing(juce::AudioPluginInstance& instance, const char* patch, bool sounds)
 {
     if (!ScopedRealtimeCheck::isAvailable())
@@ -328,6 +329,8 @@ void checkProcessAllocatesNothing(juce::AudioPluginInstance& instance, const cha
                         call.controller(n - 1, 7, 90 + block % 30);
                     if (block % 16 == 8 || block % 16 == 12)
                         call.controller(1, 64, block % 16 == 8 ? 127 : 0);
+                    if (block % 4 == 1)
+                        call.sysEx(n / 2);
                     call.pitchBend(0, block * 700 % 16384);
                     call.pitchBend(n - 1, 8192);
                     taken = call.process(n);

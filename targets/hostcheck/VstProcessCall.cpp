@@ -296,6 +296,20 @@ void VstProcessCall::pitchBend(int offset, int value)
     host->addChange(offset, Vst::kPitchBend, value / 16384.0);
 }
 
+void VstProcessCall::sysEx(int offset)
+{
+    // The bytes between F0 and F7, as a VST3 host hands them; they outlive every call.
+    static const uint8 message[] = {0x7e, 0x7f, 0x06, 0x02, 0x00, 0x20, 0x29, 0x69, 0x00, 0x00, 0x00, 0x01,
+                                    0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d};
+    Vst::Event e{};
+    e.type = Vst::Event::kDataEvent;
+    e.sampleOffset = offset;
+    e.data.type = Vst::DataEvent::kMidiSysEx;
+    e.data.size = sizeof(message);
+    e.data.bytes = message;
+    host->events.addEvent(e);
+}
+
 bool VstProcessCall::process(int numSamples)
 {
     auto& h = *host;

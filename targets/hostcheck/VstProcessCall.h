@@ -31,6 +31,8 @@ class VstProcessCall
     void noteOff(int offset, int pitch);
     void controller(int offset, int number, int value);
     void pitchBend(int offset, int value);
+    // A System Exclusive message of 24 bytes (a device inquiry's answer, as controllers send one).
+    void sysEx(int offset);
 
     // Calls process for `numSamples` samples with what was queued; whether the plug-in took it.
     bool process(int numSamples);
