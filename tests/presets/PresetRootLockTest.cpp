@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -151,6 +155,115 @@ TEST(PresetRootLock, SomethingOtherThanAFileAtTheLockIsSetAsideUnopenedAndOnlyWh
     EXPECT_FALSE(blocked.isBusy());
     EXPECT_TRUE(blocked.isBlocked());
     EXPECT_TRUE(PresetRootLock::isBlockedAt(stuck));
+}
+
+namespace
+{
+// Two instances racing for the lock, as their processes share it: each round starts both at once.
+struct Race
+{
+    std::atomic<int> round{0};
+    std::atomic<int> finished{0};
+    std::atomic<int> holding{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> refusals{0};
+};
+
+// One racer: as each round starts it takes the lock, holds it a moment in every other round (so
+// the other instance finds it held, or let go), and lets go.
+void race(const juce::File& root, Race& shared, int rounds, int racer)
+{
+    for (int round = 1; round <= rounds; ++round)
+    {
+        while (shared.round.load() < round)
+        {
+        }
+        // Started a little apart, by a different span each round, so that one instance's look and
+        // move fall at every point of the other's.
+        const auto start = std::chrono::steady_clock::now();
+        const auto apart = std::chrono::nanoseconds(racer == 0 ? 0 : (round % 50) * 200);
+        while (std::chrono::steady_clock::now() - start < apart)
+        {
+        }
+        {
+            const PresetRootLock lock(root);
+            if (lock.isHeld())
+            {
+                if (shared.holding.fetch_add(1) > 0)
+                    ++shared.overlaps;
+                std::this_thread::sleep_for(500us);
+                --shared.holding;
+            }
+            else
+            {
+                ++shared.refusals;
+            }
+        }
+        ++shared.finished;
+    }
+}
+} // namespace
+
+// Two instances that find the same odd entry at ".lock" both set it aside: however they interleave,
+// one holds the lock at a time, and an entry the other moved first is no reason to refuse.
+TEST(PresetRootLock, TwoInstancesRacingOverAnEntryAtTheLockNeverBothHoldItAndNeitherIsRefused)
+{
+    constexpr int rounds = 200;
+    const struct
+    {
+        const char* what;
+        std::function<bool(const juce::File&)> make;
+    } inTheWay[] = {
+        {"a FIFO", [](const juce::File& lock) { return ::mkfifo(lock.getFullPathName().toRawUTF8(), 0600) == 0; }},
+        {"a folder", [](const juce::File& lock) { return lock.createDirectory(); }},
+    };
+    for (const auto& entry : inTheWay)
+    {
+        SCOPED_TRACE(entry.what);
+        TemporaryHome home;
+        const auto root = home.folder();
+        void* mapped = ::mmap(nullptr, sizeof(Race), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(mapped, MAP_FAILED);
+        auto* shared = new (mapped) Race;
+
+        pid_t racers[2] = {};
+        for (int racer = 0; racer < 2; ++racer)
+        {
+            racers[racer] = ::fork();
+            if (racers[racer] == 0)
+            {
+                race(root, *shared, rounds, racer);
+                ::_exit(0);
+            }
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        bool going = true;
+        for (int round = 1; round <= rounds && going; ++round)
+        {
+            for (const auto& left : root.findChildFiles(juce::File::findFilesAndDirectories, false, ".lock*",
+                                                        juce::File::FollowSymlinks::no))
+                left.deleteRecursively();
+            if (!entry.make(PresetRootLock::fileOf(root)))
+            {
+                ADD_FAILURE() << "the entry could not be made";
+                going = false;
+                break;
+            }
+            shared->round = round;
+            while (shared->finished.load() < 2 * round && (going = std::chrono::steady_clock::now() < deadline))
+                std::this_thread::yield();
+        }
+        for (const auto racer : racers)
+        {
+            if (!going)
+                ::kill(racer, SIGKILL);
+            ::waitpid(racer, nullptr, 0);
+        }
+        EXPECT_TRUE(going) << "the racers did not finish";
+        EXPECT_EQ(shared->overlaps.load(), 0) << "rounds in which both held the lock";
+        EXPECT_EQ(shared->refusals.load(), 0) << "takings refused";
+        ::munmap(mapped, sizeof(Race));
+    }
 }
 
 namespace
