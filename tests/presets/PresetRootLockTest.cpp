@@ -1,12 +1,15 @@
 #include "presets/PresetRootLock.h"
 #include "TemporaryHome.h"
+#include "presets/RegularFile.h"
 #include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedLockWait.h"
 #include "support/ScopedUndeletableFile.h"
+#include "ui/browser/PresetDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -155,6 +158,47 @@ TEST(PresetRootLock, SomethingOtherThanAFileAtTheLockIsSetAsideUnopenedAndOnlyWh
     EXPECT_FALSE(blocked.isBusy());
     EXPECT_TRUE(blocked.isBlocked());
     EXPECT_TRUE(PresetRootLock::isBlockedAt(stuck));
+}
+
+namespace
+{
+// A file system that refuses a rename that must not replace (some network and FUSE ones), for the
+// lifetime of the object.
+class NoReplaceRefused
+{
+  public:
+    NoReplaceRefused()
+    {
+        setNoReplaceRename(
+            [](const char*, const char*)
+            {
+                errno = EINVAL;
+                return -1;
+            });
+    }
+    ~NoReplaceRefused() { setNoReplaceRename(nullptr); }
+
+    NoReplaceRefused(const NoReplaceRefused&) = delete;
+    NoReplaceRefused& operator=(const NoReplaceRefused&) = delete;
+};
+} // namespace
+
+// There what lies at ".lock" is set aside all the same, and never over what was set aside before:
+// a folder renamed plainly would replace an empty one of the name.
+TEST(PresetRootLock, WhereTheFileSystemRefusesARenameThatMustNotReplaceWhatLiesAtTheLockIsStillSetAside)
+{
+    TemporaryHome home;
+    const auto root = home.folder();
+    const NoReplaceRefused refused;
+    const auto earlier = root.getChildFile(".lock.unreadable");
+    ASSERT_TRUE(earlier.createDirectory());
+    ASSERT_TRUE(PresetRootLock::fileOf(root).getChildFile("inside.txt").create());
+
+    EXPECT_TRUE(PresetRootLock(root).isHeld());
+    EXPECT_TRUE(earlier.isDirectory());
+    EXPECT_EQ(earlier.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+    EXPECT_TRUE(root.getChildFile(".lock.unreadable (2)/inside.txt").existsAsFile());
+    EXPECT_FALSE(PresetRootLock::fileOf(root).exists());
 }
 
 namespace
@@ -324,4 +368,68 @@ TEST(PresetRootLock, AOneTryLockNeverWaits)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2000ms);
     EXPECT_FALSE(once.isHeld());
     EXPECT_TRUE(once.isBusy());
+}
+
+namespace
+{
+// The line that follows a failure's message, as a user without the superuser's rights sees it: the
+// account "nobody" in a process of its own.
+std::optional<juce::String> checkThePresetFolderTextAsNobody(const juce::File& root)
+{
+    int text[2] = {};
+    if (::pipe(text) != 0)
+        return std::nullopt;
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        ::close(text[0]);
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(1);
+        const auto line = checkThePresetFolderText(root);
+        const auto written = ::write(text[1], line.toRawUTF8(), line.getNumBytesAsUTF8());
+        ::_exit(written == static_cast<ssize_t>(line.getNumBytesAsUTF8()) ? 0 : 1);
+    }
+    ::close(text[1]);
+    juce::MemoryOutputStream read;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(text[0], chunk, sizeof(chunk))) > 0;)
+        read.write(chunk, static_cast<size_t>(n));
+    ::close(text[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return read.toUTF8();
+}
+} // namespace
+
+// In a preset folder that cannot be written, what lies in the way cannot be removed either: the
+// line names what the user can change first, the folder, then the entry.
+TEST(PresetRootLock, WhereThePresetFolderCannotBeWrittenTheMessageNamesThatBeforeWhatLiesInTheWay)
+{
+    TemporaryHome home;
+    const struct
+    {
+        const char* name;
+        std::function<bool(const juce::File&)> make;
+        const char* kind;
+    } inTheWay[] = {
+        {".lock", [](const juce::File& entry) { return entry.createDirectory(); }, "file"},
+        {".journal", [](const juce::File& entry) { return entry.replaceWithText("mine"); }, "folder"},
+    };
+    for (const auto& entry : inTheWay)
+    {
+        SCOPED_TRACE(entry.name);
+        const auto root = home.folder().getChildFile(juce::String("root") + entry.name);
+        const auto path = root.getChildFile(entry.name);
+        ASSERT_TRUE(root.createDirectory());
+        ASSERT_TRUE(entry.make(path));
+        ASSERT_EQ(::chmod(root.getFullPathName().toRawUTF8(), 0555), 0);
+        const auto line = checkThePresetFolderTextAsNobody(root);
+        ::chmod(root.getFullPathName().toRawUTF8(), 0755);
+        ASSERT_TRUE(line.has_value());
+        EXPECT_EQ(*line, "The preset folder '" + root.getFullPathName() + "' cannot be written, so '" +
+                             path.getFullPathName() + "', which is not a " + entry.kind +
+                             ", could not be moved aside; make the folder writable, then try again.");
+    }
 }
