@@ -247,7 +247,8 @@ bool ChangeJournal::markCommitted()
 
 void ChangeJournal::settleAbandoned(const juce::File& folder, const std::function<Settled(const Abandoned&)>& settle)
 {
-    // A link in the folder's place leads elsewhere: nothing there is ours.
+    // A link in the folder's place leads elsewhere: nothing there is ours, and like anything else
+    // there that is no folder it is set aside.
     bool stuck = false;
     if (!isOwnFolder(folder, stuck))
         return;
