@@ -130,6 +130,25 @@ int lockAbandoned(const juce::File& file, bool& other)
     return fd;
 }
 
+// The kind of what lies at the name (S_IFDIR, S_IFLNK...), links not followed; 0 for nothing.
+mode_t kindAt(const juce::File& entry)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(entry.getFullPathName().toRawUTF8(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// Whether a folder of ours lies at the journal folder's name. What lies there and is no folder (a
+// link of any kind, a file, a FIFO, a device) is never followed or opened: it is set aside, with
+// `stuck` set when it cannot be moved.
+bool isOwnFolder(const juce::File& folder, bool& stuck)
+{
+    const auto kind = kindAt(folder);
+    stuck = kind != 0 && kind != S_IFDIR && setAside(folder) == SetAside::stuck;
+    return kind == S_IFDIR;
+}
+
 // The entries of the folder with names ending so, whatever they are (links included, never
 // followed).
 juce::Array<juce::File> entriesNamed(const juce::File& folder, const juce::String& extension)
@@ -139,7 +158,10 @@ juce::Array<juce::File> entriesNamed(const juce::File& folder, const juce::Strin
 }
 } // namespace
 
-ChangeJournal::ChangeJournal(juce::File f, int d, bool made) : file(std::move(f)), fd(d), madeFolder(made) {}
+ChangeJournal::ChangeJournal(juce::File f, int folder, int d, bool made)
+    : file(std::move(f)), folderFd(folder), fd(d), madeFolder(made)
+{
+}
 
 std::unique_ptr<ChangeJournal> ChangeJournal::create(const juce::File& folder, const std::function<void()>& pendingMade)
 {
@@ -150,33 +172,41 @@ std::unique_ptr<ChangeJournal> ChangeJournal::create(const juce::File& folder, c
     // instance ever sees it unlocked.
     const auto name = juce::String::toHexString(juce::Random().nextInt64()) +
                       juce::String::toHexString(juce::Time::getHighResolutionTicks());
-    const auto pending = folder.getChildFile(name + pendingExtension);
-    const auto journal = folder.getChildFile(name + journalExtension);
+    const auto pending = name + pendingExtension;
+    const auto journal = name + journalExtension;
     bool madeFolder = false;
+    int folderFd = -1;
     int fd = -1;
-    // Twice: another instance may remove the folder it made just as this one finds it there.
-    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt)
+    // A few tries: another instance may remove the folder it made just as this one finds it there.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt)
     {
-        if (!folder.isDirectory())
+        bool stuck = false;
+        if (!isOwnFolder(folder, stuck))
         {
-            if (!folder.createDirectory())
+            if (stuck || (::mkdir(folder.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST))
                 return nullptr;
             madeFolder = true;
         }
-        fd = ::open(pending.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // Entered without following a link, should one take the folder's place meanwhile.
+        folderFd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd < 0)
+            continue;
+        fd = ::openat(folderFd, pending.toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            ::close(folderFd);
     }
     if (fd < 0)
         return nullptr;
 
-    std::unique_ptr<ChangeJournal> created(new ChangeJournal(pending, fd, madeFolder));
+    std::unique_ptr<ChangeJournal> created(new ChangeJournal(folder.getChildFile(pending), folderFd, fd, madeFolder));
     if (pendingMade)
         pendingMade();
     // The journal's name is durable before any step relies on it, and so is the folder's.
     const bool ready = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && writeAll(fd, header + "\n") && ::fsync(fd) == 0 &&
-                       ::rename(pending.getFullPathName().toRawUTF8(), journal.getFullPathName().toRawUTF8()) == 0;
+                       ::renameat(folderFd, pending.toRawUTF8(), folderFd, journal.toRawUTF8()) == 0;
     if (!ready)
         return nullptr;
-    created->file = journal;
+    created->file = folder.getChildFile(journal);
     const bool durable = syncFolder(folder) && (!madeFolder || syncFolder(folder.getParentDirectory()));
     return durable ? std::move(created) : nullptr;
 }
@@ -184,8 +214,9 @@ std::unique_ptr<ChangeJournal> ChangeJournal::create(const juce::File& folder, c
 ChangeJournal::~ChangeJournal()
 {
     if (!kept)
-        file.deleteFile();
+        ::unlinkat(folderFd, file.getFileName().toRawUTF8(), 0);
     ::close(fd);
+    ::close(folderFd);
     // Left only while empty: a journal of another instance keeps it.
     if (madeFolder)
         file.getParentDirectory().deleteFile();
@@ -216,11 +247,10 @@ bool ChangeJournal::markCommitted()
 
 void ChangeJournal::settleAbandoned(const juce::File& folder, const std::function<Settled(const Abandoned&)>& settle)
 {
-    // A link in the folder's place leads elsewhere: nothing there is ours.
-    struct stat status
-    {
-    };
-    if (::lstat(folder.getFullPathName().toRawUTF8(), &status) != 0 || !S_ISDIR(status.st_mode))
+    // A link in the folder's place leads elsewhere: nothing there is ours, and like anything else
+    // there that is no folder it is set aside.
+    bool stuck = false;
+    if (!isOwnFolder(folder, stuck))
         return;
 
     // A pending journal holds no step yet: one whose process is gone is simply removed.
@@ -269,6 +299,12 @@ void ChangeJournal::settleAbandoned(const juce::File& folder, const std::functio
 
     // Left only while empty, as a journal that made it leaves it.
     folder.deleteFile();
+}
+
+bool ChangeJournal::isBlockedAt(const juce::File& folder)
+{
+    const auto kind = kindAt(folder);
+    return kind != 0 && kind != S_IFDIR;
 }
 
 juce::uint64 ChangeJournal::hashOf(const void* data, size_t numBytes)

@@ -58,7 +58,10 @@ class ChangeJournal
     };
 
     // A new journal in the folder, locked while the object lives; null when it cannot be made or
-    // written. A folder it makes goes with it once empty. `pendingMade` runs once the journal's
+    // written. A folder it makes goes with it once empty. What lies at the folder's name and is no
+    // folder (a link of any kind, a file, a FIFO, a device) is never followed or opened: it is set
+    // aside (".unreadable" appended, as a journal not ours is) and a folder made in its place; when
+    // it cannot be moved there is no journal (isBlockedAt). `pendingMade` runs once the journal's
     // file exists under its pending name, before it is locked: a point where a crash can stop a
     // change.
     static std::unique_ptr<ChangeJournal> create(const juce::File& folder,
@@ -84,8 +87,13 @@ class ChangeJournal
     // aside or leaves it as that says. One that cannot be read as a journal (not ours, larger than
     // any journal, or not a regular file: a link, a FIFO, a device) is set aside too: renamed with
     // ".unreadable" appended and never read again. A record cut short by the crash ends the
-    // journal: its step was never taken. The folder goes once empty.
+    // journal: its step was never taken. The folder goes once empty. What lies at the folder's
+    // name and is no folder is set aside as create() does, and nothing through it is settled.
     static void settleAbandoned(const juce::File& folder, const std::function<Settled(const Abandoned&)>& settle);
+
+    // Whether something other than a folder lies at the folder's name, never followed: what is
+    // still there after create() or a settling could not be moved aside.
+    static bool isBlockedAt(const juce::File& folder);
 
     // A 64-bit hash of the bytes (FNV-1a): to tell contents apart, not to guard against anyone.
     static juce::uint64 hashOf(const void* data, size_t numBytes);
@@ -94,10 +102,12 @@ class ChangeJournal
     ChangeJournal& operator=(const ChangeJournal&) = delete;
 
   private:
-    ChangeJournal(juce::File file, int fd, bool madeFolder);
+    ChangeJournal(juce::File file, int folderFd, int fd, bool madeFolder);
     bool appendLine(const juce::String& fields);
 
     juce::File file;
+    // The folder, as it was entered: the journal is made, renamed and removed in it.
+    int folderFd;
     int fd;
     bool madeFolder;
     bool kept = false;

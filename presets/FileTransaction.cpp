@@ -150,11 +150,21 @@ bool undoStep(const Step& step, juce::Array<MisplacedFile>& misplaced)
     return true;
 }
 
-// The preset root, made again when it went: its lock file lies in it.
+// The preset root, made again when it went (its lock file lies in it), with the parents that went
+// with it, each synced in its parent from the top down as every folder a change makes is: a
+// change that says it is done must not lose its root to a power cut.
 juce::File madeRoot(const juce::File& root)
 {
-    if (root != juce::File() && !root.isDirectory())
-        root.createDirectory();
+    juce::Array<juce::File> missing;
+    for (auto f = root; f != juce::File() && !f.isDirectory() && f.getParentDirectory() != f;
+         f = f.getParentDirectory())
+        missing.insert(0, f);
+    for (const auto& folder : missing)
+    {
+        if (!folder.createDirectory())
+            break;
+        syncFolder(folder.getParentDirectory());
+    }
     return root;
 }
 
@@ -341,7 +351,8 @@ void FileTransaction::undo()
 juce::Array<MisplacedFile> FileTransaction::recover(const juce::File& journalFolder, PresetRootLock::Wait wait)
 {
     juce::Array<MisplacedFile> notices;
-    if (!journalFolder.isDirectory())
+    // Whatever lies there, never followed: what is no folder is set aside under the lock.
+    if (!journalFolder.exists() && !journalFolder.isSymbolicLink())
         return notices;
     const auto root = journalFolder.getParentDirectory();
     const PresetRootLock rootLock(root, wait);

@@ -44,7 +44,8 @@ struct ChangeResult
 //
 // A transaction holds the preset root's lock (PresetRootLock) while it lives, so no other
 // instance changes the preset folders meanwhile; without the lock it takes no step. A root that
-// went (a user who cleared the presets while the program runs) is made again first.
+// went (a user who cleared the presets while the program runs) is made again first, synced in its
+// parent as every folder a change makes.
 // Message thread only.
 class FileTransaction
 {
@@ -91,7 +92,8 @@ class FileTransaction
     // when the lock cannot be taken (the next settling tries again). A journal whose steps could
     // not all be settled stays, to be tried again by the next settling; what it could not put back
     // is returned, once per journal in this process (a change undone here has said it already).
-    // A start tries the lock once (Wait::none) rather than wait for another instance's change.
+    // Something other than a folder at the journal folder's name is set aside, nothing settled
+    // through it (ChangeJournal::settleAbandoned). A start tries the lock once (Wait::none) rather than wait for another instance's change.
     static juce::Array<MisplacedFile> recover(const juce::File& journalFolder,
                                               PresetRootLock::Wait wait = PresetRootLock::Wait::bounded);
 

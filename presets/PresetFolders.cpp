@@ -1,5 +1,8 @@
 #include "presets/PresetFolders.h"
 
+#include "presets/ChangeJournal.h"
+#include "presets/PresetRootLock.h"
+
 juce::File presetsFolder()
 {
     const auto appData = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
@@ -23,4 +26,12 @@ juce::File userPresetFolder()
 juce::File changeJournalFolder(const juce::File& presetsRoot)
 {
     return presetsRoot == juce::File() ? juce::File() : presetsRoot.getChildFile(".journal");
+}
+
+juce::File entryInTheWay(const juce::File& presetsRoot)
+{
+    if (PresetRootLock::isBlockedAt(presetsRoot))
+        return PresetRootLock::fileOf(presetsRoot);
+    const auto journals = changeJournalFolder(presetsRoot);
+    return journals != juce::File() && ChangeJournal::isBlockedAt(journals) ? journals : juce::File();
 }

@@ -14,3 +14,9 @@ juce::File userPresetFolder();
 // Where changes of several files under a preset root record their journal (ChangeJournal): the
 // hidden folder ".journal" in it.
 juce::File changeJournalFolder(const juce::File& presetsRoot);
+
+// What lies in the preset root where its lock file or its journal folder goes and could not be
+// moved aside, which keeps every change out: something other than a file at ".lock"
+// (PresetRootLock::isBlockedAt), or else something other than a folder at ".journal"
+// (ChangeJournal::isBlockedAt). Empty when neither.
+juce::File entryInTheWay(const juce::File& presetsRoot);

@@ -38,23 +38,79 @@ bool isOther(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
+using Deadline = std::chrono::steady_clock::time_point;
+
+enum class Taking
+{
+    taken,
+    timedOut,
+    failed
+};
+
+Taking lockBefore(int fd, Deadline deadline)
+{
+    for (;;)
+    {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return Taking::taken;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return Taking::failed;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Taking::timedOut;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+// Why no lock file could be opened.
+enum class Refusal
+{
+    // Another instance setting aside what lay there kept the root folder past the wait.
+    busy,
+    // Something other than a file lies there and cannot be moved.
+    blocked,
+    failed
+};
+
+// Sets aside what lies at the lock file's name while it is still something other than a file,
+// under an flock on the root folder itself, which every instance takes to set aside there. A
+// rename goes by name and nothing ties it to what was looked at: of two instances that saw the
+// same entry, the second would move aside the lock file the first had just made in its place and
+// holds. Under the folder's lock the look and the rename are one step for every instance; a lock
+// file made in between is a file, and is left alone. True when nothing other than a file lies
+// there any more (moved, or gone before it could be).
+bool setAsideOther(const std::string& root, const std::string& path, Deadline deadline, Refusal& refusal)
+{
+    const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+    {
+        refusal = Refusal::failed;
+        return false;
+    }
+    const auto taking = lockBefore(folder, deadline);
+    auto outcome = SetAside::stuck;
+    if (taking == Taking::taken)
+        outcome = isOther(path) ? setAside(juce::File(juce::String::fromUTF8(path.c_str()))) : SetAside::gone;
+    ::close(folder);
+    if (taking == Taking::taken && outcome != SetAside::stuck)
+        return true;
+    refusal = taking == Taking::taken ? Refusal::blocked : taking == Taking::timedOut ? Refusal::busy : Refusal::failed;
+    return false;
+}
+
 // The lock file, opened without following a link and without blocking, created when missing and
 // never truncated; read-only when the root cannot be written, which flock does not mind. Something
-// other than a file in its place is set aside first, unopened; `blocked` tells when it cannot be.
-// -1 when no lock file can be opened.
-int openLockFile(const std::string& path, bool& blocked)
+// other than a file in its place is set aside first, unopened. -1 when no lock file can be opened,
+// with `refusal` telling why.
+int openLockFile(const std::string& root, const std::string& path, Deadline deadline, Refusal& refusal)
 {
-    blocked = false;
+    refusal = Refusal::failed;
     // Another program may put something in the place again as it is cleared: a few tries.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         if (isOther(path))
         {
-            if (!setAside(juce::File(juce::String::fromUTF8(path.c_str()))))
-            {
-                blocked = true;
+            if (!setAsideOther(root, path, deadline, refusal))
                 return -1;
-            }
             continue;
         }
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
@@ -89,27 +145,6 @@ bool stillNamed(int fd, const std::string& path)
     return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }
-
-enum class Taking
-{
-    taken,
-    timedOut,
-    failed
-};
-
-Taking lockBefore(int fd, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;)
-    {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return Taking::taken;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return Taking::failed;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return Taking::timedOut;
-        std::this_thread::sleep_for(pollInterval);
-    }
-}
 } // namespace
 
 PresetRootLock::PresetRootLock(const juce::File& root, Wait wait)
@@ -132,14 +167,15 @@ PresetRootLock::PresetRootLock(const juce::File& root, Wait wait)
     }
 
     const auto deadline = std::chrono::steady_clock::now() + (wait == Wait::bounded ? maximumWait() : milliseconds(0));
+    const auto folder = root.getFullPathName().toStdString();
     for (;;)
     {
-        bool blocked = false;
-        const int fd = openLockFile(key, blocked);
+        auto refusal = Refusal::failed;
+        const int fd = openLockFile(folder, key, deadline, refusal);
         if (fd < 0)
         {
-            if (blocked)
-                state = State::blocked;
+            if (refusal != Refusal::failed)
+                state = refusal == Refusal::busy ? State::busy : State::blocked;
             return;
         }
         const auto taking = lockBefore(fd, deadline);

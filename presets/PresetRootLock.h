@@ -13,7 +13,9 @@
 //
 // Something other than a file at ".lock" (a folder, a link, a FIFO, a device) is never followed or
 // opened: it is set aside (renamed ".lock.unreadable") and the lock taken on a file of its own;
-// only when it cannot be moved is the lock unavailable, and isBlocked() says so.
+// only when it cannot be moved is the lock unavailable, and isBlocked() says so. Instances set
+// aside there one at a time, under an flock on the root folder itself, so however they interleave
+// none moves aside a lock file another holds, and at most one holds the lock.
 //
 // Waiting is bounded: a lock another instance does not give up within the wait (one stopped
 // mid-change) is not taken, and the caller refuses its action. The thread that holds the lock may

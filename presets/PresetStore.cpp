@@ -263,7 +263,11 @@ juce::Array<MisplacedFile> PresetStore::takeRecoveryNotices()
     const auto found = untold.find(journalFolder().getFullPathName());
     if (found == untold.end())
         return {};
-    auto notices = std::move(found->second);
+    // A later settling may have put a file back since: what it names is gone, and so is the notice.
+    juce::Array<MisplacedFile> notices;
+    for (const auto& notice : found->second)
+        if (notice.lyingAt.exists())
+            notices.add(notice);
     untold.erase(found);
     return notices;
 }

@@ -89,7 +89,8 @@ class PresetStore
 
     // The files that settling abandoned changes could not put back since last asked, each told
     // once: where they lie instead. Kept for the process, so what a store whose instances all
-    // closed never showed is told by the next store of the same folders.
+    // closed never showed is told by the next store of the same folders; dropped once it lies
+    // there no more (a later settling put it back).
     juce::Array<MisplacedFile> takeRecoveryNotices();
 
     // initialise() with the folders under the application-data folder; keeps the current folders

@@ -1,5 +1,6 @@
 #include "presets/RegularFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -59,17 +60,58 @@ bool readRegularFile(const juce::File& file, size_t maxBytes, juce::MemoryBlock&
     return read;
 }
 
-bool setAside(const juce::File& entry)
+namespace
+{
+std::atomic<int (*)(const char*, const char*)> noReplaceRename{nullptr};
+
+int renameNoReplace(const char* from, const char* to)
+{
+    if (const auto standIn = noReplaceRename.load())
+        return standIn(from, to);
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// A rename that never replaces what lies at `to`: false with EEXIST then.
+bool renameWithoutReplacing(const char* from, const char* to)
+{
+    if (renameNoReplace(from, to) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot rename without replacing (some network and FUSE ones refuse the
+    // flag). A plain rename replaces nothing here all the same: every name an entry is set aside
+    // under is taken by this function only, under the lock that every instance holds to set aside
+    // in that folder, so none appears between this look and the rename.
+    struct stat status
+    {
+    };
+    if (::lstat(to, &status) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::rename(from, to) == 0;
+}
+} // namespace
+
+SetAside setAside(const juce::File& entry)
 {
     const auto folder = entry.getParentDirectory();
     for (int n = 1; n < 100; ++n)
     {
         const auto name = entry.getFileName() + ".unreadable" + (n > 1 ? " (" + juce::String(n) + ")" : juce::String());
-        if (::renameat2(AT_FDCWD, entry.getFullPathName().toRawUTF8(), AT_FDCWD,
-                        folder.getChildFile(name).getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
-            return true;
+        if (renameWithoutReplacing(entry.getFullPathName().toRawUTF8(),
+                                   folder.getChildFile(name).getFullPathName().toRawUTF8()))
+            return SetAside::moved;
+        if (errno == ENOENT)
+            return SetAside::gone;
         if (errno != EEXIST)
-            return false;
+            return SetAside::stuck;
     }
-    return false;
+    return SetAside::stuck;
+}
+
+void setNoReplaceRename(int (*rename)(const char* from, const char* to))
+{
+    noReplaceRename = rename;
 }

@@ -18,8 +18,22 @@ bool readAtMost(int fd, size_t maxBytes, juce::MemoryBlock& bytes);
 // Both, for a file read once.
 bool readRegularFile(const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes);
 
+// What setting an entry aside came to: moved, gone before it could be moved (nothing is in the way
+// any more), or stuck where it is.
+enum class SetAside
+{
+    moved,
+    gone,
+    stuck
+};
+
 // Moves an entry that is not what its name promises (a link, a FIFO, a device or a folder where a
 // file belongs, or a file that does not read as one of ours) out of the way, without following or
 // opening it: renamed with ".unreadable" appended, or the first such name that is free, so no
-// entry set aside before is replaced. False when it could not be moved.
-bool setAside(const juce::File& entry);
+// entry set aside before is replaced. Every caller holds a lock that every instance takes to set
+// aside in that folder (the preset root's, or the root folder's own for its lock file).
+SetAside setAside(const juce::File& entry);
+
+// Tests stand in for renameat2(RENAME_NOREPLACE) with this (a file system that refuses it); null
+// for the real call.
+void setNoReplaceRename(int (*rename)(const char* from, const char* to));

@@ -12,12 +12,15 @@
 #include "support/PresetsHeldElsewhere.h"
 #include "support/ScopedLockWait.h"
 #include "support/ScopedUndeletableFile.h"
+#include "ui/browser/PresetDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -520,16 +523,23 @@ TEST(ChangeRecovery, AStartDoesNotWaitForAnotherInstancesChangeAndAReloadSettles
 
     const ScopedLockWait longWait(std::chrono::seconds(20));
     PresetStore next;
-    {
-        const PresetsHeldElsewhere elsewhere(f.home.presets());
-        ASSERT_TRUE(elsewhere.isHeld());
-        const auto started = std::chrono::steady_clock::now();
-        next.initialise(f.factory, f.user);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-        EXPECT_NE(f.warm().loadFileAsString(), oldBytes);
-        EXPECT_EQ(f.store.journalFolder().findChildFiles(juce::File::findFiles, false, "*.journal").size(), 1);
-    }
+    std::optional<PresetsHeldElsewhere> elsewhere(std::in_place, f.home.presets());
+    ASSERT_TRUE(elsewhere->isHeld());
+    const auto started = std::chrono::steady_clock::now();
+    next.initialise(f.factory, f.user);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_NE(f.warm().loadFileAsString(), oldBytes);
+    EXPECT_EQ(f.store.journalFolder().findChildFiles(juce::File::findFiles, false, "*.journal").size(), 1);
+
+    // The other instance lets go while the reload waits for it.
+    auto letGo = std::async(std::launch::async,
+                            [&elsewhere]
+                            {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                elsewhere.reset();
+                            });
     next.reload();
+    letGo.get();
     EXPECT_EQ(f.warm().loadFileAsString(), oldBytes);
     EXPECT_FALSE(f.store.journalFolder().exists());
 }
@@ -610,4 +620,271 @@ TEST(ChangeRecovery, OldBytesThatCannotGoBackBecauseSomethingElseTookThePlaceSta
         EXPECT_FALSE(kept[0].exists());
         EXPECT_FALSE(f.store.journalFolder().exists());
     }
+}
+
+namespace
+{
+// What lies at the path, links not followed: its kind, 0 for nothing.
+unsigned kindAt(const juce::File& entry)
+{
+    return entryOf(entry).first;
+}
+} // namespace
+
+// A link at the journal folder's name leads elsewhere: a change sets it aside unfollowed and keeps
+// its journal in a folder of its own, so one cut short is undone at the next start; a journal in
+// the folder the link leads to is never settled through it.
+TEST(ChangeRecovery, AJournalFolderThatIsALinkIsSetAsideAndNoJournalIsWrittenOrSettledThroughIt)
+{
+    Fixture f;
+    const auto journals = f.store.journalFolder();
+    const auto elsewhere = f.home.folder().getChildFile("elsewhere");
+    ASSERT_TRUE(elsewhere.createDirectory());
+    // A journal there that, acted on, would remove an empty library folder of the user's.
+    const auto empty = f.user.getChildFile("Empty.library");
+    ASSERT_TRUE(empty.createDirectory());
+    const auto foreign = elsewhere.getChildFile("foreign.journal");
+    const auto text = journalHeader + journalLine({"step", "madeFolder", "0", "0", empty.getFullPathName(), "", ""});
+    ASSERT_TRUE(foreign.replaceWithText(text, false, false, nullptr));
+    ASSERT_TRUE(elsewhere.createSymbolicLink(journals, true));
+    const auto oldBytes = f.warm().loadFileAsString();
+
+    // An overwrite killed once written, before its commit.
+    ASSERT_FALSE(runKilledAt(f, changes[1], 3));
+    ASSERT_NE(f.warm().loadFileAsString(), oldBytes);
+    EXPECT_EQ(kindAt(journals), static_cast<unsigned>(S_IFDIR));
+    EXPECT_EQ(kindAt(journals.getSiblingFile(".journal.unreadable")), static_cast<unsigned>(S_IFLNK));
+
+    PresetStore next;
+    next.initialise(f.factory, f.user);
+    EXPECT_EQ(f.warm().loadFileAsString(), oldBytes);
+    EXPECT_TRUE(leftovers(everything(f.home)).isEmpty()) << leftovers(everything(f.home)).joinIntoString(", ");
+    EXPECT_TRUE(empty.isDirectory());
+    juce::StringArray there;
+    for (const auto& entry : elsewhere.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+        there.add(entry.getFileName());
+    EXPECT_EQ(there, juce::StringArray("foreign.journal"));
+    EXPECT_EQ(foreign.loadFileAsString(), text);
+
+    // A start that finds the link sets it aside too, and settles nothing through it.
+    ASSERT_EQ(::rename(journals.getSiblingFile(".journal.unreadable").getFullPathName().toRawUTF8(),
+                       journals.getFullPathName().toRawUTF8()),
+              0);
+    PresetStore again;
+    again.initialise(f.factory, f.user);
+    EXPECT_EQ(kindAt(journals), 0u);
+    EXPECT_EQ(kindAt(journals.getSiblingFile(".journal.unreadable")), static_cast<unsigned>(S_IFLNK));
+    EXPECT_TRUE(empty.isDirectory());
+    EXPECT_EQ(foreign.loadFileAsString(), text);
+}
+
+// Something else at the journal folder's name (a file, a link to nothing, a FIFO) is set aside
+// unopened beside what was set aside before, and a save and an overwrite go on.
+TEST(ChangeRecovery, SomethingOtherThanAFolderAtTheJournalFolderIsSetAsideAndChangesGoOn)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(const juce::File&)> make;
+        mode_t kind;
+    } inTheWay[] = {
+        {"a file", [](const juce::File& journals) { return journals.replaceWithText("mine"); }, S_IFREG},
+        {"a link to nothing",
+         [](const juce::File& journals) { return journals.getSiblingFile("gone").createSymbolicLink(journals, true); },
+         S_IFLNK},
+        {"a FIFO",
+         [](const juce::File& journals) { return ::mkfifo(journals.getFullPathName().toRawUTF8(), 0600) == 0; },
+         S_IFIFO},
+    };
+    for (const auto& entry : inTheWay)
+    {
+        SCOPED_TRACE(entry.what);
+        Fixture f;
+        const auto journals = f.store.journalFolder();
+        const auto earlier = journals.getSiblingFile(".journal.unreadable");
+        ASSERT_TRUE(earlier.replaceWithText("set aside before"));
+
+        for (const int change : {1, 0})
+        {
+            SCOPED_TRACE(changes[change].name);
+            ASSERT_TRUE(entry.make(journals));
+            EXPECT_TRUE(changes[change].run(f));
+            EXPECT_EQ(kindAt(journals), 0u);
+            const auto aside =
+                journals.getSiblingFile(change == 1 ? ".journal.unreadable (2)" : ".journal.unreadable (3)");
+            EXPECT_EQ(kindAt(aside), static_cast<unsigned>(entry.kind));
+        }
+        EXPECT_EQ(earlier.loadFileAsString(), "set aside before");
+        EXPECT_EQ(static_cast<double>(Preset::readFromFile(f.warm()).data.globalSettings["bpm"]), 90.0);
+        PresetStore reread;
+        reread.initialise(f.factory, f.user);
+        auto* saved = reread.findUserLibrary("Strings");
+        ASSERT_NE(saved, nullptr);
+        ASSERT_NE(saved->findBank("Bowed"), nullptr);
+        EXPECT_NE(saved->findBank("Bowed")->findPreset("New"), nullptr);
+    }
+}
+
+// What lies at the journal folder's name and cannot be moved keeps every change out, as a lock file
+// that cannot be moved does: the change leaves every file as it was, and the line that follows
+// each failure's message names it.
+TEST(ChangeRecovery, AJournalFolderThatCannotBeMovedLeavesEveryFileAsItWasAndIsNamed)
+{
+    Fixture f;
+    const auto journals = f.store.journalFolder();
+    ASSERT_TRUE(journals.replaceWithText("mine"));
+    const ScopedUndeletableFile unmovable(journals);
+    if (!unmovable.isActive())
+        GTEST_SKIP() << "the file cannot be made unmovable here";
+    const auto before = everything(f.home);
+
+    for (const auto& change : {changes[0], changes[1]})
+    {
+        SCOPED_TRACE(change.name);
+        EXPECT_FALSE(change.run(f));
+        EXPECT_EQ(changedPaths(before, everything(f.home)), "");
+    }
+    // The superuser may write to the folder all the same: only the file's own flag holds it there.
+    const auto root = f.home.presets().getFullPathName();
+    const auto path = journals.getFullPathName();
+    EXPECT_EQ(checkThePresetFolderText(f.home.presets()),
+              ::geteuid() == 0
+                  ? "'" + path + "' is not a folder and could not be moved aside; remove it, then try again."
+                  : "The preset folder '" + root + "' cannot be written, so '" + path +
+                        "', which is not a folder, could not be moved aside; make the folder writable, "
+                        "then try again.");
+}
+
+// A notice kept for the process that no instance has shown yet goes once a later settling has put
+// the file back: it would name a kept file that is no longer there.
+TEST(ChangeRecovery, ANoticeNotYetShownGoesOnceALaterSettlingPutsTheFileBack)
+{
+    Fixture f;
+    const auto oldBytes = f.warm().loadFileAsString();
+    ASSERT_FALSE(runKilledAt(f, changes[1], 3));
+    {
+        const ScopedUndeletableFile stuck(f.warm());
+        if (!stuck.isActive())
+            GTEST_SKIP() << "the preset cannot be made unreplaceable here";
+        PresetStore first;
+        first.initialise(f.factory, f.user);
+        ASSERT_NE(f.warm().loadFileAsString(), oldBytes);
+    }
+    PresetStore later;
+    later.initialise(f.factory, f.user);
+    ASSERT_EQ(f.warm().loadFileAsString(), oldBytes);
+    EXPECT_TRUE(later.takeRecoveryNotices().isEmpty());
+}
+
+// The preset root made again for a change, with a parent that went with it, is as durable as every
+// folder the change makes: each is synced in its parent, from the top down, before the commit.
+TEST(ChangeRecovery, APresetRootMadeAgainForAChangeIsSyncedInItsParentBeforeTheCommit)
+{
+    Fixture f;
+    const auto program = f.home.presets().getParentDirectory();
+    ASSERT_TRUE(program.deleteRecursively());
+    syncsSeen.clear();
+    watchedJournals = f.store.journalFolder();
+    setFolderSyncObserver(noteSync);
+    const bool saved = changes[0].run(f);
+    setFolderSyncObserver(nullptr);
+    ASSERT_TRUE(saved);
+
+    const auto placeOf = [](const juce::File& folder)
+    {
+        for (size_t i = 0; i < syncsSeen.size(); ++i)
+            if (syncsSeen[i].folder == folder.getFullPathName() && !syncsSeen[i].committed)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int programsParent = placeOf(program.getParentDirectory());
+    const int rootsParent = placeOf(program);
+    EXPECT_GE(programsParent, 0);
+    EXPECT_GT(rootsParent, programsParent);
+}
+
+namespace
+{
+// The file, unreadable to every other process for the lifetime of the object (the superuser
+// included): a process of its own holds a write lease on it, which an open that does not wait
+// cannot break.
+class ScopedUnreadableFile
+{
+  public:
+    explicit ScopedUnreadableFile(const juce::File& file)
+    {
+        int ready[2] = {};
+        if (::pipe(ready) != 0)
+            return;
+        holder = ::fork();
+        if (holder == 0)
+        {
+            // A broken lease is told by SIGIO, which would end the holder.
+            ::signal(SIGIO, SIG_IGN);
+            const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            const char leased = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 1 : 0;
+            [[maybe_unused]] const auto told = ::write(ready[1], &leased, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char leased = 0;
+        active = holder > 0 && ::read(ready[0], &leased, 1) == 1 && leased == 1;
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+
+    ~ScopedUnreadableFile()
+    {
+        if (holder <= 0)
+            return;
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    }
+
+    // False when no lease can be had here.
+    bool isActive() const { return active; }
+
+    ScopedUnreadableFile(const ScopedUnreadableFile&) = delete;
+    ScopedUnreadableFile& operator=(const ScopedUnreadableFile&) = delete;
+
+  private:
+    pid_t holder = -1;
+    bool active = false;
+};
+} // namespace
+
+// A settling cannot tell what a file it cannot read holds: a file the change made may be its own
+// bytes or another writer's since. Its step is not settled: the journal and the file stay, and a
+// later settling that can read it puts it right.
+TEST(ChangeRecovery, AFileThatCannotBeReadWhereAStepWroteIsNotSettledUntilItCanBe)
+{
+    Fixture f;
+    // Named so that no reading of the presets opens it (which would wait for the lease to break).
+    const auto half = f.warm().getSiblingFile("notes.txt");
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        // A change that wrote a new file, killed before its commit.
+        FileTransaction change(f.store.journalFolder());
+        ::_exit(change.writeFile(half, "half", 4) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(half.existsAsFile());
+    const auto journals = [&f] { return f.store.journalFolder().findChildFiles(juce::File::findFiles, false, "*"); };
+    ASSERT_EQ(journals().size(), 1);
+    {
+        const ScopedUnreadableFile unreadable(half);
+        if (!unreadable.isActive())
+            GTEST_SKIP() << "no lease can be had on the file here";
+        PresetStore next;
+        next.initialise(f.factory, f.user);
+        EXPECT_TRUE(half.existsAsFile());
+        EXPECT_EQ(journals().size(), 1);
+    }
+    PresetStore later;
+    later.initialise(f.factory, f.user);
+    EXPECT_FALSE(half.exists());
+    EXPECT_FALSE(f.store.journalFolder().exists());
 }

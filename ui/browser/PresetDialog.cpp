@@ -1,7 +1,10 @@
 #include "ui/browser/PresetDialog.h"
 
 #include "engine/ColourHex.h"
+#include "presets/PresetFolders.h"
 #include "presets/PresetRootLock.h"
+
+#include <unistd.h>
 
 namespace
 {
@@ -92,10 +95,17 @@ juce::String notPutBackText(const juce::Array<MisplacedFile>& files)
 
 juce::String checkThePresetFolderText(const juce::File& presetsRoot, const juce::String& advice)
 {
-    if (!PresetRootLock::isBlockedAt(presetsRoot))
+    const auto entry = entryInTheWay(presetsRoot);
+    if (entry == juce::File())
         return advice;
-    return "'" + PresetRootLock::fileOf(presetsRoot).getFullPathName() +
-           "' is not a file and could not be moved aside; remove it, then try again.";
+    const auto kind = entry == PresetRootLock::fileOf(presetsRoot) ? "file" : "folder";
+    // Nothing in a folder that cannot be written can be moved or removed: that comes first.
+    if (::access(presetsRoot.getFullPathName().toRawUTF8(), W_OK) != 0)
+        return "The preset folder '" + presetsRoot.getFullPathName() + "' cannot be written, so '" +
+               entry.getFullPathName() + "', which is not a " + kind +
+               ", could not be moved aside; make the folder writable, then try again.";
+    return "'" + entry.getFullPathName() + "' is not a " + kind +
+           " and could not be moved aside; remove it, then try again.";
 }
 
 juce::String presetChangedText(const juce::String& name)

@@ -48,9 +48,9 @@ class PresetDialog : public bma::ui::AlertWindow
 inline const juce::String checkThePresetFolder{
     "Check that the preset folder is writable and that the disk is not full."};
 
-// That line (or `advice`) for the preset folder `presetsRoot`: while something other than a file
-// lies at its lock file, which keeps every change out (PresetRootLock::isBlocked), it names that
-// file instead.
+// That line (or `advice`) for the preset folder `presetsRoot`: while something that could not be
+// moved aside lies where its lock file or journal folder goes, which keeps every change out
+// (entryInTheWay), it names that entry instead, after the folder itself when that cannot be written.
 juce::String checkThePresetFolderText(const juce::File& presetsRoot, const juce::String& advice = checkThePresetFolder);
 
 // The lines that tell where the files lie that a change being undone could not put back (empty

@@ -171,6 +171,18 @@ class ScopedFileInTheWay
     juce::File file;
     bool placed = false;
 };
+
+// A file in the place that cannot be moved aside either, for the lifetime of the object.
+class UnmovableFileInTheWay
+{
+  public:
+    explicit UnmovableFileInTheWay(const juce::File& place) : inTheWay(place), unmovable(place) {}
+    bool isActive() const { return inTheWay.isActive() && unmovable.isActive(); }
+
+  private:
+    ScopedFileInTheWay inTheWay;
+    ScopedUndeletableFile unmovable;
+};
 } // namespace
 
 TEST_F(PresetBarDialogsTest, SavesIntoANewLibraryAndBankMadeWithThePlusButtons)
@@ -416,8 +428,8 @@ TEST_F(PresetBarDialogsTest, AnOverwriteTheDiskRefusesAlwaysSaysSo)
     const Refusal refusals[] = {
         {"a full disk: not even the change's journal is written", "Pad",
          [&] { return active(std::make_shared<ScopedFileSizeLimit>(0)); }},
-        {"no folder for the change's journal", "Pad",
-         [&] { return active(std::make_shared<ScopedFileInTheWay>(processor->presetStore.journalFolder())); }},
+        {"no folder for the change's journal: a file in its place that cannot be moved aside", "Pad",
+         [&] { return active(std::make_shared<UnmovableFileInTheWay>(processor->presetStore.journalFolder())); }},
         {"the preset's new bytes cut short", "Pad",
          [&] { return active(std::make_shared<ScopedFileSizeLimit>(halfOfPad)); }},
         // An immutable folder takes no new file: the checked writer's temporary one cannot be made.
