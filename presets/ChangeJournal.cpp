@@ -130,21 +130,12 @@ int lockAbandoned(const juce::File& file, bool& other)
     return fd;
 }
 
-// The kind of what lies at the name (S_IFDIR, S_IFLNK...), links not followed; 0 for nothing.
-mode_t kindAt(const juce::File& entry)
-{
-    struct stat status
-    {
-    };
-    return ::lstat(entry.getFullPathName().toRawUTF8(), &status) == 0 ? status.st_mode & S_IFMT : 0;
-}
-
 // Whether a folder of ours lies at the journal folder's name. What lies there and is no folder (a
 // link of any kind, a file, a FIFO, a device) is never followed or opened: it is set aside, with
 // `stuck` set when it cannot be moved.
 bool isOwnFolder(const juce::File& folder, bool& stuck)
 {
-    const auto kind = kindAt(folder);
+    const auto kind = kindAt(folder.getFullPathName().toRawUTF8());
     stuck = kind != 0 && kind != S_IFDIR && setAside(folder) == SetAside::stuck;
     return kind == S_IFDIR;
 }
@@ -303,7 +294,7 @@ void ChangeJournal::settleAbandoned(const juce::File& folder, const std::functio
 
 bool ChangeJournal::isBlockedAt(const juce::File& folder)
 {
-    const auto kind = kindAt(folder);
+    const auto kind = kindAt(folder.getFullPathName().toRawUTF8());
     return kind != 0 && kind != S_IFDIR;
 }
 

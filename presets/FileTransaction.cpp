@@ -150,16 +150,21 @@ bool undoStep(const Step& step, juce::Array<MisplacedFile>& misplaced)
     return true;
 }
 
+// The folder and those of its parents that do not exist, from the top down.
+juce::Array<juce::File> missingFolders(const juce::File& folder)
+{
+    juce::Array<juce::File> missing;
+    for (auto f = folder; f != juce::File() && !f.exists() && f.getParentDirectory() != f; f = f.getParentDirectory())
+        missing.insert(0, f);
+    return missing;
+}
+
 // The preset root, made again when it went (its lock file lies in it), with the parents that went
 // with it, each synced in its parent from the top down as every folder a change makes is: a
 // change that says it is done must not lose its root to a power cut.
 juce::File madeRoot(const juce::File& root)
 {
-    juce::Array<juce::File> missing;
-    for (auto f = root; f != juce::File() && !f.isDirectory() && f.getParentDirectory() != f;
-         f = f.getParentDirectory())
-        missing.insert(0, f);
-    for (const auto& folder : missing)
+    for (const auto& folder : missingFolders(root))
     {
         if (!folder.createDirectory())
             break;
@@ -248,10 +253,7 @@ bool FileTransaction::record(const Step& step)
 
 bool FileTransaction::createDirectory(const juce::File& folder)
 {
-    juce::Array<juce::File> missing;
-    for (auto f = folder; !f.exists() && f.getParentDirectory() != f; f = f.getParentDirectory())
-        missing.insert(0, f);
-    for (const auto& f : missing)
+    for (const auto& f : missingFolders(folder))
     {
         if (!record({Kind::madeFolder, f, {}, {}, false, 0}) || !f.createDirectory())
             return false;

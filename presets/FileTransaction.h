@@ -93,7 +93,8 @@ class FileTransaction
     // not all be settled stays, to be tried again by the next settling; what it could not put back
     // is returned, once per journal in this process (a change undone here has said it already).
     // Something other than a folder at the journal folder's name is set aside, nothing settled
-    // through it (ChangeJournal::settleAbandoned). A start tries the lock once (Wait::none) rather than wait for another instance's change.
+    // through it (ChangeJournal::settleAbandoned). A start tries the lock once (Wait::none) rather
+    // than wait for another instance's change.
     static juce::Array<MisplacedFile> recover(const juce::File& journalFolder,
                                               PresetRootLock::Wait wait = PresetRootLock::Wait::bounded);
 

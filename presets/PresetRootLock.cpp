@@ -32,10 +32,8 @@ thread_local std::map<std::string, Held> heldHere;
 // Something other than a file lies at the path: a folder, a link (never followed), a FIFO, a device.
 bool isOther(const std::string& path)
 {
-    struct stat status
-    {
-    };
-    return ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    const auto kind = kindAt(path.c_str());
+    return kind != 0 && kind != S_IFREG;
 }
 
 using Deadline = std::chrono::steady_clock::time_point;

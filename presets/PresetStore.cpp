@@ -340,7 +340,7 @@ juce::File PresetStore::rootFolder() const
 
 juce::File PresetStore::journalFolder() const
 {
-    return userDir == juce::File() ? juce::File() : changeJournalFolder(rootFolder());
+    return changeJournalFolder(rootFolder());
 }
 
 PresetLibrary* PresetStore::findLibrary(const juce::String& name)

@@ -27,6 +27,14 @@ int openRegularFile(const juce::File& file, int flags, bool& other)
     return -1;
 }
 
+mode_t kindAt(const char* path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(path, &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
 bool readAtMost(int fd, size_t maxBytes, juce::MemoryBlock& bytes)
 {
     bytes.reset();

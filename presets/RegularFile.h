@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/types.h>
+
 // Reading from folders that other programs share (the journal folder, the trash, the preset
 // folders while settling a change): only regular files are read, opened without following a link
 // and without blocking (a FIFO blocks a read for ever), and never past a limit (a device such as
@@ -17,6 +19,10 @@ bool readAtMost(int fd, size_t maxBytes, juce::MemoryBlock& bytes);
 
 // Both, for a file read once.
 bool readRegularFile(const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes);
+
+// The kind of what lies at the path (S_IFREG, S_IFDIR, S_IFLNK...), a link never followed; 0 for
+// nothing.
+mode_t kindAt(const char* path);
 
 // What setting an entry aside came to: moved, gone before it could be moved (nothing is in the way
 // any more), or stuck where it is.
